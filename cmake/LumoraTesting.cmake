@@ -1,0 +1,31 @@
+# lmr_add_test(NAME <name> SOURCES <files...> LIBS <targets...>
+#              [WIDGETS] [XVFB] [TIMEOUT <s>] [LABELS <labels...>])
+#
+# One QtTest executable registered with ctest.
+#   WIDGETS: runs on the offscreen platform (no display needed).
+#   XVFB:    needs a real X server (engine previews, WebEngine); runs under its own xvfb-run.
+function(lmr_add_test)
+  cmake_parse_arguments(T "WIDGETS;XVFB" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE Qt5::Test ${T_LIBS})
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  if(T_XVFB)
+    add_test(NAME ${T_NAME}
+             COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:${T_NAME}>)
+    list(APPEND T_LABELS xvfb)
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  endif()
+  set(env "QTWEBENGINE_DISABLE_SANDBOX=1" "LMR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+          "LMR_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  if(T_WIDGETS AND NOT T_XVFB)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
+  if(T_LABELS)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()
