@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Where the engine pushes the stream: server address and stream key, as the engine takes them
+// (Latin-1 texts).
+struct LMRStreamTarget
+{
+    // The engine's record holds at most 2047 bytes of server and 255 bytes of key.
+    static constexpr int MaxServerBytes = 2047;
+    static constexpr int MaxKeyBytes = 255;
+
+    QByteArray server;
+    QByteArray key;
+
+    // Splits a platform push address at its last "/": server before, key after.
+    // Without "/" the whole address is the server and the key is empty.
+    static LMRStreamTarget fromPushUrl(const QString &pushUrl);
+    static LMRStreamTarget fromCustom(const QString &server, const QString &key);
+
+    // False when the address is empty, does not fit the engine's record or is not Latin-1:
+    // cutting it would silently push to a wrong address.
+    bool isValid() const;
+
+private:
+    bool m_representable = true;
+};
