@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include "lmruser.h"
+
+class QSettings;
+
+// Who is signed in and which broadcast is current. The sign-in is remembered in the application
+// settings (group "LMRGeneral", key "UserSession") so that the next run starts signed in.
+class LMRUserContext : public QObject
+{
+    Q_OBJECT
+
+public:
+    static LMRUserContext *instance();
+    ~LMRUserContext() override;
+
+    // The application's settings file (app.ini). Without one nothing is persisted.
+    void setSettings(QSettings *settings);
+    QSettings *settings() const;
+
+    void loadSession();
+    void setUserInfo(const QJsonObject &userInfo);
+    void setUser(const LMRUser *user, const QString &token);
+    void clear();
+
+    LMRUser *user() const { return m_user; }
+    QString accessToken() const { return m_accessToken; }
+
+    QVariantMap currentLive() const { return m_currentLive; }
+    void setCurrentLive(const QVariantMap &live) { m_currentLive = live; }
+    bool isStreaming() const { return m_streaming; }
+    void setStreaming(bool streaming) { m_streaming = streaming; }
+    // A broadcast is running: there is a current live and it is being streamed.
+    bool isLiving() const { return !m_currentLive.isEmpty() && m_streaming; }
+
+private:
+    explicit LMRUserContext(QObject *parent = nullptr);
+    void removeStoredSession();
+
+    LMRUser *m_user = nullptr;
+    QString m_accessToken;
+    QVariantMap m_currentLive;
+    bool m_streaming = false;
+    QPointer<QSettings> m_settings;
+};
