@@ -194,7 +194,7 @@ typedef struct LMROutputSettings
     int32_t audioSampleRate;  /* Hz */
     int32_t audioChannels;    /* 1 or 2 */
     const char *recordPath;   /* folder for recordings (UTF-8), empty when recording is off */
-    int32_t recordMode;       /* container of recordings: 1 mp4, 2 flv */
+    int32_t recordMode;       /* the application passes 2; the container is the engine's choice */
 } LMROutputSettings;
 
 /* Settings records, one per source type. On creation the source is shown when both the
@@ -427,7 +427,9 @@ LMR_EXPORT int LMRHandleSEI(const char *data, int length, int expirySeconds);
  * Returns the order index (>= 0) or LMR_ERROR_EXISTS / _INVALID_ARGUMENT / _FAILED / ... */
 LMR_EXPORT int CreateSource(int type, const char *name, const void *settings, int visible, int position);
 /* Create (or reuse) a source of the kind under name (a preview name such as "CameraSelector")
- * and fill list with what can be captured. Return the item count or a negative error. */
+ * and fill list with what can be captured. The preview source is an ordinary scene source
+ * (enumerated; removed by selecting it and LMRCurrentSourceRemove) but these calls leave the
+ * current source unchanged. Return the item count or a negative error. */
 LMR_EXPORT int CreateCamSourceEx(const char *name, LMRCameraList *list, int visible, int position);
 LMR_EXPORT int CreateMonitorSource(const char *name, LMRMonitorList *list, int visible, int position);
 LMR_EXPORT int CreateWinCapSource(const char *name, LMRWindowList *list, int visible, int position);
