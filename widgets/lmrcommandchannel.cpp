@@ -1,0 +1,180 @@
+#include "lmrcommandchannel.h"
+
+#include <QDataStream>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QTextCodec>
+#include <QTimer>
+
+namespace {
+const int HeaderSize = 8;
+const char *DroppedProperty = "lmrDropped";
+} // namespace
+
+QString LMRCommandChannel::defaultName()
+{
+    return QStringLiteral("LumoraAssistant");
+}
+
+QByteArray LMRCommandChannel::encode(const QUrl &url)
+{
+    const QByteArray text = url.toString(QUrl::FullyEncoded).toUtf8();
+    QByteArray frame;
+    QDataStream out(&frame, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::BigEndian);
+    out << Tag << quint32(text.size());
+    frame.append(text);
+    return frame;
+}
+
+bool lmrSendCommand(const QUrl &url, const QString &name, int timeoutMs)
+{
+    const QByteArray frame = LMRCommandChannel::encode(url);
+    if (frame.size() - HeaderSize > LMRCommandChannel::MaxPayload)
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(name, QIODevice::WriteOnly);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write(frame);
+    bool ok = true;
+    while (ok && socket.bytesToWrite() > 0)
+        ok = socket.waitForBytesWritten(timeoutMs);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(timeoutMs);
+    return ok;
+}
+
+LMRCommandServer::LMRCommandServer(QObject *parent) : QObject(parent), m_server(new QLocalServer(this))
+{
+    // Only the user's own processes may send commands.
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    m_server->setMaxPendingConnections(LMRCommandChannel::MaxClients);
+    connect(m_server, &QLocalServer::newConnection, this, &LMRCommandServer::acceptClients);
+}
+
+LMRCommandServer::~LMRCommandServer()
+{
+    close();
+}
+
+bool LMRCommandServer::listen(const QString &name)
+{
+    close();
+    if (m_server->listen(name))
+        return true;
+    if (m_server->serverError() != QAbstractSocket::AddressInUseError)
+        return false;
+    // A socket file left by a program that ended abnormally is removed; a live owner is kept.
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(500)) {
+        probe.abort();
+        return false;
+    }
+    QLocalServer::removeServer(name);
+    return m_server->listen(name);
+}
+
+void LMRCommandServer::close()
+{
+    if (m_server->isListening())
+        m_server->close();
+}
+
+bool LMRCommandServer::isListening() const
+{
+    return m_server->isListening();
+}
+
+QString LMRCommandServer::fullServerName() const
+{
+    return m_server->fullServerName();
+}
+
+void LMRCommandServer::acceptClients()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        if (m_clients >= LMRCommandChannel::MaxClients) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++m_clients;
+        socket->setReadBufferSize(HeaderSize + LMRCommandChannel::MaxPayload);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readClient(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            readClient(socket);
+            drop(socket);
+        });
+        // A client that stops half-way is not waited for.
+        QPointer<QLocalSocket> guard(socket);
+        QTimer::singleShot(LMRCommandChannel::ClientTimeoutMs, this, [this, guard] {
+            if (guard)
+                drop(guard);
+        });
+        readClient(socket);
+    }
+}
+
+void LMRCommandServer::drop(QLocalSocket *socket)
+{
+    if (socket->property(DroppedProperty).toBool())
+        return;
+    socket->setProperty(DroppedProperty, true);
+    --m_clients;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void LMRCommandServer::readClient(QLocalSocket *socket)
+{
+    while (!socket->property(DroppedProperty).toBool() && socket->bytesAvailable() >= HeaderSize) {
+        QByteArray header = socket->peek(HeaderSize);
+        QDataStream in(header);
+        in.setByteOrder(QDataStream::BigEndian);
+        quint32 tag = 0;
+        quint32 length = 0;
+        in >> tag >> length;
+        if (tag != LMRCommandChannel::Tag || length > quint32(LMRCommandChannel::MaxPayload)) {
+            drop(socket);
+            return;
+        }
+        if (socket->bytesAvailable() < HeaderSize + qint64(length))
+            return;
+        socket->read(HeaderSize);
+        const QByteArray payload = socket->read(length);
+
+        QTextCodec::ConverterState state;
+        const QString text =
+            QTextCodec::codecForName("UTF-8")->toUnicode(payload.constData(), payload.size(), &state);
+        if (state.invalidChars > 0 || text.isEmpty())
+            continue;
+        const QUrl url(text, QUrl::StrictMode);
+        if (!url.isValid() || url.scheme().isEmpty())
+            continue;
+        emit commandReceived(url);
+    }
+}
+
+LMRCommand LMRCommand::parse(const QUrl &url)
+{
+    LMRCommand command;
+    command.path = url.path();
+    command.query = QUrlQuery(url);
+    command.name = command.item(QStringLiteral("name"));
+    return command;
+}
+
+QString LMRCommand::item(const QString &key) const
+{
+    return query.queryItemValue(key, QUrl::FullyDecoded);
+}
+
+bool LMRCommand::isPushSei() const
+{
+    return path == QLatin1String("/action") && name == QLatin1String("push_sei");
+}

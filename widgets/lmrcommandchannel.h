@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+#include <QUrlQuery>
+
+class QLocalServer;
+class QLocalSocket;
+
+// Commands from the message viewer to the main window. The main window's title names the channel;
+// each command is one frame: tag 0x56, the byte length, then the link's UTF-8 text.
+namespace LMRCommandChannel {
+const quint32 Tag = 0x56;
+const int MaxPayload = 64 * 1024;
+const int ClientTimeoutMs = 5000;
+const int MaxClients = 16;
+QString defaultName(); // "LumoraAssistant"
+QByteArray encode(const QUrl &url);
+} // namespace LMRCommandChannel
+
+// Sends one command; false, silently, when nothing listens under that name.
+bool lmrSendCommand(const QUrl &url, const QString &name = LMRCommandChannel::defaultName(),
+                    int timeoutMs = 1000);
+
+// Listens while the main window exists and announces each well-formed command.
+class LMRCommandServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LMRCommandServer(QObject *parent = nullptr);
+    ~LMRCommandServer() override;
+
+    // False when another running program already owns the name.
+    bool listen(const QString &name = LMRCommandChannel::defaultName());
+    void close();
+    bool isListening() const;
+    QString fullServerName() const;
+
+signals:
+    void commandReceived(const QUrl &url);
+
+private slots:
+    void acceptClients();
+
+private:
+    void readClient(QLocalSocket *socket);
+    void drop(QLocalSocket *socket);
+
+    QLocalServer *m_server;
+    int m_clients = 0;
+};
+
+// A command link taken apart: path, the "name" item and all query items.
+struct LMRCommand
+{
+    QString path;
+    QString name;
+    QUrlQuery query;
+
+    static LMRCommand parse(const QUrl &url);
+    QString item(const QString &key) const;
+    bool isPushSei() const;
+};
