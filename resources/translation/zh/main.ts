@@ -1,0 +1,348 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>MainDialog</name>
+    <message>
+        <source>Live</source>
+        <translation>直播</translation>
+    </message>
+    <message>
+        <source>Director</source>
+        <translation>导播</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>互动消息</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>Console</source>
+        <translation>控制台</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Stop living before switching mode.&lt;br/&gt;Living now, do you want to stop it?</source>
+        <translation>切换模式前请先停止直播。&lt;br/&gt;正在直播中，是否停止直播？</translation>
+    </message>
+    <message>
+        <source>Living now, do you want to stop it?</source>
+        <translation>正在直播中，是否停止直播？</translation>
+    </message>
+    <message>
+        <source>Live Start</source>
+        <translation>直播已开始</translation>
+    </message>
+    <message>
+        <source>Failed to start live, please try again later.</source>
+        <translation>开始直播失败，请稍后重试。</translation>
+    </message>
+    <message>
+        <source>It's failed to save.</source>
+        <translation>直播保存失败。</translation>
+    </message>
+    <message>
+        <source>It's deleted by user.</source>
+        <translation>直播已被用户删除。</translation>
+    </message>
+    <message>
+        <source>It's deleted by admin.</source>
+        <translation>直播已被管理员删除。</translation>
+    </message>
+    <message>
+        <source>It's finished. You can playback it.</source>
+        <translation>该直播已经结束，您可以进行回放。</translation>
+    </message>
+    <message>
+        <source>Invalid record path.</source>
+        <translation>无效的录制输出路径，请检查录制保存文件夹是否存在。</translation>
+    </message>
+    <message>
+        <source>No enough space.</source>
+        <translation>磁盘空间不足。</translation>
+    </message>
+    <message>
+        <source>Unsupported output format.</source>
+        <translation>不支持的输出格式。</translation>
+    </message>
+    <message>
+        <source>Disconnected from server.</source>
+        <translation>与服务器的连接已断开。</translation>
+    </message>
+    <message>
+        <source>Error occured when connecting server.</source>
+        <translation>连接服务器时发生错误。</translation>
+    </message>
+    <message>
+        <source>Invalid live stream</source>
+        <translation>无法访问指定的频道或流密钥。</translation>
+    </message>
+    <message>
+        <source>Failed to connect server.</source>
+        <translation>连接服务器失败。</translation>
+    </message>
+    <message>
+        <source>Invalid output path.</source>
+        <translation>无效的输出路径。</translation>
+    </message>
+    <message>
+        <source>Last live is not stopped.&lt;br/&gt;Will you continue it?</source>
+        <translation>上次直播尚未结束。&lt;br/&gt;是否继续直播？</translation>
+    </message>
+    <message>
+        <source>Failed to resume living, do you want to stop it?</source>
+        <translation>恢复直播失败，是否结束该直播？</translation>
+    </message>
+    <message>
+        <source>Please start to live first.</source>
+        <translation>请先开始直播。</translation>
+    </message>
+    <message>
+        <source>Living on...Do you want to abort and exit?</source>
+        <translation>正在直播中……是否结束直播并退出？</translation>
+    </message>
+    <message>
+        <source>Failed to finish live, please check your network.</source>
+        <translation>结束直播失败，请检查您的网络。</translation>
+    </message>
+</context>
+<context>
+    <name>LiveCtrlPanel</name>
+    <message>
+        <source>Camera</source>
+        <translation>摄像头</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>视频源</translation>
+    </message>
+    <message>
+        <source>Clip</source>
+        <translation>录屏</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>Theme</source>
+        <translation>模板</translation>
+    </message>
+    <message>
+        <source>Manage</source>
+        <translation>管理</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始直播</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止直播</translation>
+    </message>
+    <message>
+        <source>1:1 Display</source>
+        <translation>1:1显示</translation>
+    </message>
+    <message>
+        <source>Fullscreen Display</source>
+        <translation>全屏显示</translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <translation>排序</translation>
+    </message>
+    <message>
+        <source>Move Up</source>
+        <translation>上移一层</translation>
+    </message>
+    <message>
+        <source>Move Down</source>
+        <translation>下移一层</translation>
+    </message>
+    <message>
+        <source>Move Top</source>
+        <translation>移至顶层</translation>
+    </message>
+    <message>
+        <source>Move Bottom</source>
+        <translation>移至底层</translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation>旋转</translation>
+    </message>
+    <message>
+        <source>Rotate 90</source>
+        <translation>顺时针旋转90度</translation>
+    </message>
+    <message>
+        <source>Rotate -90</source>
+        <translation>逆时针旋转90度</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Keep Aspect</source>
+        <translation>保持比例</translation>
+    </message>
+    <message>
+        <source>Free Transform</source>
+        <translation>自由变换</translation>
+    </message>
+    <message>
+        <source>Mobile Source</source>
+        <translation>手机投屏</translation>
+    </message>
+    <message>
+        <source>Network Source</source>
+        <translation>网络流</translation>
+    </message>
+    <message>
+        <source>File Source</source>
+        <translation>本地文件</translation>
+    </message>
+    <message>
+        <source>Please remove mobile source first.</source>
+        <translation>请先删除手机投屏。</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>全屏</translation>
+    </message>
+    <message>
+        <source>Clip screen</source>
+        <translation>自由录屏</translation>
+    </message>
+    <message>
+        <source>Select window</source>
+        <translation>选择窗口</translation>
+    </message>
+    <message>
+        <source>Select game</source>
+        <translation>选择游戏</translation>
+    </message>
+    <message>
+        <source>Please remove free clip source first.</source>
+        <translation>请先删除自由录屏。</translation>
+    </message>
+    <message>
+        <source>Please remove monitor source first.</source>
+        <translation>请先删除全屏。</translation>
+    </message>
+</context>
+<context>
+    <name>LiveResultDialog</name>
+    <message>
+        <source>Live Finished</source>
+        <translation>直播已结束</translation>
+    </message>
+    <message>
+        <source>Nick Name</source>
+        <translation>昵称</translation>
+    </message>
+    <message>
+        <source>UID: ------</source>
+        <translation>UID: ------</translation>
+    </message>
+    <message>
+        <source>Received gold coins</source>
+        <translation>收到的金币</translation>
+    </message>
+    <message>
+        <source>Fans</source>
+        <translation>新增粉丝</translation>
+    </message>
+    <message>
+        <source>Comments</source>
+        <translation>评论</translation>
+    </message>
+    <message>
+        <source>Views</source>
+        <translation>观看</translation>
+    </message>
+    <message>
+        <source>Most</source>
+        <translation>最高在线</translation>
+    </message>
+    <message>
+        <source>Duration: ------</source>
+        <translation>时长: ------</translation>
+    </message>
+    <message>
+        <source>Lumora ID: %1</source>
+        <translation>Lumora号: %1</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>UserCardWidget</name>
+    <message>
+        <source>Nick name</source>
+        <translation>昵称</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>退出登录</translation>
+    </message>
+    <message>
+        <source>Enter living room »</source>
+        <translation>进入直播间 »</translation>
+    </message>
+    <message>
+        <source>Recv Coins</source>
+        <translation>收到金币</translation>
+    </message>
+    <message>
+        <source>Send Coins</source>
+        <translation>送出金币</translation>
+    </message>
+    <message>
+        <source>Following</source>
+        <translation>关注</translation>
+    </message>
+    <message>
+        <source>Fans</source>
+        <translation>粉丝</translation>
+    </message>
+    <message>
+        <source>ID %1</source>
+        <translation>ID %1</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>It's not start or already finished.</source>
+        <translation>直播尚未开始或已经结束。</translation>
+    </message>
+</context>
+</TS>
