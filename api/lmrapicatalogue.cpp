@@ -44,11 +44,12 @@ QMap<QString, QString> LMRApiService::withAppId(QMap<QString, QString> params) c
 QNetworkReply *LMRApiService::checkQRCodeLogin(const QString &code, QObject *receiver,
                                                const LMRApiCallbacks &callbacks)
 {
-    return postSigned(QStringLiteral("/qrcode/check_login"), withAppId({{QStringLiteral("code"), code}}), QString(),
-                      receiver, callbacks);
+    return postSigned(QStringLiteral("/qrcode/check_login"), withAppId({{QStringLiteral("code"), code}}),
+                      QString(), receiver, callbacks);
 }
 
-QNetworkReply *LMRApiService::thirdLogin(const QString &code, QObject *receiver, const LMRApiCallbacks &callbacks)
+QNetworkReply *LMRApiService::thirdLogin(const QString &code, QObject *receiver,
+                                         const LMRApiCallbacks &callbacks)
 {
     return postSigned(QStringLiteral("/member/pct_wb_login"), withAppId({{QStringLiteral("code"), code}}),
                       QString(), receiver, callbacks);
@@ -56,19 +57,19 @@ QNetworkReply *LMRApiService::thirdLogin(const QString &code, QObject *receiver,
 
 QNetworkReply *LMRApiService::getLiveConfig(QObject *receiver, const LMRApiCallbacks &callbacks)
 {
-    return postSigned(QStringLiteral("/live_v2/get_live_config?version=v1"), withToken({}), QString(), receiver,
-                      callbacks);
+    return postSigned(QStringLiteral("/live_v2/get_live_config?version=v1"), withToken({}), QString(),
+                      receiver, callbacks);
 }
 
 QNetworkReply *LMRApiService::getMemberInfo(const QString &memberId, QObject *receiver,
                                             const LMRApiCallbacks &callbacks)
 {
-    return postSigned(QStringLiteral("/member/get_member_info"), withAppId(withToken({{kMemberId, memberId}})),
-                      QString(), receiver, callbacks);
+    return postSigned(QStringLiteral("/member/get_member_info"),
+                      withAppId(withToken({{kMemberId, memberId}})), QString(), receiver, callbacks);
 }
 
-QNetworkReply *LMRApiService::uploadImage(const QString &memberId, const QByteArray &jpegBytes, QObject *receiver,
-                                          const LMRApiCallbacks &callbacks)
+QNetworkReply *LMRApiService::uploadImage(const QString &memberId, const QByteArray &jpegBytes,
+                                          QObject *receiver, const LMRApiCallbacks &callbacks)
 {
     QNetworkRequest request;
     const QString body = prepareMultipartRequest(request, apiUrl(QStringLiteral("/common/upload_image")),
@@ -100,8 +101,8 @@ QNetworkReply *LMRApiService::uploadImage(const QString &memberId, const QByteAr
     return reply;
 }
 
-QNetworkReply *LMRApiService::createLiveVideoWithCategory(const QMap<QString, QString> &params, QObject *receiver,
-                                                          const LMRApiCallbacks &callbacks)
+QNetworkReply *LMRApiService::createLiveVideoWithCategory(const QMap<QString, QString> &params,
+                                                          QObject *receiver, const LMRApiCallbacks &callbacks)
 {
     QMap<QString, QString> signedParams = params;
     const QString category = signedParams.take(QStringLiteral("live_category"));
@@ -134,8 +135,8 @@ QNetworkReply *LMRApiService::shareWeiboLiveVideo(const QString &memberId, const
                                                   QObject *receiver, const LMRApiCallbacks &callbacks)
 {
     return postSigned(QStringLiteral("/live_v2/share_weibo_live_video"),
-                      withAppId(withToken({{kMemberId, memberId}, {QStringLiteral("scid"), scid}})), QString(),
-                      receiver, callbacks);
+                      withAppId(withToken({{kMemberId, memberId}, {QStringLiteral("scid"), scid}})),
+                      QString(), receiver, callbacks);
 }
 
 QNetworkReply *LMRApiService::getMemberLivePermission(const QString &memberId, QObject *receiver,
@@ -164,8 +165,8 @@ QNetworkReply *LMRApiService::getLastestPrevue(const QString &memberId, QObject 
                                                const LMRApiCallbacks &callbacks)
 {
     // The platform spells the path this way.
-    return postSigned(QStringLiteral("/live_v2/lastest_prevue"), withAppId(withToken({{kMemberId, memberId}})),
-                      QString(), receiver, callbacks);
+    return postSigned(QStringLiteral("/live_v2/lastest_prevue"),
+                      withAppId(withToken({{kMemberId, memberId}})), QString(), receiver, callbacks);
 }
 
 QNetworkReply *LMRApiService::getRankTopics(const QString &memberId, int page, int limit, QObject *receiver,
@@ -178,14 +179,16 @@ QNetworkReply *LMRApiService::getRankTopics(const QString &memberId, int page, i
 QNetworkReply *LMRApiService::searchTopics(const QString &memberId, const QString &key, int page, int limit,
                                            QObject *receiver, const LMRApiCallbacks &callbacks)
 {
-    return postSigned(QStringLiteral("/topic/search_topic_tip"), {{QStringLiteral("key"), key}, {kMemberId, memberId}},
+    return postSigned(QStringLiteral("/topic/search_topic_tip"),
+                      {{QStringLiteral("key"), key}, {kMemberId, memberId}},
                       QString::asprintf("&page=%d&limit=%d", page, limit), receiver, callbacks);
 }
 
 QNetworkReply *LMRApiService::getCourseAdminUrl(QObject *receiver, const LMRApiCallbacks &callbacks)
 {
     // Neither signed nor typed: an empty POST.
-    QNetworkRequest request(QUrl(apiUrl(QStringLiteral("/live_v2/course_live_admin_url")), QUrl::TolerantMode));
+    QNetworkRequest request(
+        QUrl(apiUrl(QStringLiteral("/live_v2/course_live_admin_url")), QUrl::TolerantMode));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
@@ -197,8 +200,8 @@ QNetworkReply *LMRApiService::getCourseAdminUrl(QObject *receiver, const LMRApiC
 QNetworkReply *LMRApiService::getMemberPeriodList(const QString &memberId, QObject *receiver,
                                                   const LMRApiCallbacks &callbacks)
 {
-    return postSigned(QStringLiteral("/live_v2/member_period_list"), withToken({{kMemberId, memberId}}), QString(),
-                      receiver, callbacks);
+    return postSigned(QStringLiteral("/live_v2/member_period_list"), withToken({{kMemberId, memberId}}),
+                      QString(), receiver, callbacks);
 }
 
 QNetworkReply *LMRApiService::checkPeriodStatus(const QString &memberId, const QString &periodId,

@@ -180,10 +180,12 @@ void LMRApiService::attachReceiver(QNetworkReply *reply, bool isApi, QObject *re
     reply->setProperty(kCallbackProperty, QVariant::fromValue(callbacks));
 
     if (isApi)
-        connect(reply, &QNetworkReply::finished, this, &LMRApiService::finishedApiReply, Qt::QueuedConnection);
+        connect(reply, &QNetworkReply::finished, this, &LMRApiService::finishedApiReply,
+                Qt::QueuedConnection);
     else
         connect(reply, &QNetworkReply::finished, this, &LMRApiService::finishedReply, Qt::QueuedConnection);
-    connect(reply, &QNetworkReply::uploadProgress, this, &LMRApiService::onUploadProgress, Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::uploadProgress, this, &LMRApiService::onUploadProgress,
+            Qt::QueuedConnection);
     connect(reply, &QNetworkReply::downloadProgress, this, &LMRApiService::onDownloadProgress,
             Qt::QueuedConnection);
     connect(reply, &QNetworkReply::errorOccurred, this, &LMRApiService::errorReply, Qt::QueuedConnection);
@@ -238,7 +240,8 @@ void LMRApiService::onUploadProgress(qint64 bytesSent, qint64 bytesTotal)
 void LMRApiService::onDownloadProgress(qint64 bytesReceived, qint64 bytesTotal)
 {
     if (QNetworkReply *reply = replyFromSender())
-        invoke(binding(reply), "onApiDownloadProgress", Q_ARG(qint64, bytesReceived), Q_ARG(qint64, bytesTotal));
+        invoke(binding(reply), "onApiDownloadProgress", Q_ARG(qint64, bytesReceived),
+               Q_ARG(qint64, bytesTotal));
 }
 
 void LMRApiService::finishedReply()

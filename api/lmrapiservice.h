@@ -52,7 +52,8 @@ public:
                            const LMRApiCallbacks &callbacks);
 
     // Fill `request` for a signed form POST and return the form body (time, parameters, sdkid, sign).
-    QString prepareFormRequest(QNetworkRequest &request, const QString &url, const QMap<QString, QString> &params);
+    QString prepareFormRequest(QNetworkRequest &request, const QString &url,
+                               const QMap<QString, QString> &params);
     QString prepareMultipartRequest(QNetworkRequest &request, const QString &url,
                                     const QMap<QString, QString> &params);
 
@@ -61,7 +62,8 @@ public:
     QString signParams(qint64 time, const QMap<QString, QString> &params) const;
     static QString percentEncode(const QString &value);
 
-    void attachReceiver(QNetworkReply *reply, bool isApi, QObject *receiver, const LMRApiCallbacks &callbacks);
+    void attachReceiver(QNetworkReply *reply, bool isApi, QObject *receiver,
+                        const LMRApiCallbacks &callbacks);
 
     // "(%d) - msg", empty for a null reply object.
     static QString errorMessage(const QJsonObject *resObject);
@@ -70,7 +72,8 @@ public:
     QNetworkReply *checkQRCodeLogin(const QString &code, QObject *receiver, const LMRApiCallbacks &callbacks);
     QNetworkReply *thirdLogin(const QString &code, QObject *receiver, const LMRApiCallbacks &callbacks);
     QNetworkReply *getLiveConfig(QObject *receiver, const LMRApiCallbacks &callbacks);
-    QNetworkReply *getMemberInfo(const QString &memberId, QObject *receiver, const LMRApiCallbacks &callbacks);
+    QNetworkReply *getMemberInfo(const QString &memberId, QObject *receiver,
+                                 const LMRApiCallbacks &callbacks);
     QNetworkReply *uploadImage(const QString &memberId, const QByteArray &jpegBytes, QObject *receiver,
                                const LMRApiCallbacks &callbacks);
     QNetworkReply *createLiveVideoWithCategory(const QMap<QString, QString> &params, QObject *receiver,
@@ -81,14 +84,15 @@ public:
                                    const LMRApiCallbacks &callbacks);
     QNetworkReply *prevueLiveStart(const QMap<QString, QString> &params, QObject *receiver,
                                    const LMRApiCallbacks &callbacks);
-    QNetworkReply *shareWeiboLiveVideo(const QString &memberId, const QString &scid, QObject *receiver = nullptr,
-                                       const LMRApiCallbacks &callbacks = {});
+    QNetworkReply *shareWeiboLiveVideo(const QString &memberId, const QString &scid,
+                                       QObject *receiver = nullptr, const LMRApiCallbacks &callbacks = {});
     QNetworkReply *getMemberLivePermission(const QString &memberId, QObject *receiver,
                                            const LMRApiCallbacks &callbacks);
     QNetworkReply *getLiveStatus(const QString &scids, QObject *receiver, const LMRApiCallbacks &callbacks);
     QNetworkReply *updateLiveHeart(const QString &memberId, const QString &scid, int status,
                                    QObject *receiver = nullptr, const LMRApiCallbacks &callbacks = {});
-    QNetworkReply *getLastestPrevue(const QString &memberId, QObject *receiver, const LMRApiCallbacks &callbacks);
+    QNetworkReply *getLastestPrevue(const QString &memberId, QObject *receiver,
+                                    const LMRApiCallbacks &callbacks);
     QNetworkReply *getRankTopics(const QString &memberId, int page, int limit, QObject *receiver,
                                  const LMRApiCallbacks &callbacks);
     QNetworkReply *searchTopics(const QString &memberId, const QString &key, int page, int limit,
@@ -122,8 +126,8 @@ private:
     QString apiUrl(const QString &path) const;
     QMap<QString, QString> withToken(QMap<QString, QString> params) const;
     QMap<QString, QString> withAppId(QMap<QString, QString> params) const;
-    QNetworkReply *postSigned(const QString &path, const QMap<QString, QString> &params, const QString &rawTail,
-                              QObject *receiver, const LMRApiCallbacks &callbacks);
+    QNetworkReply *postSigned(const QString &path, const QMap<QString, QString> &params,
+                              const QString &rawTail, QObject *receiver, const LMRApiCallbacks &callbacks);
     struct Binding
     {
         QObject *receiver = nullptr;
@@ -132,7 +136,8 @@ private:
     QNetworkReply *replyFromSender() const;
     static Binding binding(QNetworkReply *reply);
     static Binding takeBinding(QNetworkReply *reply);
-    static void invoke(const Binding &bound, const char *event, QGenericArgument a0 = QGenericArgument(nullptr),
+    static void invoke(const Binding &bound, const char *event,
+                       QGenericArgument a0 = QGenericArgument(nullptr),
                        QGenericArgument a1 = QGenericArgument());
 
     QString m_accessToken;

@@ -1,6 +1,8 @@
 #include "lmruser.h"
 
-LMRUser::LMRUser(QObject *parent) : QObject(parent) {}
+LMRUser::LMRUser(QObject *parent) : QObject(parent)
+{
+}
 
 void LMRUser::copyFrom(const LMRUser &other)
 {

@@ -19,7 +19,9 @@ LMRUserContext *LMRUserContext::instance()
     return g_instance;
 }
 
-LMRUserContext::LMRUserContext(QObject *parent) : QObject(parent) {}
+LMRUserContext::LMRUserContext(QObject *parent) : QObject(parent)
+{
+}
 
 LMRUserContext::~LMRUserContext()
 {
@@ -56,7 +58,9 @@ void LMRUserContext::loadSession()
 void LMRUserContext::setUserInfo(const QJsonObject &userInfo)
 {
     LMRUser signedIn;
-    signedIn.setMemberId(QString::asprintf("%d", userInfo.value(QStringLiteral("login_member_id")).toInt(0)));
+    // Held as a JSON number; read wide so that ids beyond 32 bits survive.
+    const QJsonValue memberId = userInfo.value(QStringLiteral("login_member_id"));
+    signedIn.setMemberId(QString::number(memberId.isDouble() ? qint64(memberId.toDouble()) : 0));
     signedIn.setAvatar(userInfo.value(QStringLiteral("login_avatar")).toString());
     signedIn.setNickname(userInfo.value(QStringLiteral("login_nickname")).toString());
     setUser(&signedIn, userInfo.value(QStringLiteral("accesstoken")).toString());

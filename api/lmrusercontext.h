@@ -1,12 +1,12 @@
 #pragma once
 
+#include "lmruser.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
-
-#include "lmruser.h"
 
 class QSettings;
 

@@ -1,0 +1,313 @@
+#include "apireceiver.h"
+#include "httpcapture.h"
+#include "lmrapiservice.h"
+
+#include <QCryptographicHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTest>
+#include <QUrl>
+#include <algorithm>
+
+namespace {
+
+struct Part
+{
+    QList<QByteArray> headerLines;
+    QByteArray body;
+};
+
+// Splits a multipart body on its boundary, keeping each part's raw header lines.
+QList<Part> splitMultipart(const QByteArray &body, const QByteArray &boundary)
+{
+    QList<Part> parts;
+    const QByteArray delimiter = "--" + boundary;
+    int pos = body.indexOf(delimiter);
+    while (pos >= 0) {
+        pos += delimiter.size();
+        if (body.mid(pos, 2) == "--")
+            break;
+        pos += 2; // CRLF after the delimiter
+        const int next = body.indexOf("\r\n" + delimiter, pos);
+        if (next < 0)
+            break;
+        const QByteArray chunk = body.mid(pos, next - pos);
+        const int split = chunk.indexOf("\r\n\r\n");
+        Part part;
+        part.headerLines = chunk.left(split).split('\n');
+        for (QByteArray &line : part.headerLines)
+            line = line.trimmed();
+        part.body = chunk.mid(split + 4);
+        parts << part;
+        pos = next + 2;
+    }
+    return parts;
+}
+
+QByteArray partName(const Part &part)
+{
+    const QRegularExpression re(QStringLiteral("name=\"([^\"]*)\""));
+    return re.match(QString::fromLatin1(part.headerLines.value(0))).captured(1).toLatin1();
+}
+
+} // namespace
+
+class TestApiTransport : public QObject
+{
+    Q_OBJECT
+
+    QSharedPointer<QNetworkAccessManager> m_manager;
+    HttpCapture *m_server = nullptr;
+
+    LMRApiService *api() { return LMRApiService::instance(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_manager.reset(new QNetworkAccessManager);
+        m_server = new HttpCapture(this);
+        QVERIFY(m_server->listen());
+        api()->setNetworkManager(m_manager);
+        api()->setBaseHost(m_server->baseUrl());
+        api()->setAccessToken("tok");
+    }
+
+    void cleanup()
+    {
+        delete m_server;
+        delete LMRApiService::instance();
+        m_manager.reset();
+    }
+
+    void signedRequestOnTheWire()
+    {
+        ApiLog log;
+        ApiReceiver receiver(&log);
+        api()->getRankTopics("42", 2, 20, &receiver, ApiReceiver::callbacks());
+        QVERIFY(m_server->waitForRequests(1));
+        const CapturedRequest request = m_server->requests().first();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.target, QByteArray("/openapi/topic/get_rank_topics"));
+        QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+        QVERIFY(!request.hasHeader("Authorization"));
+        QVERIFY(!request.hasHeader("Cookie"));
+
+        const QRegularExpression re(QStringLiteral("^time=(\\d+)&memberid=42&sdkid=58261&sign=([0-9a-f]{32})"
+                                                   "&page=2&limit=20$"));
+        const auto match = re.match(QString::fromLatin1(request.body));
+        QVERIFY2(match.hasMatch(), request.body.constData());
+        // Raw trailing fields and the appended id stay out of the signature.
+        const QByteArray signText = "memberid=42&q7wd2m0xke&" + match.captured(1).toLatin1();
+        QCOMPARE(match.captured(2).toLatin1(),
+                 QCryptographicHash::hash(signText, QCryptographicHash::Md5).toHex());
+        QTRY_COMPARE(log.finishCalls, 1);
+    }
+
+    void envelope_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QJsonObject>("object");
+        QTest::newRow("success") << QByteArray(R"({"result":1,"msg":"ok","data":{"scid":"x"}})") << 1
+                                 << QJsonObject{
+                                        {"result", 1}, {"msg", "ok"}, {"data", QJsonObject{{"scid", "x"}}}};
+        QTest::newRow("platform code") << QByteArray(R"({"result":505,"msg":"no"})") << 505
+                                       << QJsonObject{{"result", 505}, {"msg", "no"}};
+        QTest::newRow("empty object") << QByteArray("{}") << -1 << QJsonObject();
+        QTest::newRow("text result") << QByteArray(R"({"result":"1"})") << -1 << QJsonObject{{"result", "1"}};
+        QTest::newRow("not json") << QByteArray("<html>502</html>") << -1 << QJsonObject();
+        QTest::newRow("array") << QByteArray("[1,2]") << -1 << QJsonObject();
+        QTest::newRow("empty body") << QByteArray() << -1 << QJsonObject();
+    }
+
+    void envelope()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, result);
+        QFETCH(QJsonObject, object);
+        m_server->setReply(200, body);
+        ApiLog log;
+        ApiReceiver receiver(&log);
+        api()->checkVersion(&receiver, ApiReceiver::callbacks());
+        QTRY_COMPARE(log.finishCalls, 1);
+        QCOMPARE(log.result, result);
+        QCOMPARE(log.object, object);
+        QCOMPARE(log.errorCalls, 0);
+        QCOMPARE(log.rawCalls, 0);
+    }
+
+    void httpFailure_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("400") << 400;
+        QTest::newRow("404") << 404;
+        QTest::newRow("500") << 500;
+        QTest::newRow("503") << 503;
+    }
+
+    void httpFailure()
+    {
+        QFETCH(int, status);
+        m_server->setReply(status, R"({"result":1})");
+        ApiLog log;
+        ApiReceiver receiver(&log);
+        api()->checkVersion(&receiver, ApiReceiver::callbacks());
+        QTRY_COMPARE(log.errorCalls, 1);
+        QTest::qWait(100);
+        QCOMPARE(log.errorCalls, 1);
+        QCOMPARE(log.finishCalls, 0);
+    }
+
+    void modalErrorSlotGetsNoFinish()
+    {
+        m_server->setReply(500, R"({"result":1})");
+        ApiLog log;
+        ApiReceiver receiver(&log);
+        receiver.setModal(true);
+        api()->checkVersion(&receiver, ApiReceiver::callbacks());
+        QTRY_COMPARE(log.errorCalls, 1);
+        QTest::qWait(100);
+        QCOMPARE(log.finishCalls, 0);
+    }
+
+    void connectionRefused()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        api()->setBaseHost(QStringLiteral("http://127.0.0.1:%1").arg(port));
+
+        ApiLog log;
+        ApiReceiver receiver(&log);
+        api()->getLiveStatus("s1", &receiver, ApiReceiver::callbacks());
+        QCOMPARE(log.errorCalls, 0); // never from inside the call that sent it
+        QTRY_COMPARE(log.errorCalls, 1);
+        QTest::qWait(100);
+        QCOMPARE(log.errorCalls, 1);
+        QCOMPARE(log.finishCalls, 0);
+    }
+
+    void destroyedReceiverCancelsAndGetsNothing()
+    {
+        m_server->setHold(true);
+        ApiLog log;
+        auto *receiver = new ApiReceiver(&log);
+        api()->getMemberInfo("42", receiver, ApiReceiver::callbacks());
+        QVERIFY(m_server->waitForRequests(1));
+        delete receiver;
+        // The pending request is aborted: the server sees its client go away.
+        QTRY_VERIFY(m_server->clientsGone());
+        QTest::qWait(100);
+        QVERIFY(!log.delivered());
+    }
+
+    void receiverDestroyedWhileReplyQueued()
+    {
+        ApiLog log;
+        auto *receiver = new ApiReceiver(&log);
+        QNetworkReply *reply = api()->checkVersion(receiver, ApiReceiver::callbacks());
+        // Runs after the service has queued its own handling of the same signal.
+        connect(reply, &QNetworkReply::finished, this, [receiver] { delete receiver; });
+        QTest::qWait(300);
+        QVERIFY(!log.delivered());
+    }
+
+    void unknownSlotNameIsIgnored()
+    {
+        ApiLog log;
+        ApiReceiver receiver(&log);
+        const LMRApiCallbacks callbacks{{"onApiFinishApi", "noSuchSlot"}, {"onApiError", "errorRequest"}};
+        api()->checkVersion(&receiver, callbacks);
+        QVERIFY(m_server->waitForRequests(1));
+        QTest::qWait(200);
+        QVERIFY(!log.delivered());
+    }
+
+    void rawRequests_data()
+    {
+        QTest::addColumn<bool>("post");
+        QTest::newRow("get") << false;
+        QTest::newRow("post") << true;
+    }
+
+    void rawRequests()
+    {
+        QFETCH(bool, post);
+        const QByteArray payload("not json \x01\x02", 11);
+        m_server->setReply(200, payload);
+        ApiLog log;
+        ApiReceiver receiver(&log);
+        const QUrl url(m_server->baseUrl() + "/cdn/probe?x=1");
+        if (post)
+            api()->postRaw(url, "a=1&b=%20", &receiver, ApiReceiver::callbacks());
+        else
+            api()->getRaw(url, &receiver, ApiReceiver::callbacks());
+        QTRY_COMPARE(log.rawCalls, 1);
+        QCOMPARE(log.raw, payload);
+        QCOMPARE(log.finishCalls, 0);
+
+        const CapturedRequest request = m_server->requests().first();
+        QCOMPARE(request.target, QByteArray("/cdn/probe?x=1"));
+        QCOMPARE(request.method, post ? QByteArray("POST") : QByteArray("GET"));
+        QCOMPARE(request.body, post ? QByteArray("a=1&b=%20") : QByteArray());
+        QCOMPARE(request.header("Content-Type"),
+                 post ? QByteArray("application/x-www-form-urlencoded") : QByteArray());
+    }
+
+    void coverUploadParts()
+    {
+        api()->setAccessToken("t+k/=");
+        QByteArray image("\xff\xd8\xff\xe0\r\n--\0\x01"
+                         "binary",
+                         16);
+        image += QByteArray(5000, 'j');
+        ApiLog log;
+        ApiReceiver receiver(&log);
+        api()->uploadImage("42", image, &receiver, ApiReceiver::callbacks());
+        QVERIFY(m_server->waitForRequests(1));
+        QTRY_COMPARE(log.finishCalls, 1);
+        const CapturedRequest request = m_server->requests().first();
+        QCOMPARE(request.target, QByteArray("/openapi/common/upload_image"));
+
+        const QRegularExpression ct(QStringLiteral("^multipart/form-data; boundary=(--------\\d+)$"));
+        const auto match = ct.match(QString::fromLatin1(request.header("Content-Type")));
+        QVERIFY2(match.hasMatch(), request.header("Content-Type").constData());
+        const QList<Part> parts = splitMultipart(request.body, match.captured(1).toLatin1());
+
+        QList<QByteArray> names;
+        for (const Part &part : parts)
+            names << partName(part);
+        QCOMPARE(names, (QList<QByteArray>{"time", "_accesstoken", "memberid", "sdkid", "sign", "content"}));
+
+        for (int i = 0; i < 5; ++i) {
+            const QList<QByteArray> expected{"Content-Disposition: form-data; name=\"" + names.at(i) + "\";",
+                                             "Content-Type: text/plain; charset=UTF-8",
+                                             "Content-Transfer-Encoding: 8bit"};
+            QCOMPARE(parts.at(i).headerLines, expected);
+        }
+        QCOMPARE(parts.at(1).body, QByteArray("t%2Bk%2F%3D"));
+        QCOMPARE(parts.at(2).body, QByteArray("42"));
+        QCOMPARE(parts.at(3).body, QByteArray("58261"));
+        const QByteArray signText =
+            "_accesstoken=t+k/=&memberid=42&sdkid=58261&q7wd2m0xke&" + parts.at(0).body;
+        QCOMPARE(parts.at(4).body, QCryptographicHash::hash(signText, QCryptographicHash::Md5).toHex());
+
+        const QList<QByteArray> fileHeaders{
+            "Content-Disposition: form-data; name=\"content\";filename=\"cover.jpg\";",
+            "Content-Type:application/octet-stream"};
+        QCOMPARE(parts.at(5).headerLines, fileHeaders);
+        QCOMPARE(parts.at(5).body, image);
+
+        // Qt closes with a (0, 0) report; before that the whole body went out.
+        const bool complete = std::any_of(log.uploads.cbegin(), log.uploads.cend(), [&image](const auto &p) {
+            return p.first == p.second && p.second >= image.size();
+        });
+        QVERIFY(complete);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiTransport)
+#include "tst_apitransport.moc"
