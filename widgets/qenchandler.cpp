@@ -108,9 +108,10 @@ void QENCHandler::mouseMove(QMouseEvent *event)
         moveTo(global);
         return;
     }
-    const QPoint local = m_target->mapFromGlobal(global);
-    if (m_pressedOnBorder && onBorder(local)) {
-        const int region = hitTest(local, m_target->size(), m_borderWidth);
+    if (m_pressedOnBorder) {
+        // The region comes from the press point: a quick first move may already have left the
+        // thin border, and must still resize rather than move the window.
+        const int region = hitTest(m_pressPos, m_startRect.size(), m_borderWidth);
         setCursor(cursorForRegion(region));
         if (held) {
             m_region = region;

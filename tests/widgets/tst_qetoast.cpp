@@ -1,0 +1,78 @@
+#include "qetoast.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QtTest>
+
+class TestQEToast : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lifetime();
+    void centredOnParent();
+    void closedWhileAppearingStillFinishes();
+    void longTextWidensTheToast();
+};
+
+void TestQEToast::lifetime()
+{
+    QElapsedTimer clock;
+    clock.start();
+    QPointer<QEToast> toast = QEToast::showToast(QStringLiteral("Live Start"), nullptr, 500);
+    QSignalSpy hidden(toast.data(), &QEToast::hidden);
+    QVERIFY(toast->isVisible());
+    QCOMPARE(toast->text(), QStringLiteral("Live Start"));
+
+    // 500 ms appearing + 3000 ms shown: still there well after the appearance.
+    QTest::qWait(3300);
+    QVERIFY(toast);
+    QVERIFY(toast->isVisible());
+    QCOMPARE(hidden.count(), 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(hidden.count(), 1, 3000);
+    const qint64 lived = clock.elapsed();
+    QVERIFY2(lived >= 3900 && lived < 5500, qPrintable(QString::number(lived)));
+    QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 1000);
+    QTest::qWait(300);
+    QCOMPARE(hidden.count(), 1);
+}
+
+void TestQEToast::centredOnParent()
+{
+    QWidget window;
+    window.setGeometry(100, 100, 920, 590);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPointer<QEToast> toast = QEToast::showToast(QStringLiteral("Live Start"), &window, 500);
+    const QPoint delta = toast->geometry().center() - window.frameGeometry().center();
+    QVERIFY2(delta.manhattanLength() <= 1, qPrintable(QStringLiteral("%1,%2").arg(delta.x()).arg(delta.y())));
+    delete toast;
+}
+
+void TestQEToast::closedWhileAppearingStillFinishes()
+{
+    QPointer<QEToast> toast = QEToast::showToast(QStringLiteral("Live Start"), nullptr, 500);
+    QSignalSpy hidden(toast.data(), &QEToast::hidden);
+    QTest::qWait(100);
+    toast->close();   // e.g. a click elsewhere closes the pop-up during its appearance
+    QVERIFY(!toast->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(hidden.count(), 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 1000);
+    QCOMPARE(hidden.count(), 1);
+}
+
+void TestQEToast::longTextWidensTheToast()
+{
+    const QString text(120, QLatin1Char('x'));
+    QPointer<QEToast> toast = QEToast::showToast(text, nullptr, 0);
+    auto *label = toast->findChild<QLabel *>(QStringLiteral("labelToast"));
+    QVERIFY(label);
+    QVERIFY(toast->width() > 200);
+    QVERIFY(toast->width() >= label->fontMetrics().horizontalAdvance(text));
+    delete toast;
+}
+
+QTEST_MAIN(TestQEToast)
+#include "tst_qetoast.moc"
