@@ -9,6 +9,7 @@ PACKAGES=(
   libqt5svg5-dev libquazip1-qt5-dev
   libobs-dev obs-studio libx11-dev
   libcpp-httplib-dev
+  libqrencode-dev zbar-tools
   xvfb xauth libegl1 libgl1-mesa-dri
   ffmpeg nginx-light libnginx-mod-rtmp
   fonts-wqy-microhei

@@ -1,0 +1,517 @@
+#include "airconfigdialog.h"
+
+#include "coverimage.h"
+#include "createlivereply.h"
+#include "liveconfigvalidator.h"
+#include "livecreateparams.h"
+#include "lmralertdialog.h"
+#include "lmrapiservice.h"
+#include "lmrusercontext.h"
+#include "lumoraassistantapp.h"
+#include "qetoast.h"
+#include "ui_airconfigdialog.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <QUrl>
+
+namespace {
+const char *const NotVerifiedText = QT_TRANSLATE_NOOP(
+    "AirConfigDialog",
+    "You're not verified.<br/>Please use mobile app to verify.<br/>Not have app? Please download it from ");
+
+bool permitted(const QJsonObject &permissions, const char *key)
+{
+    return LiveCreateParams::valueText(permissions.value(QLatin1String(key))) == QLatin1String("1");
+}
+} // namespace
+
+AirConfigDialog::AirConfigDialog(QWidget *parent) : QDialog(parent), ui(new Ui::AirConfigDialog)
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(LumoraAssistantApp::readTextFile(QStringLiteral(":/skin/airconfigdialog.qss")));
+    ui->setupUi(this);
+    setWindowTitle(tr("AirConfigDialog"));
+    setTarget(this);
+    setDragArea(ui->frameTitleBar);
+
+    ui->labelCover->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
+    if (LMRUser *user = LMRUserContext::instance()->user())
+        ui->labelCover->setImageAddress(user->avatar());
+
+    ui->labelTips->hide();
+    ui->framePaidAdv->hide();
+    ui->buttonPaid->hide();
+    ui->buttonClass->hide();
+    ui->buttonPrivate->hide();
+
+    ui->buttonGroupLiveMode->setId(ui->buttonNormal, int(LiveKind::Normal));
+    ui->buttonGroupLiveMode->setId(ui->buttonPaid, int(LiveKind::Paid));
+    ui->buttonGroupLiveMode->setId(ui->buttonClass, int(LiveKind::Class));
+    ui->buttonGroupLiveMode->setId(ui->buttonPrivate, int(LiveKind::Private));
+    ui->buttonGroupLiveMode->setId(ui->buttonGame, int(LiveKind::Game));
+
+    // The topic, game and course pickers are not part of this window yet: their entries stay visible
+    // but cannot be used.
+    ui->labelNewTopic->setEnabled(false);
+    ui->buttonClassSelect->setEnabled(false);
+
+    connect(ui->buttonOK, SIGNAL(clicked()), this, SLOT(didClickedOK()));
+    connect(ui->buttonCancel, SIGNAL(clicked()), this, SLOT(didClickedCancel()));
+    connect(ui->buttonClose, SIGNAL(clicked()), this, SLOT(didClickedCancel()));
+    connect(ui->buttonGroupLiveMode, SIGNAL(buttonToggled(QAbstractButton *, bool)), this,
+            SLOT(didCheckedLiveMode(QAbstractButton *, bool)));
+    connect(ui->labelCover, SIGNAL(clicked()), this, SLOT(didClickedCoverButton()));
+    connect(ui->buttonChange, SIGNAL(clicked()), this, SLOT(didClickedCoverButton()));
+    connect(ui->labelClassMore, SIGNAL(clicked()), this, SLOT(didClickedCourseMore()));
+    connect(ui->buttonCopy, SIGNAL(clicked()), this, SLOT(didClickedCopyButton()));
+    connect(ui->textEditTitle, &QTextEdit::textChanged, this,
+            [this] { ui->labelWords->setText(QString::number(ui->textEditTitle->toPlainText().length())); });
+
+    installEventFilter(this);
+    ui->textEditTitle->installEventFilter(this);
+
+    ui->buttonNormal->setChecked(true);
+}
+
+AirConfigDialog::~AirConfigDialog()
+{
+    delete ui;
+}
+
+int AirConfigDialog::exec(const QJsonObject &permissions)
+{
+    applyPermissions(permissions);
+    return QDialog::exec();
+}
+
+void AirConfigDialog::applyPermissions(const QJsonObject &permissions)
+{
+    // Normal and Game first; the others only for accounts that may start them.
+    const int tabWidth = ui->buttonNormal->sizeHint().width();
+    for (QAbstractButton *tab : ui->buttonGroupLiveMode->buttons())
+        tab->setFixedWidth(tabWidth);
+    ui->buttonPaid->setVisible(permitted(permissions, "single_pay"));
+    const bool classAllowed = permitted(permissions, "course_pay");
+    ui->buttonClass->setVisible(classAllowed);
+    ui->buttonPrivate->setVisible(permitted(permissions, "secret"));
+    if (classAllowed)
+        ui->buttonClass->setChecked(true);
+}
+
+LiveKind AirConfigDialog::liveKind() const
+{
+    const int id = ui->buttonGroupLiveMode->checkedId();
+    return id < 0 ? LiveKind::Normal : LiveKind(id);
+}
+
+void AirConfigDialog::setLiveKind(LiveKind kind)
+{
+    if (QAbstractButton *tab = ui->buttonGroupLiveMode->button(int(kind)))
+        tab->setChecked(true);
+}
+
+void AirConfigDialog::didCheckedLiveMode(QAbstractButton *button, bool isChecked)
+{
+    if (!isChecked)
+        return;
+    const LiveKind kind = LiveKind(ui->buttonGroupLiveMode->id(button));
+    hideTips();
+    ui->framePaidAdv->hide();
+
+    ui->frameNormal->show();
+    ui->framePaid->setVisible(kind == LiveKind::Paid);
+    ui->framePrivate->setVisible(kind == LiveKind::Private);
+    ui->frameClass->setVisible(kind == LiveKind::Class);
+    ui->frameClassSelector->hide();
+
+    switch (kind) {
+    case LiveKind::Normal:
+    case LiveKind::Game:
+        setBaseHeight(NormalHeight);
+        break;
+    case LiveKind::Paid:
+    case LiveKind::Private:
+        setBaseHeight(OptionHeight);
+        break;
+    case LiveKind::Class:
+        setBaseHeight(ClassHeight);
+        if (!m_adminUrlRequested) {
+            m_adminUrlRequested = true;
+            LMRApiService::instance()->getCourseAdminUrl(
+                this, {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishedGetCourseAdminUrl")}});
+        }
+        break;
+    }
+
+    const bool game = kind == LiveKind::Game;
+    ui->buttonChange->setText(game ? tr("Select game") : tr("Change"));
+    ui->labelNewTopic->setVisible(!game);
+    // Choosing a game needs the game picker, which is not part of this window yet.
+    ui->buttonChange->setEnabled(!game);
+    ui->labelCover->setEnabled(!game);
+    updateCover();
+}
+
+void AirConfigDialog::updateCover()
+{
+    if (liveKind() == LiveKind::Game) {
+        const QString icon = m_selectedGame.value(QStringLiteral("icon")).toString();
+        ui->labelCover->setImageAddress(icon.isEmpty() ? QStringLiteral(":/assets/game.png") : icon);
+        return;
+    }
+    if (!m_coverPicture.isNull()) {
+        // Forget the remembered address so that showing it again later reloads it.
+        ui->labelCover->setImageAddress(QString());
+        ui->labelCover->setPixmap(m_coverPicture);
+        return;
+    }
+    if (!m_coverUrl.isEmpty()) {
+        ui->labelCover->setImageAddress(m_coverUrl);
+        return;
+    }
+    LMRUser *user = LMRUserContext::instance()->user();
+    ui->labelCover->setImageAddress(user ? user->avatar() : QString());
+}
+
+void AirConfigDialog::setBaseHeight(int height)
+{
+    setBaseSize(width(), height);
+    resize(width(), height);
+}
+
+void AirConfigDialog::didClickedCoverButton()
+{
+    if (liveKind() == LiveKind::Game)
+        return;
+    LumoraAssistantApp *app = LumoraAssistantApp::instance();
+    if (!app)
+        return;
+    QString path;
+    const QStringList filters{QStringLiteral("image/jpeg"), QStringLiteral("image/png"),
+                              QStringLiteral("application/octet-stream")};
+    if (app->openFileDialog(tr("Add Image"), filters, path) != QDialog::Accepted || path.isEmpty())
+        return;
+    setCoverImageFile(path);
+}
+
+bool AirConfigDialog::setCoverImageFile(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        LMRAlertDialog::alert(this, tr("Error"), tr("Open file failed."));
+        return false;
+    }
+    m_coverPicture = QPixmap::fromImage(CoverImage::crop(picture));
+    m_coverUrl.clear();
+    updateCover();
+    return true;
+}
+
+void AirConfigDialog::insertTopic(const QString &topic)
+{
+    if (topic.trimmed().isEmpty())
+        return;
+    ui->textEditTitle->textCursor().insertText(LiveCreateParams::topicText(topic));
+}
+
+void AirConfigDialog::selectGame(const QJsonObject &game)
+{
+    m_selectedGame = game;
+    if (liveKind() == LiveKind::Game)
+        updateCover();
+    checkGamePushAction(m_selectedGame);
+}
+
+void AirConfigDialog::selectCourse(const QJsonObject &course)
+{
+    if (course == m_selectedCourse)
+        return;
+    const bool first = m_selectedCourse.isEmpty();
+    m_selectedCourse = course;
+    const QString cover = course.value(QStringLiteral("cover")).toString();
+    // The first course's cover becomes the broadcast's cover unless the user picks another picture.
+    if (first && !cover.isEmpty())
+        m_coverUrl = cover;
+    if (!cover.isEmpty())
+        ui->labelCover->setImageAddress(cover);
+    const QString title = course.value(QStringLiteral("title")).toString();
+    ui->textEditTitle->setPlainText(title);
+    ui->lineEditClass->setText(title);
+}
+
+void AirConfigDialog::finishedGetCourseAdminUrl(int result, QJsonObject *resObject)
+{
+    if (result == 1 && resObject)
+        m_courseAdminUrl = resObject->value(QStringLiteral("data")).toString();
+}
+
+void AirConfigDialog::didClickedCourseMore()
+{
+    if (!m_courseAdminUrl.isEmpty())
+        QDesktopServices::openUrl(QUrl(m_courseAdminUrl));
+}
+
+void AirConfigDialog::didClickedCopyButton()
+{
+    QApplication::clipboard()->setText(ui->lineEditPassword->text());
+    QEToast::showToast(tr("Password copied"), this, 500);
+}
+
+bool AirConfigDialog::isPortrait() const
+{
+    LumoraAssistantApp *app = LumoraAssistantApp::instance();
+    if (!app || !app->appSettings())
+        return false;
+    return app->appSettings()->value(QStringLiteral("Output/Orientation"), false).toBool();
+}
+
+QString AirConfigDialog::memberId() const
+{
+    LMRUser *user = LMRUserContext::instance()->user();
+    return user ? user->memberId() : QString();
+}
+
+bool AirConfigDialog::checkGamePushAction(QJsonObject &gameInfo)
+{
+    if (LiveConfigValidator::gameAllowed(gameInfo, isPortrait()))
+        return true;
+    LMRAlertDialog::alert(this, tr("Tips"),
+                          tr("Current game is landscape only, please switch live mode in setting."));
+    return false;
+}
+
+QString AirConfigDialog::tipsText() const
+{
+    return ui->labelTips->isVisibleTo(this) ? ui->labelTips->text() : QString();
+}
+
+void AirConfigDialog::showTips(const QString &text)
+{
+    ui->labelTips->setText(text);
+    ui->labelTips->show();
+}
+
+void AirConfigDialog::hideTips()
+{
+    ui->labelTips->hide();
+}
+
+bool AirConfigDialog::validate()
+{
+    LiveConfigForm form;
+    form.kind = liveKind();
+    form.coins = ui->lineEditPaidCoins->text();
+    form.courseSelected = !m_selectedCourse.isEmpty();
+    form.password = ui->lineEditPassword->text();
+    form.gameSelected = !m_selectedGame.isEmpty();
+    form.game = m_selectedGame;
+    form.portrait = isPortrait();
+    form.title = ui->textEditTitle->toPlainText();
+
+    const LiveConfigCheck check = LiveConfigValidator::validate(form);
+    switch (check.display) {
+    case LiveConfigCheck::Passed:
+        hideTips();
+        return true;
+    case LiveConfigCheck::Tips:
+        showTips(tr(check.message));
+        return false;
+    case LiveConfigCheck::Alert:
+        LMRAlertDialog::alert(this, tr(check.alertTitle), tr(check.message));
+        return false;
+    }
+    return false;
+}
+
+void AirConfigDialog::setBusy(bool busy)
+{
+    // Cancel and close stay usable: a request that never answers must not lock the user in.
+    m_busy = busy;
+    ui->frameTab->setEnabled(!busy);
+    ui->frameOptions->setEnabled(!busy);
+    ui->buttonOK->setEnabled(!busy);
+}
+
+void AirConfigDialog::didClickedOK()
+{
+    if (m_busy || !validate())
+        return;
+
+    if (m_coverUrl.isEmpty() && !m_coverPicture.isNull()) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        if (!buffer.open(QIODevice::WriteOnly) || !m_coverPicture.save(&buffer, "JPG")) {
+            LMRAlertDialog::alert(this, tr("Error"), tr("Open image file failure."));
+            return;
+        }
+        setBusy(true);
+        LMRApiService::instance()->uploadImage(
+            memberId(), bytes, this,
+            {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishedUploadCover")},
+             {QStringLiteral("onApiError"), QStringLiteral("errorUploadCover")}});
+        return;
+    }
+    createLive();
+}
+
+void AirConfigDialog::finishedUploadCover(int result, QJsonObject *resObject)
+{
+    if (result != 1) {
+        setBusy(false);
+        LMRAlertDialog::alert(this, tr("Error"), LMRApiService::errorMessage(resObject));
+        return;
+    }
+    const QString url = resObject ? resObject->value(QStringLiteral("data")).toString() : QString();
+    if (url.isEmpty()) {
+        // A success without an address leaves nothing to show the cover with.
+        errorUploadCover();
+        return;
+    }
+    m_coverUrl = url;
+    createLive();
+}
+
+void AirConfigDialog::errorUploadCover()
+{
+    setBusy(false);
+    LMRAlertDialog::alert(this, tr("Error"), tr("Cover image upload failed."));
+}
+
+void AirConfigDialog::createLive()
+{
+    const QString member = memberId();
+    if (member.isEmpty()) {
+        setBusy(false);
+        LMRAlertDialog::alert(this, tr("Error"), tr("Create live failed."));
+        return;
+    }
+
+    LiveCreateInput input;
+    input.kind = liveKind();
+    input.title = ui->textEditTitle->toPlainText();
+    input.memberId = member;
+    input.coverUrl = m_coverUrl;
+    if (LumoraAssistantApp *app = LumoraAssistantApp::instance())
+        input.outputSize = app->outputResolution(&input.portrait);
+    input.coins = ui->lineEditPaidCoins->text();
+    input.course = m_selectedCourse;
+    input.game = m_selectedGame;
+
+    setBusy(true);
+    LMRApiService::instance()->createLiveVideoWithCategory(
+        LiveCreateParams::build(input), this,
+        {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishedCreateLiveVideo")},
+         {QStringLiteral("onApiError"), QStringLiteral("errorCreateLiveVideo")}});
+}
+
+void AirConfigDialog::finishedCreateLiveVideo(int result, QJsonObject *resObject)
+{
+    const QJsonObject reply = resObject ? *resObject : QJsonObject();
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    if (result == 1 && !data.isEmpty()) {
+        m_createdLive = data;
+        LumoraAssistantApp *app = LumoraAssistantApp::instance();
+        if (app)
+            app->saveLiveSession(data);
+        const bool share = app && app->appSettings() &&
+                           app->appSettings()->value(QStringLiteral("Output/ShareSNS"), 1).toBool();
+        if (share)
+            LMRApiService::instance()->shareWeiboLiveVideo(
+                memberId(), LiveCreateParams::valueText(data.value(QStringLiteral("scid"))));
+        accept();
+        return;
+    }
+
+    setBusy(false);
+    // A success without the broadcast's data cannot be streamed to.
+    const int shownResult = result == 1 ? -1 : result;
+    const CreateLiveFailure failure = CreateLiveFailure::classify(shownResult, reply);
+    LMRAlertDialog alert(QApplication::activeWindow());
+    alert.setTitle(tr("Tips"));
+    alert.setTipsIcon(true);
+    alert.setCancelVisible(failure.offerCancel);
+    switch (failure.kind) {
+    case CreateLiveFailure::NotVerified:
+        alert.setMessage(tr(NotVerifiedText) + LMRApiService::instance()->webHost());
+        break;
+    case CreateLiveFailure::AlreadyLiving:
+        alert.setMessage(tr("Current account is living, do you want to stop it?"));
+        break;
+    case CreateLiveFailure::Failed:
+        alert.setMessage(tr("Create live failed."));
+        break;
+    case CreateLiveFailure::Other:
+        alert.setMessage(LMRApiService::errorMessage(&reply));
+        break;
+    }
+    if (alert.exec() != QDialog::Accepted || failure.kind != CreateLiveFailure::AlreadyLiving)
+        return;
+
+    LMRApiService::instance()->finishLiveVideo(
+        {{QStringLiteral("memberid"), memberId()}, {QStringLiteral("scid"), failure.runningScid}}, this,
+        {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishedLive")}});
+}
+
+void AirConfigDialog::errorCreateLiveVideo()
+{
+    setBusy(false);
+    LMRAlertDialog::alert(this, tr("Error"), tr("Create live failed."));
+}
+
+void AirConfigDialog::finishedLive(int result, QJsonObject *resObject)
+{
+    if (LumoraAssistantApp *app = LumoraAssistantApp::instance())
+        app->saveLiveSession();
+    if (result == 1) {
+        emit finishedRunningLive(resObject ? resObject->value(QStringLiteral("data")).toObject()
+                                           : QJsonObject());
+        return;
+    }
+    LMRAlertDialog::alert(this, tr("Error"), LMRApiService::errorMessage(resObject));
+}
+
+void AirConfigDialog::didClickedCancel()
+{
+    reject();
+}
+
+bool AirConfigDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == this || watched == ui->textEditTitle) && event->type() == QEvent::KeyPress) {
+        // Return neither breaks the title's line nor presses a button; keypad Enter is left alone.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return) {
+            key->ignore();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void AirConfigDialog::mousePressEvent(QMouseEvent *event)
+{
+    mousePress(event);
+    QDialog::mousePressEvent(event);
+}
+
+void AirConfigDialog::mouseMoveEvent(QMouseEvent *event)
+{
+    mouseMove(event);
+    QDialog::mouseMoveEvent(event);
+}
+
+void AirConfigDialog::mouseReleaseEvent(QMouseEvent *event)
+{
+    mouseRelease(event);
+    QDialog::mouseReleaseEvent(event);
+}

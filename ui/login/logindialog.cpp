@@ -1,0 +1,199 @@
+#include "logindialog.h"
+
+#include "lmralertdialog.h"
+#include "lmrapiservice.h"
+#include "lmrusercontext.h"
+#include "logincode.h"
+#include "lumoraassistantapp.h"
+#include "qrcodeimage.h"
+#include "thirdlogindialog.h"
+#include "ui_logindialog.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace {
+const char *const PermissionWarning = QT_TRANSLATE_NOOP(
+    "LoginDialog", "You don't have authorized to start living.<br/>Please download app to apply.");
+}
+
+LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent), ui(new Ui::LoginDialog)
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    ui->setupUi(this);
+    setWindowTitle(tr("LoginDialog"));
+    setStyleSheet(LumoraAssistantApp::readTextFile(QStringLiteral(":/skin/logindialog.qss")));
+    setTarget(this);
+    setDragArea(ui->loginTitleBar);
+
+    m_pollTimer.setSingleShot(true);
+    m_pollTimer.setInterval(PollInterval);
+    connect(&m_pollTimer, &QTimer::timeout, this, &LoginDialog::checkLogin);
+
+    connect(ui->buttonClose, SIGNAL(clicked()), this, SLOT(didClickedCancel()));
+    connect(ui->labelLoginDownload, SIGNAL(clicked()), this, SLOT(didClickedDownload()));
+    connect(ui->labelCode, SIGNAL(clicked()), this, SLOT(didClickedQRCode()));
+    connect(ui->buttonWB, SIGNAL(clicked()), this, SLOT(didClickedWBLogin()));
+}
+
+LoginDialog::~LoginDialog()
+{
+    m_closing = true;
+    m_pollTimer.stop();
+    delete ui;
+}
+
+void LoginDialog::prepare()
+{
+    if (m_prepared)
+        return;
+    m_prepared = true;
+    didClickedQRCode();
+    checkLogin();
+}
+
+int LoginDialog::exec()
+{
+    prepare();
+    return QDialog::exec();
+}
+
+void LoginDialog::done(int result)
+{
+    m_closing = true;
+    stopPolling();
+    QDialog::done(result);
+}
+
+void LoginDialog::didClickedOK()
+{
+    accept();
+}
+
+void LoginDialog::didClickedCancel()
+{
+    reject();
+}
+
+void LoginDialog::didClickedDownload()
+{
+    QDesktopServices::openUrl(QUrl(LMRApiService::instance()->webHost()));
+}
+
+void LoginDialog::didClickedQRCode()
+{
+    m_code = LoginCode::generate();
+    // The code drawn here is shown until the platform's own picture of it has arrived, and stays when
+    // that picture cannot be loaded.
+    const QImage local = QRCodeImage::renderFitting(m_code.toLatin1(), ui->labelCode->width());
+    if (!local.isNull())
+        ui->labelCode->setPixmap(QPixmap::fromImage(local));
+    ui->labelCode->setImageAddress(LMRApiService::instance()->qrCodeUrl(m_code));
+    m_permissionWarningShown = false;
+}
+
+void LoginDialog::didClickedWBLogin()
+{
+    ThirdLoginDialog dialog(this);
+    dialog.setMode(ThirdLoginDialog::Weibo);
+    dialog.load();
+    if (dialog.exec() == QDialog::Accepted) {
+        LMRApiService::instance()->thirdLogin(
+            dialog.code(), this,
+            {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishCheckThirdLogin")},
+             {QStringLiteral("onApiError"), QStringLiteral("errorCheckLogin")}});
+        return;
+    }
+    if (!dialog.errorCode().isEmpty())
+        LMRAlertDialog::alert(QApplication::activeWindow(), tr("Error"), tr("User authrorized failed"));
+}
+
+void LoginDialog::checkLogin()
+{
+    if (m_closing || m_signedIn)
+        return;
+    LMRApiService::instance()->checkQRCodeLogin(
+        m_code, this,
+        {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishCheckLogin")},
+         {QStringLiteral("onApiError"), QStringLiteral("errorCheckLogin")}});
+}
+
+void LoginDialog::finishCheckLogin(int result, QJsonObject *resObject)
+{
+    // A late answer after the user left, or after another answer signed someone in, changes nothing.
+    if (m_closing || m_signedIn)
+        return;
+    const QJsonValue data = resObject ? resObject->value(QStringLiteral("data")) : QJsonValue();
+    if (result == 1 && data.isObject()) {
+        signIn(data.toObject());
+        return;
+    }
+    if (result == 505 && !m_permissionWarningShown) {
+        m_permissionWarningShown = true;
+        showPermissionWarning();
+    }
+    schedulePoll();
+}
+
+void LoginDialog::finishCheckThirdLogin(int result, QJsonObject *resObject)
+{
+    if (m_closing || m_signedIn)
+        return;
+    if (result == 1) {
+        const QJsonValue data = resObject ? resObject->value(QStringLiteral("data")) : QJsonValue();
+        if (data.isObject())
+            signIn(data.toObject());
+        return;
+    }
+    if (result == 505)
+        showPermissionWarning();
+}
+
+void LoginDialog::errorCheckLogin()
+{
+    schedulePoll();
+}
+
+void LoginDialog::schedulePoll()
+{
+    if (m_closing || m_signedIn)
+        return;
+    m_pollTimer.start();
+}
+
+void LoginDialog::signIn(const QJsonObject &user)
+{
+    m_signedIn = true;
+    m_pollTimer.stop();
+    LMRUserContext::instance()->setUserInfo(user);
+    QTimer::singleShot(AcceptDelay, this, &LoginDialog::didClickedOK);
+}
+
+void LoginDialog::showPermissionWarning()
+{
+    LMRAlertDialog::alert(this, tr("Warm hint"), tr(PermissionWarning));
+}
+
+void LoginDialog::stopPolling()
+{
+    m_pollTimer.stop();
+}
+
+void LoginDialog::mousePressEvent(QMouseEvent *event)
+{
+    mousePress(event);
+    QDialog::mousePressEvent(event);
+}
+
+void LoginDialog::mouseMoveEvent(QMouseEvent *event)
+{
+    mouseMove(event);
+    QDialog::mouseMoveEvent(event);
+}
+
+void LoginDialog::mouseReleaseEvent(QMouseEvent *event)
+{
+    mouseRelease(event);
+    QDialog::mouseReleaseEvent(event);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "qenchandler.h"
+
+#include <QDialog>
+#include <QJsonObject>
+#include <QTimer>
+
+namespace Ui {
+class LoginDialog;
+}
+
+// Signs a user in: shows a QR code for the mobile app and polls the platform until the code is
+// confirmed, or lets the user sign in through the external account page. Accepted means
+// LMRUserContext holds the new user; the caller hands the token to the API client.
+class LoginDialog : public QDialog, public QENCHandler
+{
+    Q_OBJECT
+
+public:
+    static constexpr int PollInterval = 3000;
+    static constexpr int AcceptDelay = 1000;
+
+    explicit LoginDialog(QWidget *parent = nullptr);
+    ~LoginDialog() override;
+
+    // New code and first poll; exec() does this itself when it has not happened yet.
+    void prepare();
+    int exec() override;
+    // Every way out (buttons, Escape, acceptance) ends the polling for good.
+    void done(int result) override;
+
+    QString loginCode() const { return m_code; }
+    bool isClosing() const { return m_closing; }
+    // Shorter waits for tests; the product always uses the defaults.
+    void setPollInterval(int ms) { m_pollTimer.setInterval(ms); }
+
+public Q_SLOTS:
+    void didClickedOK();
+    void didClickedCancel();
+    void didClickedDownload();
+    void didClickedQRCode();
+    void didClickedWBLogin();
+    void checkLogin();
+    void finishCheckLogin(int result, QJsonObject *resObject);
+    void finishCheckThirdLogin(int result, QJsonObject *resObject);
+    void errorCheckLogin();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void schedulePoll();
+    void signIn(const QJsonObject &user);
+    void showPermissionWarning();
+    void stopPolling();
+
+    Ui::LoginDialog *ui;
+    QString m_code;
+    bool m_closing = false;
+    bool m_permissionWarningShown = false;
+    bool m_signedIn = false;
+    bool m_prepared = false;
+    // One timer for the next poll: however many answers arrive, at most one poll is pending.
+    QTimer m_pollTimer;
+};
