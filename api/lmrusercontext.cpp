@@ -10,6 +10,16 @@ const char kSessionKey[] = "UserSession";
 
 LMRUserContext *g_instance = nullptr;
 
+// A JSON number, read wide so that ids beyond 32 bits survive; decimal text is taken as it is.
+QString memberIdText(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return QString::number(qint64(value.toDouble()));
+    bool ok = false;
+    const qint64 id = value.toString().toLongLong(&ok);
+    return QString::number(ok ? id : 0);
+}
+
 } // namespace
 
 LMRUserContext *LMRUserContext::instance()
@@ -58,9 +68,7 @@ void LMRUserContext::loadSession()
 void LMRUserContext::setUserInfo(const QJsonObject &userInfo)
 {
     LMRUser signedIn;
-    // Held as a JSON number; read wide so that ids beyond 32 bits survive.
-    const QJsonValue memberId = userInfo.value(QStringLiteral("login_member_id"));
-    signedIn.setMemberId(QString::number(memberId.isDouble() ? qint64(memberId.toDouble()) : 0));
+    signedIn.setMemberId(memberIdText(userInfo.value(QStringLiteral("login_member_id"))));
     signedIn.setAvatar(userInfo.value(QStringLiteral("login_avatar")).toString());
     signedIn.setNickname(userInfo.value(QStringLiteral("login_nickname")).toString());
     setUser(&signedIn, userInfo.value(QStringLiteral("accesstoken")).toString());

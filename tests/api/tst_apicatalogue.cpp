@@ -277,6 +277,7 @@ private Q_SLOTS:
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.target, QByteArray("/openapi/live_v2/course_live_admin_url"));
         QVERIFY(request.body.isEmpty());
+        QCOMPARE(request.header("Content-Length"), QByteArray("0"));
         QVERIFY(!request.hasHeader("Content-Type"));
         QVERIFY(!request.hasHeader("Transfer-Encoding"));
     }

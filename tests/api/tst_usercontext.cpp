@@ -83,6 +83,10 @@ private Q_SLOTS:
                            {"vip", QJsonObject{{"level", 3}}},
                            {"tags", QJsonArray{"a", "b"}}}
             << "7" << QString::fromUtf8("主播 小王") << "t";
+        QTest::newRow("id as decimal text")
+            << QJsonObject{{"login_member_id", "10001"}, {"accesstoken", "t"}} << "10001"
+            << ""
+            << "t";
         QTest::newRow("id beyond 32 bits")
             << QJsonObject{{"login_member_id", 4294967396.0}, {"accesstoken", "t"}} << "4294967396"
             << ""
