@@ -2,14 +2,12 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 
 namespace {
 
