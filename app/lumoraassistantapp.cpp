@@ -1,0 +1,588 @@
+#include "lumoraassistantapp.h"
+
+#include "appengine.h"
+#include "audiodevices.h"
+#include "lmralertdialog.h"
+#include "lmrapiservice.h"
+#include "lmrnetworkchecker.h"
+#include "lmruser.h"
+#include "lmrusercontext.h"
+#include "platform.h"
+#include "settingsstore.h"
+#include "singleinstance.h"
+#include "versioncompare.h"
+
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QPushButton>
+#include <QSettings>
+#include <QTranslator>
+#include <QUrl>
+
+#ifndef LMR_APP_VERSION
+#define LMR_APP_VERSION ""
+#endif
+
+namespace {
+
+const char InstanceKey[] = "LUMORA_PC_TOOLS";
+
+// Closing a dialog while no other window is visible would end the event loop; modal steps of the
+// start-up run with that switched off.
+class QuitOnLastWindowGuard
+{
+public:
+    QuitOnLastWindowGuard() : m_previous(QApplication::quitOnLastWindowClosed())
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    ~QuitOnLastWindowGuard() { QApplication::setQuitOnLastWindowClosed(m_previous); }
+    QuitOnLastWindowGuard(const QuitOnLastWindowGuard &) = delete;
+    QuitOnLastWindowGuard &operator=(const QuitOnLastWindowGuard &) = delete;
+
+private:
+    bool m_previous;
+};
+
+LMRApiCallbacks callbacks(const char *finished, const char *error)
+{
+    return {{QStringLiteral("onApiFinishApi"), QString::fromLatin1(finished)},
+            {QStringLiteral("onApiError"), QString::fromLatin1(error)}};
+}
+
+QJsonObject replyData(int result, const QJsonObject *reply)
+{
+    if (result != 1 || !reply)
+        return QJsonObject();
+    return reply->value(QStringLiteral("data")).toObject();
+}
+
+} // namespace
+
+LumoraAssistantApp::LumoraAssistantApp(int &argc, char **argv) : QApplication(argc, argv)
+{
+    m_commandLine.process(arguments());
+    m_advancedConfig = m_commandLine.isAdvancedConfig();
+}
+
+LumoraAssistantApp::~LumoraAssistantApp()
+{
+    delete m_mainWindow;
+    delete m_settings;
+    delete m_widgetsTranslator;
+    delete m_appTranslator;
+    delete m_networkChecker;
+}
+
+LumoraAssistantApp *LumoraAssistantApp::instance()
+{
+    return qobject_cast<LumoraAssistantApp *>(QCoreApplication::instance());
+}
+
+int LumoraAssistantApp::run()
+{
+    if (initialise()) {
+        LMRSingleInstance single{QString::fromLatin1(InstanceKey)};
+        switch (single.acquire()) {
+        case LMRSingleInstance::AlreadyRunning:
+            LMRAlertDialog::alert(nullptr, QString::fromUtf8("提示"),
+                                  QString::fromUtf8("Lumora开播工具正在运行中..."));
+            break;
+        case LMRSingleInstance::Failed:
+            break;
+        case LMRSingleInstance::Acquired:
+            startUpChain();
+            exec();
+            if (m_mainWindow) {
+                m_mainWindow->close();
+                delete m_mainWindow;
+            }
+            single.release();
+            break;
+        }
+    }
+    shutdown();
+    return 0;
+}
+
+bool LumoraAssistantApp::initialise()
+{
+    initialiseNetwork();
+    initialiseStyleAndLanguage();
+    openSettings();
+
+    bool ok = lmrGraphicsRuntimeAvailable();
+    if (!ok) {
+        alert(tr("Error"), tr("Please update DirectX End-User Runtimes first."));
+        QDesktopServices::openUrl(QUrl(lmrGraphicsRuntimeUrl()));
+    }
+    startNetworkWatch();
+    return ok;
+}
+
+void LumoraAssistantApp::initialiseNetwork()
+{
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    // Held by shared pointers only (API client, this object), so it has no QObject parent.
+    m_networkManager = QSharedPointer<QNetworkAccessManager>::create();
+    LMRApiService *api = LMRApiService::instance();
+    api->setNetworkManager(m_networkManager);
+    const QString host = m_commandLine.apiHost();
+    if (!host.isEmpty()) {
+        // A different platform serves its web pages from the same origin.
+        api->setBaseHost(host);
+        api->setWebHost(host);
+    }
+}
+
+void LumoraAssistantApp::initialiseStyleAndLanguage()
+{
+    setStyleSheet(readTextFile(QStringLiteral(":/skin/appskin.qss")));
+    if (!m_widgetsTranslator) {
+        m_widgetsTranslator = new QTranslator;
+        if (m_widgetsTranslator->load(QStringLiteral(":/translation/widgets.qm")))
+            installTranslator(m_widgetsTranslator);
+    }
+    if (!m_appTranslator) {
+        m_appTranslator = new QTranslator;
+        if (m_appTranslator->load(QStringLiteral(":/translation/lumoraassistant_zh.qm")))
+            installTranslator(m_appTranslator);
+    }
+}
+
+void LumoraAssistantApp::openSettings()
+{
+    if (!m_settings)
+        m_settings = new LMRSettingsStore;
+    m_settings->open(LMRSettingsStore::defaultDataDirectory());
+    m_settings->writeDefaults(qualityLabel(HD), LMRSettingsStore::defaultVideoDirectory());
+    LMRUserContext::instance()->setSettings(m_settings->appSettings());
+    m_record = outputChoice().record;
+    reportSettingsProblems();
+}
+
+void LumoraAssistantApp::reportSettingsProblems()
+{
+    for (const LMRSettingsStore::Problem &problem : m_settings->problems()) {
+        const QString path = problem.path.toHtmlEscaped();
+        QString text;
+        switch (problem.kind) {
+        case LMRSettingsStore::Problem::DataDirectoryUnavailable:
+            text =
+                tr("The data folder %1 cannot be created.<br/>Settings are kept only until the program ends.")
+                    .arg(path);
+            break;
+        case LMRSettingsStore::Problem::FileUnreadable:
+            text =
+                tr("The settings file %1 cannot be read and was left unchanged.<br/>Settings are kept only "
+                   "until the program ends.")
+                    .arg(path);
+            break;
+        case LMRSettingsStore::Problem::FileDamaged:
+            text =
+                tr("The settings file %1 was damaged and has been kept as %2.<br/>Default settings are used.")
+                    .arg(path, problem.backupPath.toHtmlEscaped());
+            break;
+        case LMRSettingsStore::Problem::FileNotSaved:
+            text =
+                tr("The settings file %1 cannot be written.<br/>Changes will be lost when the program ends.")
+                    .arg(path);
+            break;
+        }
+        alert(tr("Tips"), text);
+    }
+}
+
+void LumoraAssistantApp::startNetworkWatch()
+{
+    if (m_networkChecker)
+        return;
+    m_networkChecker = new LMRNetworkChecker(this);
+    connect(m_networkChecker, SIGNAL(networkCheckerNotifyChanged(int)), this,
+            SLOT(didNetworkCheckerNotifyChanged(int)), Qt::QueuedConnection);
+    m_networkChecker->start(QThread::InheritPriority);
+}
+
+void LumoraAssistantApp::shutdown()
+{
+    if (m_networkChecker) {
+        m_networkChecker->requestInterruption();
+        m_networkChecker->quit();
+        if (m_networkChecker->wait(8000)) {
+            delete m_networkChecker;
+        } else {
+            // Deleting a running thread aborts the process; leave it to the operating system.
+            m_networkChecker->setParent(nullptr);
+            m_networkChecker.clear();
+        }
+    }
+    LMRAppEngine::shutdown();
+    m_networkManager.reset();
+    delete LMRApiService::instance();
+    delete LMRUserContext::instance();
+    if (m_appTranslator) {
+        removeTranslator(m_appTranslator);
+        delete m_appTranslator;
+        m_appTranslator = nullptr;
+    }
+}
+
+QString LumoraAssistantApp::readTextFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+int LumoraAssistantApp::openFileDialog(const QString &caption, const QStringList &mimeTypeFilters,
+                                       QString &path)
+{
+    QFileDialog dialog(activeWindow(), caption);
+    dialog.setMimeTypeFilters(mimeTypeFilters);
+    QuitOnLastWindowGuard guard;
+    const int result = dialog.exec();
+    if (result == QDialog::Accepted) {
+        const QStringList files = dialog.selectedFiles();
+        path = files.isEmpty() ? QString() : files.first();
+    }
+    return result;
+}
+
+QColor LumoraAssistantApp::pickColor(const QColor &initial, const QString &title)
+{
+    QColorDialog dialog(initial, activeWindow());
+    dialog.setWindowTitle(title);
+    QuitOnLastWindowGuard guard;
+    if (dialog.exec() != QDialog::Accepted)
+        return initial;
+    return dialog.selectedColor();
+}
+
+bool LumoraAssistantApp::showLogin()
+{
+    LMRUserContext *context = LMRUserContext::instance();
+    LMRApiService *api = LMRApiService::instance();
+    if (context->user() && !context->accessToken().isEmpty()) {
+        context->clear();
+        api->setAccessToken(QString());
+    }
+    if (!m_loginRunner)
+        return false;
+    bool signedIn = false;
+    {
+        QuitOnLastWindowGuard guard;
+        signedIn = m_loginRunner();
+    }
+    if (signedIn)
+        api->setAccessToken(context->accessToken());
+    return signedIn;
+}
+
+// ---- start-up chain ----
+
+void LumoraAssistantApp::startUpChain()
+{
+    LMRApiService::instance()->checkVersion(this, callbacks("didCheckedVersion", "errorCheckVersion"));
+}
+
+void LumoraAssistantApp::didCheckedVersion(int result, QJsonObject *reply)
+{
+    const QJsonObject data = replyData(result, reply);
+    if (!data.isEmpty()) {
+        const QString version = data.value(QStringLiteral("version")).toString();
+        const bool forced = data.value(QStringLiteral("force_upgrade")).toInt(0) != 0;
+        const QUrl url(data.value(QStringLiteral("url")).toString());
+        const QString description = data.value(QStringLiteral("description")).toString();
+        if (lmrIsNewerVersion(version, QStringLiteral(LMR_APP_VERSION))) {
+            // Only web addresses are handed to the browser; anything else the reply names is ignored.
+            if (showUpdateAlert(description, forced) &&
+                (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
+                QDesktopServices::openUrl(url);
+            if (forced) {
+                exit(0);
+                return;
+            }
+        }
+    }
+    checkUserSession();
+}
+
+void LumoraAssistantApp::errorCheckVersion()
+{
+    checkUserSession();
+}
+
+bool LumoraAssistantApp::showUpdateAlert(const QString &description, bool forced)
+{
+    LMRAlertDialog dialog(activeWindow());
+    dialog.setTitle(tr("Find new version"));
+    dialog.setMessage(description + QStringLiteral("\r\n"));
+    dialog.buttonOK()->setText(tr("Update now"));
+    dialog.buttonCancel()->setText(tr("Next time"));
+    dialog.setCancelVisible(!forced);
+    QuitOnLastWindowGuard guard;
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void LumoraAssistantApp::checkUserSession()
+{
+    LMRUserContext *context = LMRUserContext::instance();
+    context->loadSession();
+    if (context->user()) {
+        LMRApiService::instance()->getMemberInfo(context->user()->memberId(), this,
+                                                 callbacks("didCheckedUserSession", "errorCheckUserSession"));
+    } else {
+        loginOrQuit();
+    }
+}
+
+void LumoraAssistantApp::didCheckedUserSession(int result, QJsonObject *reply)
+{
+    Q_UNUSED(reply)
+    if (result == 1) {
+        LMRApiService::instance()->setAccessToken(LMRUserContext::instance()->accessToken());
+        updateLiveConfig();
+    } else {
+        loginOrQuit();
+    }
+}
+
+void LumoraAssistantApp::errorCheckUserSession()
+{
+    loginOrQuit();
+}
+
+void LumoraAssistantApp::loginOrQuit()
+{
+    if (showLogin())
+        updateLiveConfig();
+    else
+        exit(0);
+}
+
+void LumoraAssistantApp::updateLiveConfig()
+{
+    LMRApiService::instance()->getLiveConfig(this,
+                                             callbacks("didUpdatedLiveConfig", "errorUpdateLiveConfig"));
+}
+
+void LumoraAssistantApp::didUpdatedLiveConfig(int result, QJsonObject *reply)
+{
+    if (result == 1 && reply && reply->value(QStringLiteral("data")).isObject()) {
+        m_liveConfig = reply->value(QStringLiteral("data")).toObject();
+        QFile file(liveConfigPath());
+        if (file.open(QIODevice::ReadWrite | QIODevice::Truncate))
+            file.write(QJsonDocument(m_liveConfig).toJson(QJsonDocument::Indented));
+    }
+    showMainWindow();
+}
+
+void LumoraAssistantApp::errorUpdateLiveConfig()
+{
+    showMainWindow();
+}
+
+void LumoraAssistantApp::showMainWindow()
+{
+    if (!m_mainWindow && m_mainWindowFactory)
+        m_mainWindow = m_mainWindowFactory();
+    if (!m_mainWindow) {
+        // Nothing to show: the program has no main window in this build.
+        exit(0);
+        return;
+    }
+    m_mainWindow->show();
+}
+
+void LumoraAssistantApp::didNetworkCheckerNotifyChanged(int status)
+{
+    if (status == 0)
+        alert(tr("Tips"), tr("Current network is not accessible.<br/>Please check your network."));
+}
+
+int LumoraAssistantApp::alert(const QString &title, const QString &text)
+{
+    QuitOnLastWindowGuard guard;
+    return LMRAlertDialog::alert(activeWindow(), title, text);
+}
+
+// ---- settings and output profile ----
+
+QSettings *LumoraAssistantApp::appSettings() const
+{
+    if (!m_settings)
+        const_cast<LumoraAssistantApp *>(this)->openSettings();
+    return m_settings->appSettings();
+}
+
+QSettings *LumoraAssistantApp::sourceSettings() const
+{
+    if (!m_settings)
+        const_cast<LumoraAssistantApp *>(this)->openSettings();
+    return m_settings->sourceSettings();
+}
+
+QString LumoraAssistantApp::dataDirectory() const
+{
+    appSettings();
+    return m_settings->dataDirectory();
+}
+
+QString LumoraAssistantApp::liveConfigPath() const
+{
+    appSettings();
+    return m_settings->liveConfigPath();
+}
+
+QString LumoraAssistantApp::qualityLabel(Quality quality) const
+{
+    switch (quality) {
+    case UHD:
+        return tr("UHD");
+    case SD:
+        return tr("SD");
+    case HD:
+        break;
+    }
+    return tr("HD");
+}
+
+LMRQualityLabels LumoraAssistantApp::qualityLabels() const
+{
+    return {qualityLabel(UHD), qualityLabel(HD), qualityLabel(SD)};
+}
+
+LMROutputChoice LumoraAssistantApp::outputChoice() const
+{
+    QSettings *s = appSettings();
+    s->beginGroup(QStringLiteral("Output"));
+    LMROutputChoice choice;
+    choice.quality = s->value(QStringLiteral("Quality")).toString();
+    choice.orientation = s->value(QStringLiteral("Orientation"), false).toBool();
+    choice.aspect = s->value(QStringLiteral("Aspect"), 0).toInt();
+    choice.record = s->value(QStringLiteral("Record"), false).toBool();
+    choice.savePath = s->value(QStringLiteral("SavePath")).toString();
+    s->endGroup();
+    return choice;
+}
+
+QSize LumoraAssistantApp::outputResolution(bool *portrait, int *frameRate) const
+{
+    const LMROutputChoice choice = outputChoice();
+    if (portrait)
+        *portrait = choice.orientation;
+    return LMROutputProfiles::resolution(m_liveConfig, choice, qualityLabels(), frameRate);
+}
+
+void LumoraAssistantApp::applyOutputSettings(bool audioOnly)
+{
+    const LMROutputChoice choice = outputChoice();
+    m_record = choice.record;
+    QSettings *s = appSettings();
+    s->beginGroup(QStringLiteral("Output"));
+    const QString aux = s->value(QStringLiteral("AuxID"), QStringLiteral("default")).toString();
+    const QString desktop = s->value(QStringLiteral("DesktopID"), QStringLiteral("default")).toString();
+    s->endGroup();
+
+    LMRAppEngine::switchAux(aux);
+    LMRAppEngine::switchDesktopAudio(desktop);
+    LMRAppEngine::setOutputVolume(outputVolume());
+    if (audioOnly)
+        return;
+
+    QString adopted;
+    const LMROutputProfile profile =
+        LMROutputProfiles::profile(m_liveConfig, choice, qualityLabels(), &adopted);
+    if (!adopted.isNull()) {
+        s->setValue(QStringLiteral("Output/Quality"), adopted);
+        s->sync();
+    }
+    LMRAppEngine::setOutputProfile(profile);
+    emit appSettingChanged();
+}
+
+void LumoraAssistantApp::applyAdvancedOutput()
+{
+    if (!m_advancedConfig)
+        return;
+    QSettings *s = appSettings();
+    s->beginGroup(QStringLiteral("OutputAdv"));
+    auto text = [s](const char *key) {
+        const QVariant v = s->value(QLatin1String(key));
+        return v.isValid() ? v.toString() : QString();
+    };
+    LMRAdvancedOutput adv;
+    adv.videoBitrate = text("Adv_VBitrate");
+    adv.frameRate = text("Adv_VFPS");
+    adv.keyframeDistance = text("Adv_VGOP");
+    adv.audioBitrate = text("Adv_ABitrate");
+    adv.audioSampleRate = text("Adv_ASamplerate");
+    adv.audioChannels = text("Adv_AChannel");
+    adv.outputSize = text("Adv_OutputSize");
+    s->endGroup();
+
+    LMRAppEngine::setOutputProfile(LMROutputProfiles::advanced(LMRAppEngine::outputProfile(), adv));
+    emit appSettingChanged();
+}
+
+int LumoraAssistantApp::outputVolume(int newValue)
+{
+    QSettings *s = appSettings();
+    const QString key = QStringLiteral("Output/OutputVolume");
+    if (newValue < 0)
+        return s->value(key, 50).toInt();
+    newValue = qMin(newValue, 100);
+    s->setValue(key, newValue);
+    s->sync();
+    return newValue;
+}
+
+void LumoraAssistantApp::setDesktopAudioEnabled(bool enabled)
+{
+    const QString id = enabled ? QStringLiteral("default") : QStringLiteral("disabled");
+    QSettings *s = appSettings();
+    s->setValue(QStringLiteral("Output/DesktopID"), id);
+    s->sync();
+    LMRAppEngine::switchDesktopAudio(id);
+}
+
+void LumoraAssistantApp::initAudioDevices()
+{
+    QSettings *s = appSettings();
+    s->beginGroup(QStringLiteral("Output"));
+    auto stored = [s](const QString &key) -> std::optional<QString> {
+        if (!s->contains(key))
+            return std::nullopt;
+        return s->value(key).toString();
+    };
+    const LMRAudioDeviceChoice choice = lmrChooseAudioDevices(
+        stored(QStringLiteral("AuxID")), stored(QStringLiteral("DesktopID")), LMRAppEngine::audioDevices());
+    s->setValue(QStringLiteral("AuxID"), choice.auxId);
+    s->setValue(QStringLiteral("DesktopID"), choice.desktopId);
+    s->endGroup();
+    s->sync();
+}
+
+void LumoraAssistantApp::saveLiveSession(const QJsonObject &live)
+{
+    QSettings *s = appSettings();
+    LMRUserContext *context = LMRUserContext::instance();
+    const QString key = QStringLiteral("LMRGeneral/LiveSession");
+    if (!live.isEmpty()) {
+        const QJsonObject marker{{QStringLiteral("scid"), live.value(QStringLiteral("scid"))}};
+        s->setValue(key, QString::fromUtf8(QJsonDocument(marker).toJson(QJsonDocument::Compact)));
+        s->sync();
+        context->setCurrentLive(live.toVariantMap());
+    } else {
+        s->remove(key);
+        s->sync();
+        context->setCurrentLive(QVariantMap());
+        context->setStreaming(false);
+    }
+}

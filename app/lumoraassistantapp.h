@@ -1,0 +1,132 @@
+#pragma once
+
+#include "commandline.h"
+#include "outputprofile.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QSize>
+#include <functional>
+
+class LMRNetworkChecker;
+class LMRSettingsStore;
+class QNetworkAccessManager;
+class QSettings;
+class QTranslator;
+
+// The application object: command line, start-up and shutdown, settings files and output profiles.
+// Windows (sign-in dialog, main window) are created through factories registered by the program, so
+// this library does not depend on any window code.
+class LumoraAssistantApp : public QApplication
+{
+    Q_OBJECT
+
+public:
+    enum Quality { UHD, HD, SD };
+
+    // Runs the sign-in dialog modally; true when a user signed in.
+    using LoginRunner = std::function<bool()>;
+    // Creates the main window; the application owns it.
+    using MainWindowFactory = std::function<QWidget *()>;
+
+    LumoraAssistantApp(int &argc, char **argv);
+    ~LumoraAssistantApp() override;
+
+    static LumoraAssistantApp *instance();
+
+    // The whole program after construction: initialisation, single instance, start-up chain, event
+    // loop, shutdown. Always returns 0.
+    int run();
+
+    // Every initialisation step; false when the graphics runtime is missing.
+    bool initialise();
+    void initialiseNetwork();
+    void initialiseStyleAndLanguage();
+    // Data folder, both settings files and their defaults; reports problems in alerts.
+    void openSettings();
+    void startNetworkWatch();
+    void shutdown();
+
+    void setLoginRunner(LoginRunner runner) { m_loginRunner = std::move(runner); }
+    void setMainWindowFactory(MainWindowFactory factory) { m_mainWindowFactory = std::move(factory); }
+    QWidget *mainWindow() const { return m_mainWindow; }
+
+    // Whole content of a file or resource as UTF-8 text; empty when it cannot be opened.
+    static QString readTextFile(const QString &path);
+    // Modal file dialog; on acceptance `path` gets the first selected file (empty when none).
+    int openFileDialog(const QString &caption, const QStringList &mimeTypeFilters, QString &path);
+    // Modal colour dialog; `initial` when cancelled.
+    QColor pickColor(const QColor &initial, const QString &title);
+    // Signs the current user out and runs the sign-in dialog; true when a user signed in.
+    bool showLogin();
+
+    QSettings *appSettings() const;
+    QSettings *sourceSettings() const;
+    QString dataDirectory() const;
+    QString liveConfigPath() const;
+    QJsonObject liveConfig() const { return m_liveConfig; }
+    void setLiveConfig(const QJsonObject &config) { m_liveConfig = config; }
+
+    QSize outputResolution(bool *portrait = nullptr, int *frameRate = nullptr) const;
+    void applyOutputSettings(bool audioOnly = false);
+    void applyAdvancedOutput();
+    // Reads "OutputVolume"; a value of 0 or more is stored first (at most 100).
+    int outputVolume(int newValue = -1);
+    void setDesktopAudioEnabled(bool enabled);
+    void initAudioDevices();
+    // Remembers the running broadcast; an empty object forgets it.
+    void saveLiveSession(const QJsonObject &live = QJsonObject());
+    bool recordEnabled() const { return m_record; }
+    QString qualityLabel(Quality quality) const;
+
+    bool isAdvancedConfig() const { return m_advancedConfig; }
+    QString apiHost() const { return m_commandLine.apiHost(); }
+    QString maker() const { return m_commandLine.maker(); }
+    QString skipTimer() const { return m_commandLine.skipTimer(); }
+    QString advUrl() const { return m_commandLine.advUrl(); }
+    QSharedPointer<QNetworkAccessManager> networkManager() const { return m_networkManager; }
+
+signals:
+    void appSettingChanged();
+
+public slots:
+    void startUpChain();
+    void didNetworkCheckerNotifyChanged(int status);
+    void didCheckedVersion(int result, QJsonObject *reply);
+    void didCheckedUserSession(int result, QJsonObject *reply);
+    void didUpdatedLiveConfig(int result, QJsonObject *reply);
+    void errorCheckVersion();
+    void errorCheckUserSession();
+    void errorUpdateLiveConfig();
+
+private:
+    void checkUserSession();
+    void loginOrQuit();
+    void updateLiveConfig();
+    void showMainWindow();
+    bool showUpdateAlert(const QString &description, bool forced);
+    int alert(const QString &title, const QString &text);
+    void reportSettingsProblems();
+    LMROutputChoice outputChoice() const;
+    LMRQualityLabels qualityLabels() const;
+
+    // Members in the order they are torn down last by the destructor.
+    QPointer<LMRNetworkChecker> m_networkChecker;
+    LMRSettingsStore *m_settings = nullptr;
+    QTranslator *m_widgetsTranslator = nullptr;
+    QTranslator *m_appTranslator = nullptr;
+    LMRCommandLine m_commandLine;
+    QJsonObject m_liveConfig;
+    bool m_record = false;
+    bool m_advancedConfig = false;
+    QPointer<QWidget> m_mainWindow;
+
+    QSharedPointer<QNetworkAccessManager> m_networkManager;
+    LoginRunner m_loginRunner;
+    MainWindowFactory m_mainWindowFactory;
+};
+
+#define lmrApp (LumoraAssistantApp::instance())
