@@ -1,0 +1,100 @@
+#pragma once
+
+#include "lmrobscontrols.h"
+#include "lmrobssourcecontrol.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSize>
+#include <QStringList>
+#include <lmr/lmr.h>
+
+// What the service keeps of the last output profile handed to the engine (kind 2).
+struct LMROutputProfileCopy
+{
+    QByteArray resolution; // "W*H"
+    int videoMode = 0;
+    int videoBitrate = 0;
+    QByteArray frameRate;
+    int keyframeInterval = 0;
+    int audioBitrate = 0;
+    int audioSampleRate = 0;
+    int audioChannels = 0;
+    QByteArray recordPath; // UTF-8
+    int recordMode = 0;
+};
+
+// The one object through which the application talks to the engine: starts it once, keeps the
+// output profile last given to it, turns its callbacks into signals and wraps filters, presets,
+// audio devices and the scene's sources.
+class LMROBSService : public QObject,
+                      public LMROBSSourceControl,
+                      public LMROBSFilterControl,
+                      public LMROBSVolumeControl,
+                      public LMROBSPreviewWidgetControl,
+                      public LMROBSAuxControl,
+                      public LMROBSProgramControl
+{
+    Q_OBJECT
+
+public:
+    static LMROBSService *instance();
+    // Deletes the instance (the application calls LMRUnInit first); the next instance() makes a new one.
+    static void destroyInstance();
+
+    bool isInitialized() const { return m_initialized; }
+
+    // Starts the engine once. secondWindow / secondSize: the program display in director mode
+    // (an invalid secondSize leaves the program fields 0). Returns the engine's result; a later
+    // call does nothing and returns LMR_ERROR_STATE. A failed start may be retried.
+    int initEngine(int mode, int canvasWidth, int canvasHeight, LMRWindowHandle window, int width, int height,
+                   LMRWindowHandle secondWindow, const QSize &secondSize, int tpltMode,
+                   const QStringList &slotNames, int ignored, int liveTpltMode, float pixelRatio);
+    // LMRUnInit when started; clears the started flag.
+    void uninitEngine();
+
+    // LMRSetNewSettings; kind 2 also updates the output profile copy.
+    int setNewSettings(int kind, const void *record);
+    const LMROutputProfileCopy &outputProfile() const { return m_output; }
+    // The resolution text of the last output profile ("W*H"), empty before one was given.
+    QString outputResolution() const { return QString::fromLatin1(m_output.resolution); }
+
+    // Audio devices: fills list and converts the current device ids; engine texts of the ids are freed.
+    int getAuxDesktopInfo(LMRAudioDeviceList *list, QString *aux, QString *desktop);
+    static void freeDeviceList(LMRAudioDeviceList *list);
+
+    // Filters; an empty source name means the current source.
+    int updateFilterSetting(int kind, const QString &filterName, const void *record,
+                            const QString &sourceName = QString());
+    bool getFilterSettingByName(int kind, const QString &filterName, void *record,
+                                const QString &sourceName = QString());
+    // Colour presets 1..8 of the camera filters; any other value gives the neutral filter.
+    int applyColorPreset(int preset);
+    int setBeautyWhite(int level);
+    int setOpacity(int percent);
+    // The "color" filter record of a preset (neutral for unknown presets).
+    static LMRColorFilterSettings colorPreset(int preset);
+
+    void sourceCreated(const QString &name) override;
+    void sourceDeleted(const QString &name) override;
+
+signals:
+    void sourceSelectionChanged(QString currentSource, QString prevSource);
+    void obsEventNotify(int type, int code);
+    void obsCreatedSource(QString srcName);
+    void obsDeletedSource(QString srcName);
+
+private slots:
+    void didSelectionChanged(const QString &name, int type, int boundType, bool localFile);
+
+private:
+    explicit LMROBSService(QObject *parent = nullptr);
+    ~LMROBSService() override;
+
+    static void selectionCallback(void *user, const char *name, int type, const void *settings);
+    static void eventCallback(void *user, int type, int code);
+
+    bool m_initialized = false;
+    LMROutputProfileCopy m_output;
+    static LMROBSService *s_instance;
+};
