@@ -63,11 +63,8 @@ LMRCommandServer::~LMRCommandServer()
 bool LMRCommandServer::listen(const QString &name)
 {
     close();
-    if (m_server->listen(name))
-        return true;
-    if (m_server->serverError() != QAbstractSocket::AddressInUseError)
-        return false;
-    // A socket file left by a program that ended abnormally is removed; a live owner is kept.
+    // Binding with access options replaces an existing socket file, so a running owner has to be
+    // asked first; a file nobody answers on is left over from a program that ended abnormally.
     QLocalSocket probe;
     probe.connectToServer(name);
     if (probe.waitForConnected(500)) {

@@ -55,8 +55,8 @@ private:
         ++hits[path];
         QByteArray reply;
         if (path == QLatin1String("/picture.png")) {
-            reply = "HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(body.size()) +
-                    "\r\nConnection: close\r\n\r\n" + body;
+            reply = "HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                    QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
         } else {
             const QByteArray page = "<html>not here</html>";
             reply = "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: " +
@@ -125,7 +125,7 @@ void TestQELabel::sameAddressLoadsOnce()
     QCOMPARE(label.pixmap()->size(), QSize(40, 40));
     QCOMPARE(m_server->hits.value(QStringLiteral("/picture.png")), 1);
 
-    label.setImageAddress(address);   // same address again: nothing
+    label.setImageAddress(address); // same address again: nothing
     QTest::qWait(200);
     QCOMPARE(loaded.count(), 1);
 
@@ -136,7 +136,7 @@ void TestQELabel::sameAddressLoadsOnce()
     QELabel second;
     QSignalSpy secondLoaded(&second, &QELabel::imageLoaded);
     second.setImageAddress(address);
-    QCOMPARE(secondLoaded.count(), 1);   // synchronous: from the file
+    QCOMPARE(secondLoaded.count(), 1); // synchronous: from the file
     QCOMPARE(second.pixmap()->size(), QSize(40, 40));
     QTest::qWait(200);
     QCOMPARE(m_server->hits.value(QStringLiteral("/picture.png")), 1);
@@ -225,11 +225,12 @@ void TestQELabel::localPathAndEmptyAddress()
 
 void TestQELabel::scaling_data()
 {
-    QTest::addColumn<int>("mode");   // -1: none
+    QTest::addColumn<int>("mode"); // -1: none
     QTest::addColumn<bool>("scaledContents");
     QTest::addColumn<QSize>("expected");
     QTest::newRow("keep aspect") << int(Qt::KeepAspectRatio) << false << QSize(50, 50);
-    QTest::newRow("keep aspect by expanding") << int(Qt::KeepAspectRatioByExpanding) << false << QSize(100, 100);
+    QTest::newRow("keep aspect by expanding")
+        << int(Qt::KeepAspectRatioByExpanding) << false << QSize(100, 100);
     QTest::newRow("mode wins over scaled contents") << int(Qt::KeepAspectRatio) << true << QSize(50, 50);
     QTest::newRow("scaled contents") << -1 << true << QSize(100, 50);
     QTest::newRow("unscaled") << -1 << false << QSize(40, 40);

@@ -22,7 +22,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override { mouseRelease(e); }
 };
 
-void send(QWidget *w, QEvent::Type type, const QPoint &global, Qt::MouseButton button, Qt::MouseButtons buttons)
+void send(QWidget *w, QEvent::Type type, const QPoint &global, Qt::MouseButton button,
+          Qt::MouseButtons buttons)
 {
     const QPointF local = w->mapFromGlobal(global);
     QMouseEvent event(type, local, local, global, button, buttons, Qt::NoModifier);
@@ -118,17 +119,24 @@ void TestQENCHandler::resize_data()
     QTest::addColumn<QSize>("maximum");
     QTest::addColumn<QRect>("expected");
     const QSize noMin(0, 0), noMax(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    QTest::newRow("right edge +50") << QPoint(397, 275) << QPoint(50, 0) << noMin << noMax << QRect(100, 100, 450, 550);
+    QTest::newRow("right edge +50") << QPoint(397, 275) << QPoint(50, 0) << noMin << noMax
+                                    << QRect(100, 100, 450, 550);
     QTest::newRow("right edge, vertical drift keeps height")
         << QPoint(397, 275) << QPoint(50, 20) << noMin << noMax << QRect(100, 100, 450, 550);
-    QTest::newRow("bottom edge +30") << QPoint(200, 547) << QPoint(0, 30) << noMin << noMax << QRect(100, 100, 400, 580);
-    QTest::newRow("bottom-right") << QPoint(398, 548) << QPoint(20, 10) << noMin << noMax << QRect(100, 100, 420, 560);
+    QTest::newRow("bottom edge +30") << QPoint(200, 547) << QPoint(0, 30) << noMin << noMax
+                                     << QRect(100, 100, 400, 580);
+    QTest::newRow("bottom-right") << QPoint(398, 548) << QPoint(20, 10) << noMin << noMax
+                                  << QRect(100, 100, 420, 560);
     QTest::newRow("left edge -40 moves the left side")
         << QPoint(2, 275) << QPoint(-40, 0) << noMin << noMax << QRect(60, 100, 440, 550);
-    QTest::newRow("top edge -25") << QPoint(200, 2) << QPoint(0, -25) << noMin << noMax << QRect(100, 75, 400, 575);
-    QTest::newRow("top-left") << QPoint(2, 2) << QPoint(-10, -20) << noMin << noMax << QRect(90, 80, 410, 570);
-    QTest::newRow("top-right") << QPoint(398, 2) << QPoint(10, 20) << noMin << noMax << QRect(100, 120, 410, 530);
-    QTest::newRow("bottom-left") << QPoint(2, 548) << QPoint(15, 15) << noMin << noMax << QRect(115, 100, 385, 565);
+    QTest::newRow("top edge -25") << QPoint(200, 2) << QPoint(0, -25) << noMin << noMax
+                                  << QRect(100, 75, 400, 575);
+    QTest::newRow("top-left") << QPoint(2, 2) << QPoint(-10, -20) << noMin << noMax
+                              << QRect(90, 80, 410, 570);
+    QTest::newRow("top-right") << QPoint(398, 2) << QPoint(10, 20) << noMin << noMax
+                               << QRect(100, 120, 410, 530);
+    QTest::newRow("bottom-left") << QPoint(2, 548) << QPoint(15, 15) << noMin << noMax
+                                 << QRect(115, 100, 385, 565);
     QTest::newRow("right edge stops at the maximum")
         << QPoint(397, 275) << QPoint(300, 0) << noMin << QSize(600, 960) << QRect(100, 100, 600, 550);
     QTest::newRow("left edge stops at the minimum without sliding")

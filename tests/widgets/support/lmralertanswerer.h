@@ -22,7 +22,8 @@ public:
         bool tipsIcon = false;
     };
 
-    explicit LMRAlertAnswerer(Answer answer = Accept, QObject *parent = nullptr) : QObject(parent), m_answer(answer)
+    explicit LMRAlertAnswerer(Answer answer = Accept, QObject *parent = nullptr)
+        : QObject(parent), m_answer(answer)
     {
         m_timer.setInterval(20);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
@@ -53,7 +54,8 @@ private:
             if (!dialog || !dialog->isVisible() || m_answered.contains(dialog))
                 continue;
             m_answered.append(dialog);
-            m_seen.append({dialog->title(), dialog->message(), dialog->isCancelVisible(), dialog->hasTipsIcon()});
+            m_seen.append(
+                {dialog->title(), dialog->message(), dialog->isCancelVisible(), dialog->hasTipsIcon()});
             if (m_answer == Accept)
                 dialog->accept();
             else
