@@ -1,6 +1,7 @@
 // Draws the flat artwork of resources/assets. Run generate.sh after changing a drawing; the PNGs
 // are committed so building never needs this program.
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -565,6 +566,15 @@ void generate()
         p.setBrush(g);
         p.drawPath(top.simplified());
     });
+
+    // Plain names: the normal look of images also asked for without a state digit.
+    const QStringList plainToo{"close", "minimum", "maximum", "setting_checked", "popup_close", "icon_camera",
+                               "icon_pic", "icon_text", "icon_video", "icon_snap", "icon_mobile", "icon_add",
+                               "icon_item_close", "sound", "microphone", "sound_mute", "source_sound",
+                               "director_manager", "director_pic", "tplt1", "tplt2", "tplt3"};
+    for (const QString &name : plainToo)
+        QFile::remove(outDir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        QFile::copy(outDir + QLatin1Char('/') + name + QStringLiteral("_1.png"), outDir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace
