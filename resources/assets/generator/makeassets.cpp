@@ -572,9 +572,11 @@ void generate()
                                "icon_pic", "icon_text", "icon_video", "icon_snap", "icon_mobile", "icon_add",
                                "icon_item_close", "sound", "microphone", "sound_mute", "source_sound",
                                "director_manager", "director_pic", "tplt1", "tplt2", "tplt3"};
-    for (const QString &name : plainToo)
-        QFile::remove(outDir + QLatin1Char('/') + name + QStringLiteral(".png"));
-        QFile::copy(outDir + QLatin1Char('/') + name + QStringLiteral("_1.png"), outDir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    for (const QString &name : plainToo) {
+        const QString plain = outDir + QLatin1Char('/') + name + QStringLiteral(".png");
+        QFile::remove(plain);
+        QFile::copy(outDir + QLatin1Char('/') + name + QStringLiteral("_1.png"), plain);
+    }
 }
 
 } // namespace
