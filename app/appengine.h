@@ -14,7 +14,8 @@ void setOutputVolume(int level);
 void setOutputProfile(const LMROutputProfile &profile);
 // The output profile the engine was last given.
 LMROutputProfile outputProfile();
-LMRAudioDeviceState audioDevices();
+// False when the engine cannot report its devices (not started).
+bool audioDevices(LMRAudioDeviceState *state);
 // Stops the engine and destroys the engine service.
 void shutdown();
 

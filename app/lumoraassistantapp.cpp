@@ -335,6 +335,8 @@ void LumoraAssistantApp::checkUserSession()
     LMRUserContext *context = LMRUserContext::instance();
     context->loadSession();
     if (context->user()) {
+        // The platform checks the stored sign-in by its token.
+        LMRApiService::instance()->setAccessToken(context->accessToken());
         LMRApiService::instance()->getMemberInfo(context->user()->memberId(), this,
                                                  callbacks("didCheckedUserSession", "errorCheckUserSession"));
     } else {
@@ -554,6 +556,9 @@ void LumoraAssistantApp::setDesktopAudioEnabled(bool enabled)
 
 void LumoraAssistantApp::initAudioDevices()
 {
+    LMRAudioDeviceState devices;
+    if (!LMRAppEngine::audioDevices(&devices))
+        return; // nothing known yet: keep what is stored
     QSettings *s = appSettings();
     s->beginGroup(QStringLiteral("Output"));
     auto stored = [s](const QString &key) -> std::optional<QString> {
@@ -561,8 +566,8 @@ void LumoraAssistantApp::initAudioDevices()
             return std::nullopt;
         return s->value(key).toString();
     };
-    const LMRAudioDeviceChoice choice = lmrChooseAudioDevices(
-        stored(QStringLiteral("AuxID")), stored(QStringLiteral("DesktopID")), LMRAppEngine::audioDevices());
+    const LMRAudioDeviceChoice choice =
+        lmrChooseAudioDevices(stored(QStringLiteral("AuxID")), stored(QStringLiteral("DesktopID")), devices);
     s->setValue(QStringLiteral("AuxID"), choice.auxId);
     s->setValue(QStringLiteral("DesktopID"), choice.desktopId);
     s->endGroup();

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSharedPointer>
 #include <QSize>
+#include <QWidget>
 #include <functional>
 
 class LMRNetworkChecker;
