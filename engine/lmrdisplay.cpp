@@ -148,7 +148,8 @@ void LMRDisplay::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     if (forwardsMouse())
         LMRMousePressEvent(event->x(), event->y(), event->modifiers() & Qt::AltModifier);
-    QWidget::mouseDoubleClickEvent(event);
+    // QWidget's double-click handling calls mousePressEvent, which would tell the engine twice.
+    QWidget::mousePressEvent(event);
 }
 
 void LMRDisplay::mouseMoveEvent(QMouseEvent *event)

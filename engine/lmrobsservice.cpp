@@ -6,7 +6,9 @@
 
 LMROBSService *LMROBSService::s_instance = nullptr;
 
-LMROBSService::LMROBSService(QObject *parent) : QObject(parent) {}
+LMROBSService::LMROBSService(QObject *parent) : QObject(parent)
+{
+}
 
 LMROBSService::~LMROBSService()
 {
@@ -118,7 +120,8 @@ int LMROBSService::updateFilterSetting(int kind, const QString &filterName, cons
 {
     const QByteArray filter = filterName.toUtf8();
     const QByteArray source = sourceName.toUtf8();
-    return UpdateFilterSetting(kind, record, filter.constData(), sourceName.isEmpty() ? nullptr : source.constData());
+    return UpdateFilterSetting(kind, record, filter.constData(),
+                               sourceName.isEmpty() ? nullptr : source.constData());
 }
 
 bool LMROBSService::getFilterSettingByName(int kind, const QString &filterName, void *record,
@@ -138,8 +141,8 @@ LMRColorFilterSettings LMROBSService::colorPreset(int preset)
         uint32_t color;
     };
     static const Preset presets[] = {
-        {0.08, 0.18, 0.13, 0xD5F3FF}, {0.08, 0.24, 0.09, 0xFFECCA}, {0.02, 0.30, 0.21, 0xFFFFFF},
-        {0.11, 0.03, 0.14, 0xF4FFF0}, {0.04, 0.28, 0.12, 0xFFF6FF}, {0.36, 0.03, 0.10, 0xCCC8C4},
+        {0.08, 0.18, 0.13, 0xD5F3FF}, {0.08, 0.24, 0.09, 0xFFECCA},  {0.02, 0.30, 0.21, 0xFFFFFF},
+        {0.11, 0.03, 0.14, 0xF4FFF0}, {0.04, 0.28, 0.12, 0xFFF6FF},  {0.36, 0.03, 0.10, 0xCCC8C4},
         {0.03, 0.29, 0.14, 0xFFF9E0}, {0.28, 0.00, 0.22, 0x1C2CAE5},
     };
     LMRColorFilterSettings record = {};
@@ -207,8 +210,9 @@ void LMROBSService::selectionCallback(void *user, const char *name, int type, co
         service->didSelectionChanged(current, type, boundType, localFile);
     } else {
         // An engine thread: the state belongs to the GUI thread.
-        QMetaObject::invokeMethod(service, "didSelectionChanged", Qt::QueuedConnection, Q_ARG(QString, current),
-                                  Q_ARG(int, type), Q_ARG(int, boundType), Q_ARG(bool, localFile));
+        QMetaObject::invokeMethod(service, "didSelectionChanged", Qt::QueuedConnection,
+                                  Q_ARG(QString, current), Q_ARG(int, type), Q_ARG(int, boundType),
+                                  Q_ARG(bool, localFile));
     }
 }
 

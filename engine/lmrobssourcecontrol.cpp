@@ -11,7 +11,8 @@ void LMROBSSourceControl::setBoundType(int boundType)
     m_boundType = boundType;
 }
 
-int LMROBSSourceControl::createSource(int type, const QString &name, const void *record, int visible, int position)
+int LMROBSSourceControl::createSource(int type, const QString &name, const void *record, int visible,
+                                      int position)
 {
     int result = CreateSource(type, name.toUtf8().constData(), record, visible, position);
     if (result >= 0)
@@ -141,8 +142,9 @@ QString LMROBSSourceControl::kindWord(int type, const void *record)
 {
     switch (type) {
     case LMR_SOURCE_MEDIA:
-        return LMRSourceRecords::localFile(type, record) ? QCoreApplication::translate("LMROBSService", "Local")
-                                                         : QCoreApplication::translate("LMROBSService", "Network");
+        return LMRSourceRecords::localFile(type, record)
+                   ? QCoreApplication::translate("LMROBSService", "Local")
+                   : QCoreApplication::translate("LMROBSService", "Network");
     case LMR_SOURCE_CAMERA:
         return QCoreApplication::translate("LMROBSService", "Camera");
     case LMR_SOURCE_TEXT:

@@ -3,7 +3,10 @@
 #include <lmr/lmr.h>
 
 namespace {
-template <typename R, typename F> auto field(const void *record, F R::*member) { return static_cast<const R *>(record)->*member; }
+template <typename R, typename F> auto field(const void *record, F R::*member)
+{
+    return static_cast<const R *>(record)->*member;
+}
 } // namespace
 
 namespace LMRSourceRecords {

@@ -395,9 +395,9 @@ typedef struct LMRAudioDeviceList
 
 /* Starts the engine: graphics on the preview window, the scene saved by the last LMRSave
  * (restored names, types, settings, order, visibility, transforms, filters, volumes), the
- * callbacks. LMR_ERROR_STATE when already started. The scene file lives in the user's data
- * folder: $XDG_DATA_HOME (default ~/.local/share) + "/LMRToolApp/lmr-scene.json" on Linux,
- * %APPDATA%\LMRToolApp\lmr-scene.json on Windows. */
+ * callbacks. LMR_ERROR_STATE when already started. The scene file is "lmr-scene.json" in the
+ * application data folder: Qt's GenericDataLocation + "/LMRToolApp" ($XDG_DATA_HOME or
+ * ~/.local/share on Linux, the roaming application data folder on Windows). */
 LMR_EXPORT int LMRInit(const LMRInitParam *param);
 /* Stops every output and preview and releases the engine. Does not save. */
 LMR_EXPORT void LMRUnInit(void);

@@ -14,7 +14,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -206,11 +205,11 @@ public:
         QJsonArray texts;
         for (const auto &t : texts_)
             texts.append(QString::fromStdString(t));
-        return QJsonObject{{"type", type_},
-                           {"raw", QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(raw.data()),
-                                                                  int(raw.size()))
-                                                           .toHex())},
-                           {"texts", texts}};
+        return QJsonObject{
+            {"type", type_},
+            {"raw", QString::fromLatin1(
+                        QByteArray(reinterpret_cast<const char *>(raw.data()), int(raw.size())).toHex())},
+            {"texts", texts}};
     }
     static OwnedRecord fromJson(const QJsonObject &o)
     {
@@ -360,7 +359,10 @@ Engine &engine()
     return *e;
 }
 
-std::string str(const char *s) { return s ? std::string(s) : std::string(); }
+std::string str(const char *s)
+{
+    return s ? std::string(s) : std::string();
+}
 template <typename T> std::string num(T v)
 {
     std::ostringstream o;
@@ -438,11 +440,12 @@ std::string scenePathFor()
 
 QJsonObject filterToJson(const std::string &name, const Filter &f)
 {
-    return QJsonObject{{"name", QString::fromStdString(name)},
-                       {"kind", f.kind},
-                       {"raw", QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(f.bytes.data()),
-                                                              int(f.bytes.size()))
-                                                       .toHex())}};
+    return QJsonObject{
+        {"name", QString::fromStdString(name)},
+        {"kind", f.kind},
+        {"raw",
+         QString::fromLatin1(
+             QByteArray(reinterpret_cast<const char *>(f.bytes.data()), int(f.bytes.size())).toHex())}};
 }
 
 QJsonObject sourceToJson(const Source &s)
@@ -599,7 +602,10 @@ void stopOutputs(bool notify)
         notifyEvent(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED);
 }
 
-Source *currentSource(Engine &e) { return e.find(e.current); }
+Source *currentSource(Engine &e)
+{
+    return e.find(e.current);
+}
 
 } // namespace
 
@@ -607,8 +613,14 @@ Source *currentSource(Engine &e) { return e.find(e.current); }
 
 namespace lmrfake {
 
-int Call::intArg(size_t i) const { return atoi(arg(i).c_str()); }
-double Call::doubleArg(size_t i) const { return atof(arg(i).c_str()); }
+int Call::intArg(size_t i) const
+{
+    return atoi(arg(i).c_str());
+}
+double Call::doubleArg(size_t i) const
+{
+    return atof(arg(i).c_str());
+}
 
 void reset()
 {
@@ -653,7 +665,10 @@ std::vector<Call> calls(const std::string &function)
     return out;
 }
 
-int callCount(const std::string &function) { return int(calls(function).size()); }
+int callCount(const std::string &function)
+{
+    return int(calls(function).size());
+}
 
 Call lastCall(const std::string &function)
 {
@@ -673,7 +688,10 @@ void failNext(const std::string &function, int result)
     engine().failures[function] = result;
 }
 
-void fireEvent(int type, int code) { notifyEvent(type, code); }
+void fireEvent(int type, int code)
+{
+    notifyEvent(type, code);
+}
 
 void fireSelection(const char *name, int type, const void *settings)
 {
@@ -770,7 +788,10 @@ bool hasSource(const std::string &name)
     return engine().find(name) != nullptr;
 }
 
-std::string scenePath() { return scenePathFor(); }
+std::string scenePath()
+{
+    return scenePathFor();
+}
 
 std::string lastSei()
 {
@@ -912,9 +933,10 @@ int LMRSetNewSettings(int kind, const void *record)
         args.insert(args.end(), {str(r->server), str(r->key), num(int(r->flag))});
     } else if (kind == LMR_SETTINGS_OUTPUT && record) {
         auto r = static_cast<const LMROutputSettings *>(record);
-        args.insert(args.end(), {str(r->resolution), num(r->videoMode), num(r->videoBitrate), str(r->frameRate),
-                                 num(r->keyframeInterval), num(r->audioBitrate), num(r->audioSampleRate),
-                                 num(r->audioChannels), str(r->recordPath), num(r->recordMode)});
+        args.insert(args.end(),
+                    {str(r->resolution), num(r->videoMode), num(r->videoBitrate), str(r->frameRate),
+                     num(r->keyframeInterval), num(r->audioBitrate), num(r->audioSampleRate),
+                     num(r->audioChannels), str(r->recordPath), num(r->recordMode)});
     }
     logCall("LMRSetNewSettings", args);
     int forced;
@@ -1186,7 +1208,8 @@ int CreateMonitorSource(const char *name, LMRMonitorList *list, int visible, int
 }
 
 namespace {
-int windowList(const char *function, int type, const char *name, LMRWindowList *list, int visible, int position)
+int windowList(const char *function, int type, const char *name, LMRWindowList *list, int visible,
+               int position)
 {
     logCall(function, {str(name), num(visible), num(position)});
     int forced;
@@ -1748,7 +1771,8 @@ int LMRSwitchDesktopAudio(const char *deviceId)
 
 void LMRResizeWindow(int canvasWidth, int canvasHeight, int widgetWidth, int widgetHeight, int index)
 {
-    logCall("LMRResizeWindow", {num(canvasWidth), num(canvasHeight), num(widgetWidth), num(widgetHeight), num(index)});
+    logCall("LMRResizeWindow",
+            {num(canvasWidth), num(canvasHeight), num(widgetWidth), num(widgetHeight), num(index)});
 }
 
 void LMRDisplaySwitch(int canvasWidth, int canvasHeight, int outputWidth, int outputHeight, int widgetWidth,
@@ -1766,7 +1790,10 @@ void LMRDisplaySwitch(int canvasWidth, int canvasHeight, int outputWidth, int ou
     e.outputHeight = outputHeight;
 }
 
-void LMRMousePressEvent(int x, int y, bool alt) { logCall("LMRMousePressEvent", {num(x), num(y), num(int(alt))}); }
+void LMRMousePressEvent(int x, int y, bool alt)
+{
+    logCall("LMRMousePressEvent", {num(x), num(y), num(int(alt))});
+}
 
 void LMRMouseMoveEvent(int x, int y, bool control, bool shift)
 {
@@ -1820,7 +1847,10 @@ void LMRSetTemplate(int tpltMode)
     engine().tplt = tpltMode;
 }
 
-void LMRSync(void) { logCall("LMRSync"); }
+void LMRSync(void)
+{
+    logCall("LMRSync");
+}
 
 int LMRRemoveSourceX(int slot)
 {

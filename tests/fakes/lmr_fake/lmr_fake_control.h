@@ -3,7 +3,6 @@
 #pragma once
 
 #include <lmr/lmr.h>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,8 +22,8 @@ struct Call
 
 struct InitRecord
 {
-    LMRInitParam param{};                // slotNames point into slotNames below
-    std::vector<std::string> slotNames;  // copies of the five texts
+    LMRInitParam param{};               // slotNames point into slotNames below
+    std::vector<std::string> slotNames; // copies of the five texts
 };
 
 struct OutputRecord
@@ -82,7 +81,7 @@ std::vector<std::string> sourceNames(); // bottom to top
 bool hasSource(const std::string &name);
 std::string scenePath();
 std::string lastSei();
-int currentTemplate();            // last LMRSetTemplate value (0 before)
+int currentTemplate(); // last LMRSetTemplate value (0 before)
 
 // Devices reported by the list and audio calls.
 void setCameras(const std::vector<CameraDevice> &cameras);

@@ -1,0 +1,865 @@
+// What every engine behind lmr.h must do, as the engine service and the windows rely on it.
+// Built twice: against the in-memory engine and, where it is built, against the real one.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+#include <QtTest>
+#include <cstring>
+#include <functional>
+#include <lmr/lmr.h>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Selection
+{
+    std::string name; // "<none>" for NULL
+    int type;
+    std::string firstText; // image file / text content / media input of the record
+    int visible;
+};
+
+struct Recorder
+{
+    std::mutex mutex;
+    std::vector<Selection> selections;
+    std::vector<std::pair<int, int>> events;
+
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        selections.clear();
+        events.clear();
+    }
+    std::vector<Selection> takeSelections()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto out = selections;
+        selections.clear();
+        return out;
+    }
+    bool hasEvent(int type, int code)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto &e : events)
+            if (e.first == type && e.second == code)
+                return true;
+        return false;
+    }
+};
+
+Recorder g_recorder;
+
+void onSelection(void *user, const char *name, int type, const void *settings)
+{
+    auto *recorder = static_cast<Recorder *>(user);
+    Selection s{name ? name : "<none>", type, "", -1};
+    if (settings && type == LMR_SOURCE_IMAGE) {
+        auto r = static_cast<const LMRImageSettings *>(settings);
+        s.firstText = r->file ? r->file : "";
+        s.visible = r->visible;
+    } else if (settings && type == LMR_SOURCE_TEXT) {
+        auto r = static_cast<const LMRTextSettings *>(settings);
+        s.firstText = r->text ? r->text : "";
+        s.visible = r->visible;
+    }
+    std::lock_guard<std::mutex> lock(recorder->mutex);
+    recorder->selections.push_back(s);
+}
+
+void onEvent(void *user, int type, int code)
+{
+    auto *recorder = static_cast<Recorder *>(user);
+    std::lock_guard<std::mutex> lock(recorder->mutex);
+    recorder->events.emplace_back(type, code);
+}
+
+QStringList sceneNames()
+{
+    char *names[LMR_MAX_LIST_ITEMS] = {};
+    int count = 0;
+    LMREnumSource(names, &count);
+    QStringList out;
+    for (int i = 0; i < count; ++i) {
+        out << QString::fromUtf8(names[i]);
+        free(names[i]);
+    }
+    return out;
+}
+
+LMRTextSettings textRecord(const char *text)
+{
+    LMRTextSettings t = {};
+    t.text = text;
+    t.face = "DejaVu Sans";
+    t.fontSize = 48;
+    t.align = "left";
+    t.color = 0x0000FF; // red, stored as 0x00BBGGRR
+    t.opacity = 100;
+    t.backgroundColor = 0xC0C0C0;
+    t.backgroundOpacity = 0;
+    t.outlineColor = 0;
+    t.outlineSize = 1;
+    t.outlineOpacity = 100;
+    t.extentsWidth = 100;
+    t.extentsHeight = 100;
+    t.visible = 1;
+    t.boundType = LMR_BOUND_FREE;
+    return t;
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+} // namespace
+
+class TestEngineContract : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void callsBeforeStartFail();
+    void secondStartIsRefused();
+    void createEnumerateRename();
+    void namesAreUtf8();
+    void creationVisibility_data();
+    void creationVisibility();
+    void creationPosition();
+    void imageSettingsRoundTrip();
+    void textSettingsRoundTrip();
+    void mediaSettingsRoundTrip();
+    void updateActsOnCurrentSource();
+    void selectionCallbackIsSynchronous();
+    void previewListsKeepSelection();
+    void transformsInCanvasPixels();
+    void visibility();
+    void orderMoves_data();
+    void orderMoves();
+    void filters();
+    void sourceAudio();
+    void videoInfo();
+    void saveAndRestore();
+    void streamingWithoutServer();
+    void streamingWithEmptyServer();
+    void recordingWithoutFolder();
+    void seiNeedsStream();
+    void audioDevices();
+
+private:
+    int start();
+    QString imagePath(const QString &name, const QSize &size, Qt::GlobalColor color);
+
+    QTemporaryDir m_data;
+    QTemporaryDir m_files;
+    QWidget *m_preview = nullptr;
+    QString m_image;
+    QString m_image2;
+};
+
+void TestEngineContract::initTestCase()
+{
+    QVERIFY(m_data.isValid());
+    QVERIFY(m_files.isValid());
+    qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
+
+    m_preview = new QWidget;
+    m_preview->setAttribute(Qt::WA_NativeWindow);
+    m_preview->resize(640, 360);
+    m_preview->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_preview));
+
+    m_image = imagePath("red.png", QSize(320, 180), Qt::red);
+    m_image2 = imagePath("blue.png", QSize(200, 200), Qt::blue);
+}
+
+QString TestEngineContract::imagePath(const QString &name, const QSize &size, Qt::GlobalColor color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    const QString path = m_files.filePath(name);
+    image.save(path);
+    return path;
+}
+
+int TestEngineContract::start()
+{
+    static char slotNames[LMR_SLOT_COUNT][LMR_SLOT_NAME_SIZE] = {
+        "default_image_X1", "default_image_X2", "default_image_X3", "default_image_X4", "default_image_X5"};
+    LMRInitParam p = {};
+    p.previewWindow = LMRWindowHandle(m_preview->winId());
+    p.canvasWidth = 1920;
+    p.canvasHeight = 1080;
+    p.previewWidth = m_preview->width();
+    p.previewHeight = m_preview->height();
+    p.sceneMode = LMR_SCENE_NORMAL;
+    p.selectionCallback = &onSelection;
+    p.eventCallback = &onEvent;
+    p.userData = &g_recorder;
+    p.tpltMode = 1;
+    for (int i = 0; i < LMR_SLOT_COUNT; ++i)
+        p.slotNames[i] = slotNames[i];
+    p.devicePixelRatio = 1.0f;
+    return LMRInit(&p);
+}
+
+void TestEngineContract::init()
+{
+    g_recorder.clear();
+    if (QString(QTest::currentTestFunction()) != "callsBeforeStartFail") {
+        QCOMPARE(start(), int(LMR_OK));
+        QVERIFY(sceneNames().isEmpty());
+    }
+}
+
+void TestEngineContract::cleanup()
+{
+    LMRUnInit();
+    // Each case starts from an empty scene; only saveAndRestore saves.
+    QDir(m_data.path()).removeRecursively();
+    QDir().mkpath(m_data.path());
+}
+
+void TestEngineContract::callsBeforeStartFail()
+{
+    LMRImageSettings image = {};
+    const QByteArray file = m_image.toUtf8();
+    image.file = file.constData();
+    image.visible = 1;
+    QCOMPARE(CreateSource(LMR_SOURCE_IMAGE, "early", &image, 1, -1), int(LMR_ERROR_NOT_INITIALIZED));
+    QVERIFY(sceneNames().isEmpty());
+    int type = 0;
+    void *record = reinterpret_cast<void *>(1);
+    QVERIFY(!LMRGetSourceSettingByName("early", &type, &record));
+    QCOMPARE(type, -1);
+    QVERIFY(!record);
+}
+
+void TestEngineContract::secondStartIsRefused()
+{
+    QCOMPARE(start(), int(LMR_ERROR_STATE));
+    LMRTextSettings text = textRecord("still running");
+    QVERIFY(CreateSource(LMR_SOURCE_TEXT, "t", &text, 1, -1) >= 0);
+}
+
+void TestEngineContract::createEnumerateRename()
+{
+    LMRImageSettings image = {};
+    const QByteArray file = m_image.toUtf8();
+    image.file = file.constData();
+    image.visible = 1;
+    LMRTextSettings text = textRecord("hello");
+
+    QVERIFY(CreateSource(LMR_SOURCE_IMAGE, "a", &image, 1, -1) >= 0);
+    QVERIFY(CreateSource(LMR_SOURCE_TEXT, "b", &text, 1, -1) >= 0);
+    QCOMPARE(sceneNames(), QStringList({"a", "b"}));
+
+    QCOMPARE(CreateSource(LMR_SOURCE_TEXT, "a", &text, 1, -1), int(LMR_ERROR_EXISTS));
+    QCOMPARE(CreateSource(LMR_SOURCE_TEXT, "", &text, 1, -1), int(LMR_ERROR_INVALID_ARGUMENT));
+    QCOMPARE(CreateSource(LMR_SOURCE_TEXT, "n", nullptr, 1, -1), int(LMR_ERROR_INVALID_ARGUMENT));
+    QCOMPARE(CreateSource(7, "n", &text, 1, -1), int(LMR_ERROR_INVALID_ARGUMENT));
+    QCOMPARE(sceneNames(), QStringList({"a", "b"}));
+
+    QCOMPARE(LMRRenameSource("c", "b"), int(LMR_OK));
+    QCOMPARE(LMRRenameSource("a", "c"), int(LMR_ERROR_EXISTS));
+    QCOMPARE(LMRRenameSource("x", "missing"), int(LMR_ERROR_NOT_FOUND));
+    QCOMPARE(LMRRenameSource("c", "c"), int(LMR_OK));
+    QCOMPARE(sceneNames(), QStringList({"a", "c"}));
+
+    int type = -1;
+    void *record = nullptr;
+    QVERIFY(LMRGetSourceSettingByName("c", &type, &record));
+    QCOMPARE(type, int(LMR_SOURCE_TEXT));
+    QCOMPARE(QString::fromUtf8(static_cast<LMRTextSettings *>(record)->text), QString("hello"));
+    LMRDeleteSourceSetting(type, record);
+    QVERIFY(!LMRGetSourceSettingByName("b", &type, &record));
+    QCOMPARE(type, -1);
+}
+
+void TestEngineContract::namesAreUtf8()
+{
+    const QByteArray name = QString::fromUtf8("[文字](2024-01-02 03:04:05)-你好").toUtf8();
+    LMRTextSettings text = textRecord("你好");
+    QVERIFY(CreateSource(LMR_SOURCE_TEXT, name.constData(), &text, 1, -1) >= 0);
+    QCOMPARE(sceneNames(), QStringList({QString::fromUtf8(name)}));
+    const QByteArray fixed = QString::fromUtf8("[全屏]").toUtf8();
+    QCOMPARE(LMRRenameSource(fixed.constData(), name.constData()), int(LMR_OK));
+    QCOMPARE(sceneNames(), QStringList({QString::fromUtf8("[全屏]")}));
+}
+
+void TestEngineContract::creationVisibility_data()
+{
+    QTest::addColumn<int>("argument");
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<bool>("visible");
+
+    QTest::newRow("both set") << 1 << 1 << true;
+    QTest::newRow("argument clear") << 0 << 1 << false;
+    QTest::newRow("record flag clear") << 1 << 0 << false;
+}
+
+void TestEngineContract::creationVisibility()
+{
+    QFETCH(int, argument);
+    QFETCH(int, flag);
+    QFETCH(bool, visible);
+
+    LMRTextSettings text = textRecord("v");
+    text.visible = uint8_t(flag);
+    QVERIFY(CreateSource(LMR_SOURCE_TEXT, "v", &text, argument, -1) >= 0);
+    int type = -1;
+    void *record = nullptr;
+    QVERIFY(LMRGetSourceSettingByName("v", &type, &record));
+    QCOMPARE(static_cast<LMRTextSettings *>(record)->visible != 0, visible);
+    LMRDeleteSourceSetting(type, record);
+}
+
+void TestEngineContract::creationPosition()
+{
+    LMRTextSettings text = textRecord("p");
+    QVERIFY(CreateSource(LMR_SOURCE_TEXT, "first", &text, 1, -1) >= 0);
+    QVERIFY(CreateSource(LMR_SOURCE_TEXT, "second", &text, 1, -1) >= 0);
+    QCOMPARE(CreateSource(LMR_SOURCE_TEXT, "bottom", &text, 1, 0), 0);
+    QCOMPARE(CreateSource(LMR_SOURCE_TEXT, "far", &text, 1, 100), 3);
+    QCOMPARE(sceneNames(), QStringList({"bottom", "first", "second", "far"}));
+}
+
+void TestEngineContract::imageSettingsRoundTrip()
+{
+    LMRImageSettings image = {};
+    const QByteArray file = m_image.toUtf8();
+    image.file = file.constData();
+    image.visible = 1;
+    image.boundType = LMR_BOUND_KEEP_ASPECT;
+    QVERIFY(CreateSource(LMR_SOURCE_IMAGE, "img", &image, 1, -1) >= 0);
+
+    int type = -1;
+    void *record = nullptr;
+    QVERIFY(LMRGetSourceSettingByName("img", &type, &record));
+    QCOMPARE(type, int(LMR_SOURCE_IMAGE));
+    auto *r = static_cast<LMRImageSettings *>(record);
+    QCOMPARE(QString::fromUtf8(r->file), m_image);
+    QCOMPARE(int(r->visible), 1);
+    QCOMPARE(r->boundType, int(LMR_BOUND_KEEP_ASPECT));
+    LMRDeleteSourceSetting(type, record);
+
+    // Bound type 0 at creation means free transform.
+    image.boundType = 0;
+    QVERIFY(CreateSource(LMR_SOURCE_IMAGE, "img2", &image, 1, -1) >= 0);
+    QVERIFY(LMRGetSourceSettingByName("img2", &type, &record));
+    QCOMPARE(static_cast<LMRImageSettings *>(record)->boundType, int(LMR_BOUND_FREE));
+    LMRDeleteSourceSetting(type, record);
+}
+
+void TestEngineContract::textSettingsRoundTrip()
+{
+    LMRTextSettings text = textRecord("Line one\n第二行");
+    text.face = "DejaVu Serif";
+    text.fontSize = 72;
+    text.align = "center";
+    text.bold = 1;
+    text.italic = 0;
+    text.underline = 1;
+    text.vertical = 0;
+    text.color = 0x00332211;
+    text.opacity = 80;
+    text.backgroundColor = 0x00665544;
+    text.backgroundOpacity = 30;
+    text.outline = 1;
+    text.outlineColor = 0x00998877;
+    text.outlineSize = 3;
+    text.outlineOpacity = 60;
+    text.useExtents = 1;
+    text.extentsWidth = 500;
+    text.extentsHeight = 120;
+    text.wrap = 1;
+    QVERIFY(CreateSource(LMR_SOURCE_TEXT, "txt", &text, 1, -1) >= 0);
+
+    int type = -1;
+    void *record = nullptr;
+    QVERIFY(LMRGetSourceSettingByName("txt", &type, &record));
+    QCOMPARE(type, int(LMR_SOURCE_TEXT));
+    auto *r = static_cast<LMRTextSettings *>(record);
+    QCOMPARE(QString::fromUtf8(r->text), QString::fromUtf8("Line one\n第二行"));
+    QCOMPARE(QString::fromUtf8(r->face), QString("DejaVu Serif"));
+    QCOMPARE(r->fontSize, 72);
+    QCOMPARE(QString::fromUtf8(r->align), QString("center"));
+    QCOMPARE(int(r->bold), 1);
+    QCOMPARE(int(r->italic), 0);
+    QCOMPARE(int(r->underline), 1);
+    QCOMPARE(int(r->vertical), 0);
+    QCOMPARE(uint(r->color), 0x00332211u);
+    QCOMPARE(r->opacity, 80);
+    QCOMPARE(uint(r->backgroundColor), 0x00665544u);
+    QCOMPARE(r->backgroundOpacity, 30);
+    QCOMPARE(int(r->outline), 1);
+    QCOMPARE(uint(r->outlineColor), 0x00998877u);
+    QCOMPARE(r->outlineSize, 3);
+    QCOMPARE(r->outlineOpacity, 60);
+    QCOMPARE(int(r->useExtents), 1);
+    QCOMPARE(r->extentsWidth, 500);
+    QCOMPARE(r->extentsHeight, 120);
+    QCOMPARE(int(r->wrap), 1);
+    QCOMPARE(int(r->visible), 1);
+    LMRDeleteSourceSetting(type, record);
+}
+
+void TestEngineContract::mediaSettingsRoundTrip()
+{
+    // A stream nobody serves, on this machine only.
+    LMRMediaSettings media = {};
+    media.input = "rtmp://127.0.0.1:9/live/none";
+    media.isLocalFile = 0;
+    media.looping = 0;
+    media.restartOnActivate = 1;
+    media.visible = 1;
+    media.boundType = LMR_BOUND_FREE;
+    QVERIFY(CreateSource(LMR_SOURCE_MEDIA, "net", &media, 1, -1) >= 0);
+
+    int type = -1;
+    void *record = nullptr;
+    QVERIFY(LMRGetSourceSettingByName("net", &type, &record));
+    QCOMPARE(type, int(LMR_SOURCE_MEDIA));
+    auto *r = static_cast<LMRMediaSettings *>(record);
+    QCOMPARE(QString::fromUtf8(r->input), QString("rtmp://127.0.0.1:9/live/none"));
+    QCOMPARE(int(r->isLocalFile), 0);
+    QCOMPARE(int(r->visible), 1);
+    LMRDeleteSourceSetting(type, record);
+}
+
+void TestEngineContract::updateActsOnCurrentSource()
+{
+    LMRImageSettings image = {};
+    const QByteArray file = m_image.toUtf8();
+    const QByteArray file2 = m_image2.toUtf8();
+    image.file = file.constData();
+    image.visible = 1;
+    QVERIFY(CreateSource(LMR_SOURCE_IMAGE, "a", &image, 1, -1) >= 0);
+    QVERIFY(CreateSource(LMR_SOURCE_IMAGE, "b", &image, 1, -1) >= 0);
+    LMRSourcesItemSelectionChanged("a");
+
+    image.file = file2.constData();
+    image.boundType = 0; // keep the current bound type
+    QCOMPARE(UpdateSourceSetting(LMR_SOURCE_IMAGE, &image), int(LMR_OK));
+    LMRTextSettings text = textRecord("wrong type");
+    QCOMPARE(UpdateSourceSetting(LMR_SOURCE_TEXT, &text), int(LMR_ERROR_INVALID_ARGUMENT));
+
+    int type = -1;
+    void *record = nullptr;
+    QVERIFY(LMRGetSourceSettingByName("a", &type, &record));
+    QCOMPARE(QString::fromUtf8(static_cast<LMRImageSettings *>(record)->file), m_image2);
+    QCOMPARE(static_cast<LMRImageSettings *>(record)->boundType, int(LMR_BOUND_FREE));
+    LMRDeleteSourceSetting(type, record);
+    QVERIFY(LMRGetSourceSettingByName("b", &type, &record));
+    QCOMPARE(QString::fromUtf8(static_cast<LMRImageSettings *>(record)->file), m_image);
+    LMRDeleteSourceSetting(type, record);
+
+    LMRSourcesItemSelectionChanged(nullptr);
+    QCOMPARE(UpdateSourceSetting(LMR_SOURCE_IMAGE, &image), int(LMR_ERROR_NOT_FOUND));
+}
+
+void TestEngineContract::selectionCallbackIsSynchronous()
+{
+    LMRImageSettings image = {};
+    const QByteArray file = m_image.toUtf8();
+    image.file = file.constData();
+    image.visible = 1;
+    LMRTextSettings text = textRecord("words");
+
+    QVERIFY(CreateSource(LMR_SOURCE_IMAGE, "pic", &image, 1, -1) >= 0);
+    auto s = g_recorder.takeSelections();
+    QCOMPARE(int(s.size()), 1);
+    QCOMPARE(s[0].name, std::string("pic"));
+    QCOMPARE(s[0].type, int(LMR_SOURCE_IMAGE));
+    QCOMPARE(QString::fromStdString(s[0].firstText), m_image);
+    QCOMPARE(s[0].visible, 1);
+
+    QVERIFY(CreateSource(LMR_SOURCE_TEXT, "words", &text, 1, -1) >= 0);
+    g_recorder.takeSelections();
+
+    LMRSourcesItemSelectionChanged("pic");
+    s = g_recorder.takeSelections();
+    QCOMPARE(int(s.size()), 1);
+    QCOMPARE(s[0].name, std::string("pic"));
+
+    LMRSourcesItemSelectionChanged("pic"); // already current: reported again
+    QCOMPARE(int(g_recorder.takeSelections().size()), 1);
+
+    LMRSourcesItemSelectionChanged(nullptr);
+    s = g_recorder.takeSelections();
+    QCOMPARE(int(s.size()), 1);
+    QCOMPARE(s[0].name, std::string("<none>"));
+    QCOMPARE(s[0].type, -1);
+
+    LMRSourcesItemSelectionChanged("");
+    s = g_recorder.takeSelections();
+    QCOMPARE(int(s.size()), 1);
+    QCOMPARE(s[0].name, std::string("<none>"));
+
+    LMRSourcesItemSelectionChanged("words");
+    g_recorder.takeSelections();
+    QCOMPARE(LMRRenameSource("renamed", "words"), int(LMR_OK));
+    s = g_recorder.takeSelections();
+    QCOMPARE(int(s.size()), 1);
+    QCOMPARE(s[0].name, std::string("renamed"));
+    QCOMPARE(s[0].type, int(LMR_SOURCE_TEXT));
+    QCOMPARE(s[0].firstText, std::string("words"));
+
+    LMRCurrentSourceRemove();
+    s = g_recorder.takeSelections();
+    QCOMPARE(int(s.size()), 1);
+    QCOMPARE(s[0].name, std::string("<none>"));
+    QCOMPARE(sceneNames(), QStringList({"pic"}));
+
+    LMRCurrentSourceRemove(); // nothing selected: nothing happens
+    QCOMPARE(sceneNames(), QStringList({"pic"}));
+}
+
+void TestEngineContract::previewListsKeepSelection()
+{
+    LMRTextSettings text = textRecord("edited");
+    QVERIFY(CreateSource(LMR_SOURCE_TEXT, "edited", &text, 1, -1) >= 0);
+    LMRSourcesItemSelectionChanged("edited");
+    g_recorder.takeSelections();
+
+    LMRMonitorList monitors = {};
+    QVERIFY(CreateMonitorSource("MonitorSelector", &monitors, 1, -1) >= 0);
+    QCOMPARE(CreateMonitorSource("MonitorSelector", &monitors, 1, -1), monitors.count); // reused
+    LMRFreeSourceList(LMR_SOURCE_MONITOR, &monitors);
+    auto *cameras = new LMRCameraList();
+    QVERIFY(CreateCamSourceEx("CameraSelector", cameras, 1, -1) >= 0);
+    LMRFreeSourceList(LMR_SOURCE_CAMERA, cameras);
+    delete cameras;
+
+    for (const auto &s : g_recorder.takeSelections())
+        QCOMPARE(s.name, std::string("edited"));
+    QVERIFY(sceneNames().contains("MonitorSelector"));
+    QVERIFY(sceneNames().contains("CameraSelector"));
+    text.text = "still edited";
+    QCOMPARE(UpdateSourceSetting(LMR_SOURCE_TEXT, &text), int(LMR_OK));
+
+    LMRSourcesItemSelectionChanged("MonitorSelector");
+    LMRCurrentSourceRemove();
+    LMRSourcesItemSelectionChanged("CameraSelector");
+    LMRCurrentSourceRemove();
+    QCOMPARE(sceneNames(), QStringList({"edited"}));
+}
+
+void TestEngineContract::transformsInCanvasPixels()
+{
+    LMRImageSettings image = {};
+    const QByteArray file = m_image.toUtf8();
+    image.file = file.constData();
+    image.visible = 1;
+    QVERIFY(CreateSource(LMR_SOURCE_IMAGE, "img", &image, 1, -1) >= 0);
+
+    QVERIFY(LMRSetSourceTransformInfo("img", 100, 50, 640, 360));
+    int x = -1, y = -1, w = -1, h = -1;
+    QVERIFY(LMRGetSourceTransformInfo("img", &x, &y, &w, &h));
+    QCOMPARE(QRect(x, y, w, h), QRect(100, 50, 640, 360));
+
+    QVERIFY(LMRSetSourceTransformInfo("img", 0, 0, 1920, 1080));
+    QVERIFY(LMRGetSourceTransformInfo("img", &x, &y, &w, &h));
+    QCOMPARE(QRect(x, y, w, h), QRect(0, 0, 1920, 1080));
+
+    QVERIFY(!LMRSetSourceTransformInfo("missing", 1, 2, 3, 4));
+    QVERIFY(!LMRGetSourceTransformInfo("missing", &x, &y, &w, &h));
+    QCOMPARE(QRect(x, y, w, h), QRect(0, 0, 0, 0));
+}
+
+void TestEngineContract::visibility()
+{
+    LMRTextSettings text = textRecord("seen");
+    QVERIFY(CreateSource(LMR_SOURCE_TEXT, "t", &text, 1, -1) >= 0);
+    auto visibleFlag = [] {
+        int type = -1;
+        void *record = nullptr;
+        if (!LMRGetSourceSettingByName("t", &type, &record))
+            return -1;
+        int v = static_cast<LMRTextSettings *>(record)->visible;
+        LMRDeleteSourceSetting(type, record);
+        return v;
+    };
+    QCOMPARE(visibleFlag(), 1);
+    QCOMPARE(LMRSourcesVisible("t", false), int(LMR_OK));
+    QCOMPARE(visibleFlag(), 0);
+    QCOMPARE(LMRSourcesVisible("t", true), int(LMR_OK));
+    QCOMPARE(visibleFlag(), 1);
+    QCOMPARE(LMRSourcesVisible("missing", true), int(LMR_ERROR_NOT_FOUND));
+}
+
+void TestEngineContract::orderMoves_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QStringList>("expected"); // bottom to top
+
+    QTest::newRow("up") << "s1" << int(LMR_MOVE_UP) << QStringList{"s0", "s2", "s1", "s3"};
+    QTest::newRow("down") << "s2" << int(LMR_MOVE_DOWN) << QStringList{"s0", "s2", "s1", "s3"};
+    QTest::newRow("top") << "s0" << int(LMR_MOVE_TOP) << QStringList{"s1", "s2", "s3", "s0"};
+    QTest::newRow("bottom") << "s3" << int(LMR_MOVE_BOTTOM) << QStringList{"s3", "s0", "s1", "s2"};
+    QTest::newRow("up at the top") << "s3" << int(LMR_MOVE_UP) << QStringList{"s0", "s1", "s2", "s3"};
+    QTest::newRow("down at the bottom") << "s0" << int(LMR_MOVE_DOWN) << QStringList{"s0", "s1", "s2", "s3"};
+    QTest::newRow("nothing selected") << "" << int(LMR_MOVE_TOP) << QStringList{"s0", "s1", "s2", "s3"};
+}
+
+void TestEngineContract::orderMoves()
+{
+    QFETCH(QString, current);
+    QFETCH(int, direction);
+    QFETCH(QStringList, expected);
+
+    LMRTextSettings text = textRecord("o");
+    for (const char *name : {"s0", "s1", "s2", "s3"})
+        QVERIFY(CreateSource(LMR_SOURCE_TEXT, name, &text, 1, -1) >= 0);
+    const QByteArray name = current.toUtf8();
+    LMRSourcesItemSelectionChanged(current.isEmpty() ? nullptr : name.constData());
+    LMRCurrentSourceMove(direction);
+    QCOMPARE(sceneNames(), expected);
+}
+
+void TestEngineContract::filters()
+{
+    LMRImageSettings image = {};
+    const QByteArray file = m_image.toUtf8();
+    image.file = file.constData();
+    image.visible = 1;
+    QVERIFY(CreateSource(LMR_SOURCE_IMAGE, "img", &image, 1, -1) >= 0);
+    LMRTextSettings text = textRecord("scrolling");
+    QVERIFY(CreateSource(LMR_SOURCE_TEXT, "txt", &text, 1, -1) >= 0); // now current
+
+    LMRColorFilterSettings opaque = {};
+    opaque.color = 0xFFFFFF;
+    opaque.opacity = 40;
+    QCOMPARE(UpdateFilterSetting(LMR_FILTER_COLOR, &opaque, "opaque", "img"), int(LMR_OK));
+    LMRScrollFilterSettings scroll = {5, 0};
+    QCOMPARE(UpdateFilterSetting(LMR_FILTER_SCROLL, &scroll, "scroll", nullptr), int(LMR_OK));
+    LMRColorFilterSettings color = {};
+    color.color = 0xD5F3FF;
+    color.opacity = 100;
+    color.value1 = 0.08;
+    color.value2 = 0.18;
+    color.value3 = 0.13;
+    QCOMPARE(UpdateFilterSetting(LMR_FILTER_COLOR, &color, "color", "img"), int(LMR_OK));
+    opaque.opacity = 70; // changing an existing filter
+    QCOMPARE(UpdateFilterSetting(LMR_FILTER_COLOR, &opaque, "opaque", "img"), int(LMR_OK));
+
+    LMRColorFilterSettings readColor = {};
+    QVERIFY(LMRGetFilterSettingByName("opaque", LMR_FILTER_COLOR, &readColor, "img"));
+    QCOMPARE(readColor.opacity, 70);
+    QVERIFY(LMRGetFilterSettingByName("color", LMR_FILTER_COLOR, &readColor, "img"));
+    QCOMPARE(uint(readColor.color), 0xD5F3FFu);
+    QVERIFY(qAbs(readColor.value2 - 0.18) < 1e-6);
+    LMRScrollFilterSettings readScroll = {};
+    QVERIFY(LMRGetFilterSettingByName("scroll", LMR_FILTER_SCROLL, &readScroll, "txt"));
+    QCOMPARE(readScroll.horizontalSpeed, 5);
+    QCOMPARE(readScroll.verticalSpeed, 0);
+
+    QVERIFY(!LMRGetFilterSettingByName("scroll", LMR_FILTER_SCROLL, &readScroll, "img"));
+    QVERIFY(!LMRGetFilterSettingByName("opaque", LMR_FILTER_COLOR, &readColor, "missing"));
+    QVERIFY(UpdateFilterSetting(LMR_FILTER_COLOR, &opaque, "opaque", "missing") < 0);
+}
+
+void TestEngineContract::sourceAudio()
+{
+    LMRMediaSettings media = {};
+    media.input = "rtmp://127.0.0.1:9/live/none";
+    media.visible = 1;
+    QVERIFY(CreateSource(LMR_SOURCE_MEDIA, "m", &media, 1, -1) >= 0);
+
+    QCOMPARE(LMRSetSourceVolLevel("m", 35), int(LMR_OK));
+    QCOMPARE(LMRSetSourceMute("m", true), int(LMR_OK));
+    int level = -1;
+    bool muted = false;
+    QVERIFY(LMRGetSourceVolLevel("m", &level, &muted));
+    QCOMPARE(level, 35);
+    QVERIFY(muted);
+    QCOMPARE(LMRMonitorAudio("m", LMR_MONITOR_AND_OUTPUT), int(LMR_OK));
+    int monitor = -1;
+    bool hasAudio = false;
+    QVERIFY(LMRGetSourceMonitorType("m", &monitor, &hasAudio));
+    QCOMPARE(monitor, int(LMR_MONITOR_AND_OUTPUT));
+    QVERIFY(!LMRGetSourceVolLevel("missing", &level, &muted));
+    QVERIFY(LMRSetSourceVolLevel("missing", 1) < 0);
+
+    LMRSetOutputVolLevel(42);
+    LMRSetOutputMute(false);
+    LMRGetCurOutputVolLevel(&level, &muted);
+    QCOMPARE(level, 42);
+    QVERIFY(!muted);
+}
+
+void TestEngineContract::videoInfo()
+{
+    int cw = 0, ch = 0, ow = 0, oh = 0;
+    LMRDisplayVideoInfo(&cw, &ch, &ow, &oh);
+    QCOMPARE(QSize(cw, ch), QSize(1920, 1080));
+    QCOMPARE(QSize(ow, oh), QSize(1920, 1080));
+
+    LMROutputSettings out = {};
+    out.resolution = "1280*720";
+    out.videoMode = 2;
+    out.videoBitrate = 800;
+    out.frameRate = "20";
+    out.audioBitrate = 64;
+    out.audioSampleRate = 44100;
+    out.audioChannels = 2;
+    out.recordPath = "";
+    out.recordMode = 2;
+    QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_OUTPUT, &out), int(LMR_OK));
+    LMRDisplayVideoInfo(&cw, &ch, &ow, &oh);
+    QCOMPARE(QSize(cw, ch), QSize(1920, 1080));
+    QCOMPARE(QSize(ow, oh), QSize(1280, 720));
+}
+
+void TestEngineContract::saveAndRestore()
+{
+    LMRImageSettings image = {};
+    const QByteArray file = m_image.toUtf8();
+    image.file = file.constData();
+    image.visible = 1;
+    image.boundType = LMR_BOUND_KEEP_ASPECT;
+    LMRTextSettings text = textRecord("kept text");
+    const QByteArray fixed = QString::fromUtf8("[全屏]").toUtf8();
+
+    QVERIFY(CreateSource(LMR_SOURCE_IMAGE, "bottom image", &image, 1, -1) >= 0);
+    QVERIFY(CreateSource(LMR_SOURCE_TEXT, fixed.constData(), &text, 1, -1) >= 0);
+    QVERIFY(CreateSource(LMR_SOURCE_TEXT, "top text", &text, 1, -1) >= 0);
+    QVERIFY(LMRSetSourceTransformInfo("bottom image", 10, 20, 400, 300));
+    QVERIFY(LMRSetSourceTransformInfo("top text", 500, 600, 300, 100));
+    QCOMPARE(LMRSourcesVisible(fixed.constData(), false), int(LMR_OK));
+    LMRScrollFilterSettings scroll = {7, 0};
+    QCOMPARE(UpdateFilterSetting(LMR_FILTER_SCROLL, &scroll, "scroll", "top text"), int(LMR_OK));
+    QCOMPARE(LMRSetSourceVolLevel("bottom image", 20), int(LMR_OK));
+    LMRSourcesItemSelectionChanged("bottom image");
+    LMRCurrentSourceMove(LMR_MOVE_TOP);
+    const QStringList order = {QString::fromUtf8("[全屏]"), "top text", "bottom image"};
+    QCOMPARE(sceneNames(), order);
+
+    QCOMPARE(LMRSave(), int(LMR_OK));
+    LMRUnInit();
+    QCOMPARE(start(), int(LMR_OK));
+
+    QCOMPARE(sceneNames(), order);
+    int x = 0, y = 0, w = 0, h = 0;
+    QVERIFY(LMRGetSourceTransformInfo("bottom image", &x, &y, &w, &h));
+    QCOMPARE(QRect(x, y, w, h), QRect(10, 20, 400, 300));
+    QVERIFY(LMRGetSourceTransformInfo("top text", &x, &y, &w, &h));
+    QCOMPARE(QRect(x, y, w, h), QRect(500, 600, 300, 100));
+
+    int type = -1;
+    void *record = nullptr;
+    QVERIFY(LMRGetSourceSettingByName(fixed.constData(), &type, &record));
+    QCOMPARE(type, int(LMR_SOURCE_TEXT));
+    QCOMPARE(int(static_cast<LMRTextSettings *>(record)->visible), 0);
+    QCOMPARE(QString::fromUtf8(static_cast<LMRTextSettings *>(record)->text), QString("kept text"));
+    LMRDeleteSourceSetting(type, record);
+    QVERIFY(LMRGetSourceSettingByName("bottom image", &type, &record));
+    QCOMPARE(QString::fromUtf8(static_cast<LMRImageSettings *>(record)->file), m_image);
+    QCOMPARE(int(static_cast<LMRImageSettings *>(record)->visible), 1);
+    QCOMPARE(static_cast<LMRImageSettings *>(record)->boundType, int(LMR_BOUND_KEEP_ASPECT));
+    LMRDeleteSourceSetting(type, record);
+
+    LMRScrollFilterSettings readScroll = {};
+    QVERIFY(LMRGetFilterSettingByName("scroll", LMR_FILTER_SCROLL, &readScroll, "top text"));
+    QCOMPARE(readScroll.horizontalSpeed, 7);
+    int level = -1;
+    bool muted = true;
+    QVERIFY(LMRGetSourceVolLevel("bottom image", &level, &muted));
+    QCOMPARE(level, 20);
+}
+
+void TestEngineContract::streamingWithoutServer()
+{
+    // A port that was free a moment ago: nothing listens there.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    const QByteArray server = "rtmp://127.0.0.1:" + QByteArray::number(port) + "/live";
+    LMRStreamSettings target = {server.constData(), "contract", 0};
+    QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_STREAM, &target), int(LMR_OK));
+
+    QCOMPARE(LMRStartStreaming(), int(LMR_OK));
+    QVERIFY2(
+        waitFor([] { return g_recorder.hasEvent(LMR_EVENT_TYPE_STREAM, LMR_EVENT_CONNECT_FAILED); }, 30000),
+        "no connection failure event");
+    QVERIFY(!g_recorder.hasEvent(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED));
+    LMRStopStreaming();
+}
+
+void TestEngineContract::streamingWithEmptyServer()
+{
+    LMRStreamSettings target = {"", "", 0};
+    QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_STREAM, &target), int(LMR_OK));
+    QVERIFY(LMRStartStreaming() < 0);
+    QVERIFY(waitFor([] { return g_recorder.hasEvent(LMR_EVENT_TYPE_STREAM, LMR_EVENT_INVALID_OUTPUT_PATH); },
+                    5000));
+    LMRStopStreaming();
+}
+
+void TestEngineContract::recordingWithoutFolder()
+{
+    const QByteArray missing = m_files.filePath("no/such/folder").toUtf8();
+    LMROutputSettings out = {};
+    out.resolution = "640*360";
+    out.videoMode = 2;
+    out.videoBitrate = 500;
+    out.frameRate = "15";
+    out.audioBitrate = 64;
+    out.audioSampleRate = 44100;
+    out.audioChannels = 2;
+    out.recordPath = missing.constData();
+    out.recordMode = 2;
+    QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_OUTPUT, &out), int(LMR_OK));
+    QVERIFY(LMRStartRecording() < 0);
+    QVERIFY(waitFor([] { return g_recorder.hasEvent(LMR_EVENT_TYPE_RECORD, LMR_EVENT_INVALID_RECORD_PATH); },
+                    5000));
+    LMRStopRecording();
+}
+
+void TestEngineContract::seiNeedsStream()
+{
+    const char data[] = "{\"k\":1}";
+    QCOMPARE(LMRHandleSEI(data, int(sizeof data - 1), 10), int(LMR_ERROR_STATE));
+}
+
+void TestEngineContract::audioDevices()
+{
+    LMRAudioDeviceList list;
+    memset(&list, 0xAB, sizeof list); // the engine must fill, not trust, the caller's memory
+    char *aux = nullptr;
+    char *desktop = nullptr;
+    QVERIFY(LMRGetAuxDesktopInfo(&list, &aux, &desktop) >= 0);
+    QVERIFY(list.auxCount >= 0 && list.auxCount <= LMR_MAX_LIST_ITEMS);
+    QVERIFY(list.desktopCount >= 0 && list.desktopCount <= LMR_MAX_LIST_ITEMS);
+    for (int i = 0; i < list.auxCount; ++i)
+        QVERIFY(list.aux[i].id && list.aux[i].name);
+    LMRFreeDeviceList(&list);
+    free(aux);
+    free(desktop);
+    QCOMPARE(LMRSwitchAux("default"), int(LMR_OK));
+    QCOMPARE(LMRSwitchDesktopAudio("disabled"), int(LMR_OK));
+}
+
+QTEST_MAIN(TestEngineContract)
+#include "tst_contract.moc"
