@@ -1,0 +1,66 @@
+#include "lumessage.h"
+#include "lumessagesingleinstance.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QLayout>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace {
+QString readSheet(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+int runWindow(QApplication &app, const QString &address, bool console)
+{
+    LuMessage window;
+    window.show();
+    window.openPage(QUrl::fromUserInput(address), console);
+    return app.exec();
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(lumessageresources);
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption urlOption(QStringLiteral("url"), QString(), QStringLiteral("."));
+    const QCommandLineOption advUrlOption(QStringLiteral("advurl"), QString(), QStringLiteral("."));
+    parser.addOption(urlOption);
+    parser.addOption(advUrlOption);
+    parser.process(app);
+    const QString url = parser.value(urlOption);
+    const QString advUrl = parser.value(advUrlOption);
+    if (url.isEmpty() && advUrl.isEmpty())
+        return -1;
+
+    app.setStyleSheet(readSheet(QStringLiteral(":/skin/lumessage.qss")));
+
+    if (!advUrl.isEmpty())
+        return runWindow(app, advUrl, true);
+
+    LuMessageSingleInstance instance;
+    switch (instance.acquire()) {
+    case LuMessageSingleInstance::AlreadyRunning: {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
+                        QStringLiteral("Lumora开播工具正在运行中..."));
+        box.layout()->setSizeConstraint(QLayout::SetFixedSize);
+        box.exec();
+        return 0;
+    }
+    case LuMessageSingleInstance::Failed:
+        return 0;
+    case LuMessageSingleInstance::First:
+        break;
+    }
+    return runWindow(app, url, false);
+}
