@@ -1,0 +1,448 @@
+#include "livectrlpanel.h"
+
+#include "livetipswidget.h"
+#include "lmrdisplay.h"
+#include "lmrobsservice.h"
+#include "lmrverticalslider.h"
+#include "lumoraassistantapp.h"
+#include "qepopupmenu.h"
+#include "ui_livectrlpanel.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QTimer>
+#include <lmr/lmr.h>
+
+namespace {
+
+// A source's editor opens a moment after the double click so the click's own release and the
+// engine's selection have settled.
+const int EditDelayMs = 100;
+
+int actionData(QObject *sender)
+{
+    auto *action = qobject_cast<QAction *>(sender);
+    return action ? action->data().toInt() : -1;
+}
+
+} // namespace
+
+LiveCtrlPanel::LiveCtrlPanel(QWidget *parent) : QFrame(parent), ui(new Ui::LiveCtrlPanel)
+{
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    ui->setupUi(this);
+    setStyleSheet(LumoraAssistantApp::readTextFile(QStringLiteral(":/skin/livectrlpanel.qss")));
+
+    connect(ui->buttonSound, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedSound);
+    connect(ui->buttonMicro, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedMicro);
+    connect(ui->buttonStart, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedLive);
+
+    // Source selectors and overlay panels are not part of this build yet: their tools are shown
+    // but cannot be used.
+    for (QPushButton *tool :
+         {ui->pushButtonCamera, ui->pushButtonSource, ui->pushButtonClip, ui->pushButtonPicture,
+          ui->pushButtonText, ui->pushButtonTheme, ui->pushButtonManage}) {
+        tool->setEnabled(false);
+    }
+
+    m_tips = new LiveTipsWidget(this);
+    m_tips->hide();
+}
+
+LiveCtrlPanel::~LiveCtrlPanel()
+{
+    delete m_soundSlider.data();
+    delete m_microSlider.data();
+    delete ui;
+}
+
+void LiveCtrlPanel::setDisplay(LMRDisplay *display)
+{
+    if (m_display == display) {
+        return;
+    }
+    if (m_display) {
+        m_display->removeEventFilter(this);
+        ui->layoutPreview->removeWidget(m_display);
+    }
+    m_display = display;
+    if (m_display) {
+        ui->layoutPreview->addWidget(m_display);
+        m_display->installEventFilter(this);
+        m_display->show();
+    }
+}
+
+void LiveCtrlPanel::setMode(Mode mode)
+{
+    m_mode = mode;
+    if (mode == DirectorMode) {
+        disconnectLiveMode();
+        m_tips->hide();
+        hide();
+        return;
+    }
+    connectLiveMode();
+    updatePosition();
+    refreshTips();
+}
+
+void LiveCtrlPanel::connectLiveMode()
+{
+    if (!m_clockTimer) {
+        m_clockTimer = new QTimer(this);
+        m_clockTimer->setInterval(1000);
+        connect(m_clockTimer, &QTimer::timeout, this, &LiveCtrlPanel::didLiveTimeInterval);
+        if (m_living) {
+            m_clockTimer->start();
+        }
+    }
+    const auto queuedUnique = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
+    if (LumoraAssistantApp *app = LumoraAssistantApp::instance()) {
+        connect(app, &LumoraAssistantApp::appSettingChanged, this, &LiveCtrlPanel::didAppSettingChanged,
+                queuedUnique);
+    }
+    LMROBSService *service = LMROBSService::instance();
+    connect(service, &LMROBSService::obsCreatedSource, this, &LiveCtrlPanel::didOBSCreatedSource,
+            queuedUnique);
+    connect(service, &LMROBSService::obsDeletedSource, this, &LiveCtrlPanel::didOBSDeletedSource,
+            queuedUnique);
+}
+
+void LiveCtrlPanel::disconnectLiveMode()
+{
+    if (LumoraAssistantApp *app = LumoraAssistantApp::instance()) {
+        disconnect(app, &LumoraAssistantApp::appSettingChanged, this, &LiveCtrlPanel::didAppSettingChanged);
+    }
+    LMROBSService *service = LMROBSService::instance();
+    disconnect(service, &LMROBSService::obsCreatedSource, this, &LiveCtrlPanel::didOBSCreatedSource);
+    disconnect(service, &LMROBSService::obsDeletedSource, this, &LiveCtrlPanel::didOBSDeletedSource);
+    delete m_clockTimer;
+    m_clockTimer = nullptr;
+}
+
+void LiveCtrlPanel::setLiving(bool living)
+{
+    m_living = living;
+    if (living) {
+        ui->buttonStart->setText(tr("Stop"));
+        m_clock.start();
+        ui->labelTime->setText(formatElapsed(0));
+        if (m_clockTimer) {
+            m_clockTimer->start();
+        }
+    } else {
+        ui->buttonStart->setText(tr("Start"));
+        m_clock.invalidate();
+        if (m_clockTimer) {
+            m_clockTimer->stop();
+        }
+        ui->labelTime->setText(formatElapsed(0));
+    }
+}
+
+void LiveCtrlPanel::setStartEnabled(bool enabled)
+{
+    ui->buttonStart->setEnabled(enabled);
+}
+
+QString LiveCtrlPanel::durationText() const
+{
+    return ui->labelTime->text();
+}
+
+QString LiveCtrlPanel::formatElapsed(qint64 seconds)
+{
+    if (seconds < 0) {
+        seconds = 0;
+    }
+    return QString::asprintf("%02lld:%02lld:%02lld", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
+}
+
+void LiveCtrlPanel::didLiveTimeInterval()
+{
+    if (m_clock.isValid()) {
+        ui->labelTime->setText(formatElapsed(m_clock.elapsed() / 1000));
+    }
+}
+
+void LiveCtrlPanel::updatePosition()
+{
+    const QRect preview(ui->framePreview->mapToGlobal(QPoint(0, 0)), ui->framePreview->size());
+    m_tips->setGeometry(preview);
+}
+
+bool LiveCtrlPanel::sceneIsEmpty() const
+{
+    QStringList names;
+    LMROBSService::instance()->enumSources(names);
+    return names.isEmpty();
+}
+
+void LiveCtrlPanel::refreshTips()
+{
+    const bool show = m_mode == LiveMode && isVisible() && sceneIsEmpty();
+    if (show) {
+        updatePosition();
+        m_tips->show();
+        m_tips->raise();
+    } else {
+        m_tips->hide();
+    }
+}
+
+void LiveCtrlPanel::didAppSettingChanged()
+{
+    if (m_display) {
+        const QSize output = LumoraAssistantApp::instance()->outputResolution();
+        m_display->setResolution(nullptr, output.width(), output.height());
+    }
+    updatePosition();
+}
+
+void LiveCtrlPanel::didOBSCreatedSource(QString sourceName)
+{
+    Q_UNUSED(sourceName)
+    refreshTips();
+}
+
+void LiveCtrlPanel::didOBSDeletedSource(QString sourceName)
+{
+    Q_UNUSED(sourceName)
+    refreshTips();
+}
+
+bool LiveCtrlPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_display) {
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::RightButton && m_display->rect().contains(mouse->pos())) {
+                showSourceMenu(mouse->globalPos());
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonDblClick: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                QTimer::singleShot(EditDelayMs, this, &LiveCtrlPanel::didSourceEdited);
+            }
+            break;
+        }
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Delete || key == Qt::Key_Return) {
+                didSourceRemoved();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    } else if (event->type() == QEvent::Hide &&
+               (watched == m_soundSlider.data() || watched == m_microSlider.data())) {
+        // A pop-up exists only while it is shown.
+        watched->deleteLater();
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+QMenu *LiveCtrlPanel::createSourceMenu(QWidget *parent)
+{
+    auto *menu = new QEPopupMenu(parent);
+    auto add = [this](QMenu *to, const QString &text, const QVariant &data, void (LiveCtrlPanel::*slot)()) {
+        QAction *action = to->addAction(text);
+        action->setData(data);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    add(menu, tr("1:1 Display"), false, &LiveCtrlPanel::didSourceDisplayChanged);
+    add(menu, tr("Fullscreen Display"), true, &LiveCtrlPanel::didSourceDisplayChanged);
+    menu->addSeparator();
+    QMenu *order = new QEPopupMenu(menu);
+    order->setTitle(tr("Order"));
+    add(order, tr("Move Up"), LMR_MOVE_UP, &LiveCtrlPanel::didSourceOrderChanged);
+    add(order, tr("Move Down"), LMR_MOVE_DOWN, &LiveCtrlPanel::didSourceOrderChanged);
+    add(order, tr("Move Top"), LMR_MOVE_TOP, &LiveCtrlPanel::didSourceOrderChanged);
+    add(order, tr("Move Bottom"), LMR_MOVE_BOTTOM, &LiveCtrlPanel::didSourceOrderChanged);
+    menu->addMenu(order);
+    QMenu *rotate = new QEPopupMenu(menu);
+    rotate->setTitle(tr("Rotate"));
+    add(rotate, tr("Rotate 90"), false, &LiveCtrlPanel::didSourceRotationChanged);
+    add(rotate, tr("Rotate -90"), true, &LiveCtrlPanel::didSourceRotationChanged);
+    menu->addMenu(rotate);
+    menu->addSeparator();
+    // Editing needs the source selectors, which this build does not have yet.
+    add(menu, tr("Edit"), QVariant(), &LiveCtrlPanel::didSourceEdited)->setEnabled(false);
+    add(menu, tr("Remove"), QVariant(), &LiveCtrlPanel::didSourceRemoved);
+    menu->addSeparator();
+    const int bound = LMROBSService::instance()->currentBoundType();
+    QAction *keep =
+        add(menu, tr("Keep Aspect"), LMR_BOUND_KEEP_ASPECT, &LiveCtrlPanel::didSourceBoundsChanged);
+    QAction *free = add(menu, tr("Free Transform"), LMR_BOUND_FREE, &LiveCtrlPanel::didSourceBoundsChanged);
+    keep->setCheckable(true);
+    free->setCheckable(true);
+    keep->setChecked(bound == LMR_BOUND_KEEP_ASPECT);
+    free->setChecked(bound == LMR_BOUND_FREE);
+    return menu;
+}
+
+void LiveCtrlPanel::showSourceMenu(const QPoint &globalPos)
+{
+    // The menu acts on the current source; without one there is nothing to offer.
+    if (LMROBSService::instance()->currentSourceName().isEmpty()) {
+        return;
+    }
+    QMenu *menu = createSourceMenu(this);
+    menu->exec(globalPos);
+    delete menu;
+}
+
+void LiveCtrlPanel::didSourceEdited()
+{
+    // No source editor is available yet; the tips still follow the scene.
+    refreshTips();
+}
+
+void LiveCtrlPanel::didSourceRemoved()
+{
+    LMROBSService *service = LMROBSService::instance();
+    if (service->currentSourceName().isEmpty()) {
+        return;
+    }
+    service->removeCurrentSource();
+}
+
+void LiveCtrlPanel::didSourceOrderChanged()
+{
+    const int direction = actionData(sender());
+    if (direction >= LMR_MOVE_UP && direction <= LMR_MOVE_BOTTOM) {
+        LMRCurrentSourceMove(direction);
+    }
+}
+
+void LiveCtrlPanel::didSourceRotationChanged()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action) {
+        return;
+    }
+    if (action->data().toBool()) {
+        LMRRotate90CCW();
+    } else {
+        LMRRotate90CW();
+    }
+}
+
+void LiveCtrlPanel::didSourceDisplayChanged()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action) {
+        return;
+    }
+    if (action->data().toBool()) {
+        LMRStretchToScreen();
+    } else {
+        LMRResumeDisplay();
+    }
+}
+
+void LiveCtrlPanel::didSourceBoundsChanged()
+{
+    const int bound = actionData(sender());
+    if (bound == LMR_BOUND_FREE || bound == LMR_BOUND_KEEP_ASPECT) {
+        LMROBSService::instance()->setBoundType(bound);
+    }
+}
+
+LMRVerticalSlider *LiveCtrlPanel::popupSlider(QWidget *button, int value)
+{
+    auto *slider = new LMRVerticalSlider(this);
+    slider->setValue(value);
+    slider->installEventFilter(this);
+    slider->popupAbove(button);
+    return slider;
+}
+
+void LiveCtrlPanel::setMutedLook(QWidget *button, bool muted)
+{
+    button->setProperty("muted", muted);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+void LiveCtrlPanel::didClickedSound()
+{
+    if (m_soundSlider) {
+        delete m_soundSlider.data();
+        return;
+    }
+    m_soundSlider = popupSlider(ui->buttonSound, LumoraAssistantApp::instance()->outputVolume());
+    connect(m_soundSlider.data(), &LMRVerticalSlider::valueChanged, this,
+            &LiveCtrlPanel::didChangedOutputVolume);
+}
+
+void LiveCtrlPanel::didClickedMicro()
+{
+    if (m_microSlider) {
+        delete m_microSlider.data();
+        return;
+    }
+    int level = 0;
+    bool muted = false;
+    LMRGetCurAuxVolLevel(&level, &muted);
+    m_microSlider = popupSlider(ui->buttonMicro, level);
+    connect(m_microSlider.data(), &LMRVerticalSlider::valueChanged, this,
+            &LiveCtrlPanel::didChangedAuxVolume);
+}
+
+void LiveCtrlPanel::didChangedOutputVolume(int value)
+{
+    LMRSetOutputVolLevel(value);
+    LMRSetOutputMute(value == 0);
+    LumoraAssistantApp::instance()->outputVolume(value);
+    setMutedLook(ui->buttonSound, value == 0);
+}
+
+void LiveCtrlPanel::didChangedAuxVolume(int value)
+{
+    LMRSetAuxVolLevel(value);
+    LMRSetAuxMute(value == 0);
+    setMutedLook(ui->buttonMicro, value == 0);
+}
+
+void LiveCtrlPanel::didClickedLive()
+{
+    emit clickedStartStop();
+}
+
+void LiveCtrlPanel::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    refreshTips();
+}
+
+void LiveCtrlPanel::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    m_tips->hide();
+}
+
+void LiveCtrlPanel::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    updatePosition();
+}
+
+void LiveCtrlPanel::moveEvent(QMoveEvent *event)
+{
+    QFrame::moveEvent(event);
+    updatePosition();
+}

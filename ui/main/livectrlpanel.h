@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QPointer>
+
+class LiveTipsWidget;
+#include "lmrdisplay.h"
+#include "lmrverticalslider.h"
+class QMenu;
+class QTimer;
+
+namespace Ui {
+class LiveCtrlPanel;
+}
+
+// Work area of the main window in Live mode: the preview of the composed scene, the tools that
+// add sources, the source context menu, the volume pop-ups, start/stop and the duration clock.
+class LiveCtrlPanel : public QFrame
+{
+    Q_OBJECT
+
+public:
+    enum Mode { LiveMode, DirectorMode };
+
+    explicit LiveCtrlPanel(QWidget *parent = nullptr);
+    ~LiveCtrlPanel() override;
+
+    void setDisplay(LMRDisplay *display);
+    LMRDisplay *display() const { return m_display; }
+    void setMode(Mode mode);
+    Mode mode() const { return m_mode; }
+    void setLiving(bool living);
+    bool isLiving() const { return m_living; }
+    void setStartEnabled(bool enabled);
+    // Moves the floating parts (tips) along with the window.
+    void updatePosition();
+    // Shows the tips while the scene has no source.
+    void refreshTips();
+
+    LiveTipsWidget *tipsWidget() const { return m_tips; }
+    QString durationText() const;
+    // The context menu of the current source, as the right button opens it.
+    QMenu *createSourceMenu(QWidget *parent);
+    LMRVerticalSlider *soundSlider() const { return m_soundSlider; }
+    LMRVerticalSlider *microSlider() const { return m_microSlider; }
+
+    static QString formatElapsed(qint64 seconds);
+
+signals:
+    void clickedStartStop();
+
+public slots:
+    void didAppSettingChanged();
+    void didOBSCreatedSource(QString sourceName);
+    void didOBSDeletedSource(QString sourceName);
+    void didSourceEdited();
+    void didSourceRemoved();
+    void didSourceOrderChanged();
+    void didSourceRotationChanged();
+    void didSourceDisplayChanged();
+    void didSourceBoundsChanged();
+    void didClickedSound();
+    void didClickedMicro();
+    void didChangedOutputVolume(int value);
+    void didChangedAuxVolume(int value);
+    void didClickedLive();
+    void didLiveTimeInterval();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
+private:
+    void connectLiveMode();
+    void disconnectLiveMode();
+    void showSourceMenu(const QPoint &globalPos);
+    LMRVerticalSlider *popupSlider(QWidget *button, int value);
+    void setMutedLook(QWidget *button, bool muted);
+    bool sceneIsEmpty() const;
+
+    Ui::LiveCtrlPanel *ui;
+    Mode m_mode = DirectorMode;
+    bool m_living = false;
+    QPointer<LMRDisplay> m_display;
+    LiveTipsWidget *m_tips = nullptr;
+    QTimer *m_clockTimer = nullptr;
+    QElapsedTimer m_clock;
+    QPointer<LMRVerticalSlider> m_soundSlider;
+    QPointer<LMRVerticalSlider> m_microSlider;
+};

@@ -1,0 +1,105 @@
+#include "usercardwidget.h"
+
+#include "lmralertdialog.h"
+#include "lmrapiservice.h"
+#include "lmrusercontext.h"
+#include "lumoraassistantapp.h"
+#include "ui_usercardwidget.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QJsonValue>
+#include <QPainterPath>
+#include <QRegion>
+#include <QUrl>
+
+namespace {
+
+void setFigure(QLabel *label, const QJsonValue &value)
+{
+    // A figure the platform did not send keeps what the card showed before.
+    if (value.isNull() || value.isUndefined()) {
+        return;
+    }
+    label->setText(value.toVariant().toString());
+}
+
+} // namespace
+
+UserCardWidget::UserCardWidget(QWidget *parent)
+    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint), ui(new Ui::UserCardWidget)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    ui->setupUi(this);
+    setStyleSheet(LumoraAssistantApp::readTextFile(QStringLiteral(":/skin/usercardwidget.qss")));
+    connect(ui->buttonClose, &QPushButton::clicked, this, &UserCardWidget::didClickedCloseButton);
+    connect(ui->buttonGo, &QPushButton::clicked, this, &UserCardWidget::didClickedGoButton);
+    connect(ui->buttonLogout, &QPushButton::clicked, this, &UserCardWidget::didClickedLogoutButton);
+}
+
+UserCardWidget::~UserCardWidget()
+{
+    delete ui;
+}
+
+void UserCardWidget::fill()
+{
+    LMRUser *user = LMRUserContext::instance()->user();
+    if (!user) {
+        return;
+    }
+    ui->labelNick->setText(user->nickname());
+    ui->labelUid->setText(tr("ID %1").arg(user->memberId()));
+    LMRApiService::instance()->getMemberInfo(
+        user->memberId(), this,
+        {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishedGetMemberInfo")}});
+}
+
+void UserCardWidget::finishedGetMemberInfo(int result, QJsonObject *resObject)
+{
+    if (result != 1 || !resObject) {
+        return;
+    }
+    const QJsonObject data = resObject->value(QStringLiteral("data")).toObject();
+    const QJsonValue avatar = data.value(QStringLiteral("avatar"));
+    if (avatar.isString()) {
+        ui->labelAvatar->setImageAddress(avatar.toString());
+    }
+    setFigure(ui->labelSendCount, data.value(QStringLiteral("sent_goldcoin")));
+    setFigure(ui->labelRecvCount, data.value(QStringLiteral("receive_goldcoin")));
+    setFigure(ui->labelFollowingCount, data.value(QStringLiteral("focustotal")));
+    setFigure(ui->labelFollowerCount, data.value(QStringLiteral("fanstotal")));
+}
+
+void UserCardWidget::didClickedCloseButton()
+{
+    close();
+}
+
+void UserCardWidget::didClickedGoButton()
+{
+    LMRUserContext *context = LMRUserContext::instance();
+    if (!context->isLiving()) {
+        LMRAlertDialog::alert(QApplication::activeWindow(), tr("Tips"),
+                              tr("It's not start or already finished."));
+        return;
+    }
+    const QUrl url(context->currentLive().value(QStringLiteral("swfurl")).toString());
+    if (url.isValid() && !url.isEmpty()) {
+        QDesktopServices::openUrl(url);
+    }
+}
+
+void UserCardWidget::didClickedLogoutButton()
+{
+    emit clickLogout();
+}
+
+void UserCardWidget::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 6, 6);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    ui->labelAvatar->setMask(QRegion(ui->labelAvatar->rect(), QRegion::Ellipse));
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QFrame>
+#include <QJsonObject>
+
+namespace Ui {
+class UserCardWidget;
+}
+
+// Drop-down card under the main window's avatar: the signed-in user's figures, a link to the
+// running broadcast and the sign-out button.
+class UserCardWidget : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit UserCardWidget(QWidget *parent = nullptr);
+    ~UserCardWidget() override;
+
+    // Shows the signed-in user and asks the platform for the figures.
+    void fill();
+
+signals:
+    void clickLogout();
+
+public slots:
+    void didClickedCloseButton();
+    void didClickedGoButton();
+    void didClickedLogoutButton();
+    void finishedGetMemberInfo(int result, QJsonObject *resObject);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    Ui::UserCardWidget *ui;
+};
