@@ -132,6 +132,14 @@ void TestSimExecutable::controlSteersSignInAndBroadcasts()
         }
     }
     QVERIFY(found);
+    // The newest living broadcast's push address, as plain text for scripts.
+    const SimTestReply push = m_client->get(QStringLiteral("/__sim/push_url"));
+    QCOMPARE(push.status, 200);
+    QCOMPARE(QString::fromUtf8(push.body.trimmed()), control(QStringLiteral("broadcast?scid=") + scid)
+                                                         .value(QLatin1String("broadcast"))
+                                                         .toObject()
+                                                         .value(QLatin1String("rtmpurl"))
+                                                         .toString());
     QVERIFY(control(QStringLiteral("live_status?scid=%1&status=-1").arg(scid))
                 .value(QLatin1String("ok"))
                 .toBool());
@@ -146,6 +154,7 @@ void TestSimExecutable::controlSteersSignInAndBroadcasts()
     QVERIFY(control(QStringLiteral("force_live_status?status=11")).value(QLatin1String("ok")).toBool());
     QCOMPARE(status(), 11);
     QCOMPARE(status(), -1);
+    QCOMPARE(m_client->get(QStringLiteral("/__sim/push_url")).status, 404);
     QVERIFY(control(QStringLiteral("reset")).value(QLatin1String("ok")).toBool());
     QCOMPARE(status(), -100);
 }

@@ -227,6 +227,17 @@ SimHttpResponse SimPlatform::routeControl(const SimHttpRequest &request)
         setUploadTestDelay(ms);
         return answer(true);
     }
+    if (command == QLatin1String("push_url")) {
+        // Plain text, so that shell scripts can pick up the stream without a JSON parser.
+        const SimBroadcast *newest = nullptr;
+        for (const SimBroadcast &b : qAsConst(m_broadcasts)) {
+            if (b.status == 10 && (!newest || b.started >= newest->started))
+                newest = &b;
+        }
+        if (!newest)
+            return SimHttpResponse::error(404, QStringLiteral("No broadcast is living."));
+        return SimHttpResponse::data(rtmpUrl(*newest).toUtf8() + '\n', "text/plain; charset=utf-8");
+    }
     if (command == QLatin1String("broadcast")) {
         const QJsonObject b = broadcast(value("scid"));
         return answer(!b.isEmpty(), QJsonObject{{"broadcast", b}});
