@@ -161,7 +161,9 @@ private slots:
     void saveAndRestore();
     void streamingWithoutServer();
     void streamingWithEmptyServer();
+    void recordingWithoutFolder_data();
     void recordingWithoutFolder();
+    void missingRecordFolderIsCreated();
     void seiNeedsStream();
     void audioDevices();
 
@@ -817,9 +819,17 @@ void TestEngineContract::streamingWithEmptyServer()
     LMRStopStreaming();
 }
 
+void TestEngineContract::recordingWithoutFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("below a file") << QStringLiteral("red.png/records");
+}
+
 void TestEngineContract::recordingWithoutFolder()
 {
-    const QByteArray missing = m_files.filePath("no/such/folder").toUtf8();
+    QFETCH(QString, folder);
+    const QByteArray missing = folder.isEmpty() ? QByteArray() : m_files.filePath(folder).toUtf8();
     LMROutputSettings out = {};
     out.resolution = "640*360";
     out.videoMode = 2;
@@ -835,6 +845,28 @@ void TestEngineContract::recordingWithoutFolder()
     QVERIFY(waitFor([] { return g_recorder.hasEvent(LMR_EVENT_TYPE_RECORD, LMR_EVENT_INVALID_RECORD_PATH); },
                     5000));
     LMRStopRecording();
+}
+
+void TestEngineContract::missingRecordFolderIsCreated()
+{
+    const QString folder = m_files.filePath("new/records");
+    const QByteArray path = folder.toUtf8();
+    LMROutputSettings out = {};
+    out.resolution = "640*360";
+    out.videoMode = 2;
+    out.videoBitrate = 500;
+    out.frameRate = "15";
+    out.audioBitrate = 64;
+    out.audioSampleRate = 44100;
+    out.audioChannels = 2;
+    out.recordPath = path.constData();
+    out.recordMode = 2;
+    QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_OUTPUT, &out), int(LMR_OK));
+    QCOMPARE(LMRStartRecording(), int(LMR_OK));
+    QVERIFY(QFileInfo(folder).isDir());
+    QVERIFY(!g_recorder.hasEvent(LMR_EVENT_TYPE_RECORD, LMR_EVENT_INVALID_RECORD_PATH));
+    LMRStopRecording();
+    QDir(m_files.filePath("new")).removeRecursively();
 }
 
 void TestEngineContract::seiNeedsStream()

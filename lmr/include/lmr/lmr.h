@@ -399,7 +399,8 @@ typedef struct LMRAudioDeviceList
  * application data folder: Qt's GenericDataLocation + "/LMRToolApp" ($XDG_DATA_HOME or
  * ~/.local/share on Linux, the roaming application data folder on Windows). */
 LMR_EXPORT int LMRInit(const LMRInitParam *param);
-/* Stops every output and preview and releases the engine. Does not save. */
+/* Stops every output and preview and releases the engine. Does not save. LMRInit may follow
+ * again in the same process. */
 LMR_EXPORT void LMRUnInit(void);
 /* Writes the normal scene to the scene file (see LMRInit). */
 LMR_EXPORT int LMRSave(void);
@@ -407,8 +408,9 @@ LMR_EXPORT int LMRSave(void);
 LMR_EXPORT int LMRSetNewSettings(int kind, const void *record);
 /* Returns 0 when the output starts (its outcome follows as LMR_EVENT_STARTED or a failure event),
  * LMR_ERROR_STATE when it already runs. A missing or unusable stream target also sends the event
- * (LMR_EVENT_TYPE_STREAM, LMR_EVENT_INVALID_OUTPUT_PATH); a missing record folder sends
- * (LMR_EVENT_TYPE_RECORD, LMR_EVENT_INVALID_RECORD_PATH). */
+ * (LMR_EVENT_TYPE_STREAM, LMR_EVENT_INVALID_OUTPUT_PATH). A missing record folder is created; an
+ * empty one, or one that cannot be created or written, sends (LMR_EVENT_TYPE_RECORD,
+ * LMR_EVENT_INVALID_RECORD_PATH) and LMRStartRecording returns a negative result. */
 LMR_EXPORT int LMRStartStreaming(void);
 LMR_EXPORT void LMRStopStreaming(void);
 LMR_EXPORT int LMRStartRecording(void);

@@ -1052,8 +1052,8 @@ int LMRStartRecording(void)
             return LMR_ERROR_NOT_INITIALIZED;
         if (e.recording)
             return LMR_ERROR_STATE;
-        QFileInfo folder(QString::fromUtf8(e.output.recordPath.c_str()));
-        usable = !e.output.recordPath.empty() && folder.isDir() && folder.isWritable();
+        const QString path = QString::fromUtf8(e.output.recordPath.c_str());
+        usable = !path.isEmpty() && QDir().mkpath(path) && QFileInfo(path).isWritable();
         e.recording = usable;
     }
     notifyEvent(LMR_EVENT_TYPE_RECORD, usable ? LMR_EVENT_STARTED : LMR_EVENT_INVALID_RECORD_PATH);
