@@ -1,0 +1,258 @@
+// The QR-code sign-in against the simulated platform: polling, renewal, warnings, acceptance.
+#include "lmralertanswerer.h"
+#include "lmrapiservice.h"
+#include "lmrplatformsimulator.h"
+#include "lmrusercontext.h"
+#include "logincode.h"
+#include "logindialog.h"
+#include "uitestmain.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+
+namespace {
+const QString CheckPath = QStringLiteral("/openapi/qrcode/check_login");
+const QString ThirdPath = QStringLiteral("/openapi/member/pct_wb_login");
+const QString PermissionText =
+    QStringLiteral("You don't have authorized to start living.<br/>Please download app to apply.");
+} // namespace
+
+class TestLoginDialog : public QObject
+{
+    Q_OBJECT
+
+private:
+    LMRPlatformSimulator m_sim;
+    // Arrival times of the answers to QR polls, on one clock.
+    QElapsedTimer m_clock;
+    QList<qint64> m_pollAnswers;
+
+    QStringList polledCodes() const
+    {
+        QStringList codes;
+        const QList<LMRSimRequest> polls = m_sim.requests(CheckPath);
+        for (const LMRSimRequest &poll : polls)
+            codes << poll.signedParams.value(QStringLiteral("code"));
+        return codes;
+    }
+
+    int pollCount() const { return m_sim.requests(CheckPath).size(); }
+
+    // exec() with a guard: a dialog that never closes by itself is rejected after `ms`.
+    static int execWithin(LoginDialog &dialog, int ms)
+    {
+        QTimer::singleShot(ms, &dialog, [&dialog] { dialog.done(-1); });
+        return dialog.exec();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_sim.start());
+        LMRApiService::instance()->setBaseHost(m_sim.baseUrl());
+        LMRApiService::instance()->setWebHost(m_sim.baseUrl());
+        m_clock.start();
+        connect(&m_sim, &LMRPlatformSimulator::requestHandled, this, [this](const QString &path) {
+            if (path == CheckPath)
+                m_pollAnswers << m_clock.elapsed();
+        });
+    }
+
+    void init()
+    {
+        m_sim.reset();
+        m_pollAnswers.clear();
+        LMRUserContext::instance()->clear();
+    }
+
+    void signsInAboutOneSecondAfterTheConfirmation()
+    {
+        m_sim.setQrPollsBeforeConfirm(0);
+        LoginDialog dialog;
+        QCOMPARE(execWithin(dialog, 15000), int(QDialog::Accepted));
+        const qint64 closedAt = m_clock.elapsed();
+
+        QVERIFY(LoginCode::isWellFormed(dialog.loginCode()));
+        QCOMPARE(polledCodes(), QStringList{dialog.loginCode()});
+        QCOMPARE(m_pollAnswers.size(), 1);
+        const qint64 delay = closedAt - m_pollAnswers.first();
+        QVERIFY2(delay >= 900 && delay < 2500, qPrintable(QString::number(delay)));
+
+        LMRUser *user = LMRUserContext::instance()->user();
+        QVERIFY(user);
+        QCOMPARE(user->memberId(), QStringLiteral("10001"));
+        QCOMPARE(LMRUserContext::instance()->accessToken(), m_sim.accessToken(QStringLiteral("10001")));
+    }
+
+    void pollsAgainThreeSecondsAfterEachAnswer()
+    {
+        m_sim.setQrPollsBeforeConfirm(1);
+        LoginDialog dialog;
+        QCOMPARE(execWithin(dialog, 20000), int(QDialog::Accepted));
+        QCOMPARE(m_pollAnswers.size(), 2);
+        const QList<LMRSimRequest> polls = m_sim.requests(CheckPath);
+        QCOMPARE(polls.first().result, 0);
+        QCOMPARE(polls.last().result, 1);
+        const qint64 gap = m_pollAnswers.at(1) - m_pollAnswers.at(0);
+        QVERIFY2(gap >= 2900 && gap < 4500, qPrintable(QString::number(gap)));
+        // The code does not change by itself.
+        QCOMPARE(polledCodes(), QStringList({dialog.loginCode(), dialog.loginCode()}));
+    }
+
+    void permissionWarningOncePerCode()
+    {
+        m_sim.setQrPollsBeforeConfirm(0);
+        m_sim.setLoginAccount(QStringLiteral("10002"));
+        LMRAlertAnswerer answerer;
+        LoginDialog dialog;
+        dialog.setPollInterval(30);
+        dialog.show();
+        dialog.prepare();
+        QVERIFY(lmrWaitFor([&] { return pollCount() >= 6; }));
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().title, QStringLiteral("Warm hint"));
+        QCOMPARE(answerer.seen().first().message, PermissionText);
+        QVERIFY(!answerer.seen().first().cancelVisible);
+        QVERIFY(!LMRUserContext::instance()->user());
+
+        const QString firstCode = dialog.loginCode();
+        dialog.didClickedQRCode();
+        QVERIFY(dialog.loginCode() != firstCode);
+        const int before = pollCount();
+        QVERIFY(lmrWaitFor([&] { return pollCount() >= before + 6; }));
+        QCOMPARE(answerer.seen().size(), 2);
+        QVERIFY(polledCodes().last() == dialog.loginCode());
+        dialog.didClickedCancel();
+    }
+
+    void renewedCodeIsUsedByTheNextPoll()
+    {
+        m_sim.setQrPollsBeforeConfirm(-1);
+        LoginDialog dialog;
+        dialog.setPollInterval(100);
+        dialog.prepare();
+        const QString first = dialog.loginCode();
+        // The first poll is still on its way.
+        dialog.didClickedQRCode();
+        const QString second = dialog.loginCode();
+        QVERIFY(first != second);
+        QVERIFY(lmrWaitFor([&] { return pollCount() >= 3; }));
+        const QStringList codes = polledCodes();
+        QCOMPARE(codes.first(), first);
+        QCOMPARE(codes.at(1), second);
+        QCOMPARE(codes.at(2), second);
+        dialog.didClickedCancel();
+    }
+
+    void extraRetriesDoNotMultiplyThePolling()
+    {
+        m_sim.setQrPollsBeforeConfirm(-1);
+        LoginDialog dialog;
+        dialog.setPollInterval(200);
+        dialog.prepare();
+        // Failed external exchanges each ask for one more poll while the QR polling runs.
+        for (int i = 0; i < 5; ++i)
+            dialog.errorCheckLogin();
+        QVERIFY(lmrWaitFor([&] { return pollCount() >= 1; }));
+        const int start = pollCount();
+        lmrSpin(1500);
+        const int polls = pollCount() - start;
+        QVERIFY2(polls >= 3 && polls <= 9, qPrintable(QString::number(polls)));
+        dialog.didClickedCancel();
+    }
+
+    void closingWhileAPollIsPendingChangesNothing()
+    {
+        // The pending answer would sign the user in.
+        m_sim.setQrPollsBeforeConfirm(0);
+        LoginDialog dialog;
+        dialog.setPollInterval(50);
+        dialog.show();
+        dialog.prepare();
+        dialog.didClickedCancel();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        lmrSpin(1500);
+        QVERIFY(pollCount() <= 1);
+        QVERIFY(!LMRUserContext::instance()->user());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void destroyingWhileAPollIsPendingChangesNothing()
+    {
+        m_sim.setQrPollsBeforeConfirm(0);
+        auto *dialog = new LoginDialog;
+        dialog->prepare();
+        delete dialog;
+        lmrSpin(1000);
+        QVERIFY(!LMRUserContext::instance()->user());
+    }
+
+    void successWithoutDataIsNotAConfirmation()
+    {
+        m_sim.setQrPollsBeforeConfirm(0);
+        m_sim.forceResult(CheckPath, 1, QString(), QJsonValue());
+        LoginDialog dialog;
+        dialog.setPollInterval(50);
+        QCOMPARE(execWithin(dialog, 15000), int(QDialog::Accepted));
+        QVERIFY(pollCount() >= 2);
+        QCOMPARE(LMRUserContext::instance()->user()->memberId(), QStringLiteral("10001"));
+    }
+
+    void transportFailuresKeepPollingSilently()
+    {
+        m_sim.setQrPollsBeforeConfirm(0);
+        m_sim.forceHttpStatus(CheckPath, 500);
+        m_sim.forceRawBody(CheckPath, "not json");
+        LMRAlertAnswerer answerer;
+        LoginDialog dialog;
+        dialog.setPollInterval(50);
+        QCOMPARE(execWithin(dialog, 15000), int(QDialog::Accepted));
+        QVERIFY(pollCount() >= 3);
+        QVERIFY(answerer.seen().isEmpty());
+    }
+
+    void externalExchangeWarnsEveryTimeWithoutPermission()
+    {
+        m_sim.setQrPollsBeforeConfirm(-1);
+        LMRAlertAnswerer answerer;
+        LoginDialog dialog;
+        dialog.show();
+        dialog.prepare();
+        for (int i = 0; i < 2; ++i) {
+            const QString code = m_sim.issueThirdLoginCode(QStringLiteral("10002"));
+            LMRApiService::instance()->thirdLogin(
+                code, &dialog,
+                {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishCheckThirdLogin")},
+                 {QStringLiteral("onApiError"), QStringLiteral("errorCheckLogin")}});
+            QVERIFY(answerer.waitForAlert());
+        }
+        QCOMPARE(answerer.seen().size(), 2);
+        QCOMPARE(answerer.seen().last().message, PermissionText);
+        QVERIFY(!LMRUserContext::instance()->user());
+        dialog.didClickedCancel();
+    }
+
+    void externalExchangeSignsIn()
+    {
+        m_sim.setQrPollsBeforeConfirm(-1);
+        LoginDialog dialog;
+        const QString code = m_sim.issueThirdLoginCode(QStringLiteral("10001"));
+        QTimer::singleShot(0, &dialog, [&] {
+            LMRApiService::instance()->thirdLogin(
+                code, &dialog,
+                {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishCheckThirdLogin")},
+                 {QStringLiteral("onApiError"), QStringLiteral("errorCheckLogin")}});
+        });
+        QCOMPARE(execWithin(dialog, 15000), int(QDialog::Accepted));
+        QCOMPARE(m_sim.requests(ThirdPath).size(), 1);
+        QCOMPARE(LMRUserContext::instance()->user()->memberId(), QStringLiteral("10001"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    return lmrRunUiTest<TestLoginDialog>(argc, argv);
+}
+
+#include "tst_logindialog.moc"

@@ -1,0 +1,150 @@
+// The external sign-in page in a real browser view, against the simulated platform's page.
+#include "lmralertanswerer.h"
+#include "lmrapiservice.h"
+#include "lmrplatformsimulator.h"
+#include "lmrusercontext.h"
+#include "logindialog.h"
+#include "thirdlogindialog.h"
+#include "thirdloginwebpage.h"
+#include "uitestmain.h"
+
+#include <QWebEngineProfile>
+
+namespace {
+const QString PagePath = QStringLiteral("/member/thirdlogin/login");
+const QString ExchangePath = QStringLiteral("/openapi/member/pct_wb_login");
+} // namespace
+
+class TestThirdLoginDialog : public QObject
+{
+    Q_OBJECT
+
+private:
+    LMRPlatformSimulator m_sim;
+
+    // Runs `dialog` modally; closes it after `ms` if it has not closed by itself.
+    static int execWithin(QDialog &dialog, int ms)
+    {
+        QTimer::singleShot(ms, &dialog, [&dialog] { dialog.done(-1); });
+        return dialog.exec();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_sim.start());
+        LMRApiService::instance()->setBaseHost(m_sim.baseUrl());
+        LMRApiService::instance()->setWebHost(m_sim.baseUrl());
+    }
+
+    void init()
+    {
+        m_sim.reset();
+        LMRUserContext::instance()->clear();
+    }
+
+    void pageAddressFollowsTheWebHost()
+    {
+        QCOMPARE(ThirdLoginDialog::pageUrl(ThirdLoginDialog::Weibo),
+                 QUrl(m_sim.baseUrl() + QStringLiteral("/member/thirdlogin/login?type=1")));
+        QVERIFY(ThirdLoginDialog::pageUrl(2).isEmpty());
+    }
+
+    void grantedCodeAcceptsTheDialog()
+    {
+        m_sim.setThirdLoginMode(LMRPlatformSimulator::ThirdLoginMode::AutoCode);
+        ThirdLoginDialog dialog;
+        dialog.setMode(ThirdLoginDialog::Weibo);
+        dialog.load();
+        QCOMPARE(execWithin(dialog, 60000), int(QDialog::Accepted));
+        QVERIFY(!dialog.code().isEmpty());
+        QVERIFY(dialog.errorCode().isEmpty());
+        const QList<LMRSimRequest> pages = m_sim.requests(PagePath);
+        QVERIFY(!pages.isEmpty());
+        QCOMPARE(pages.first().query.queryItemValue(QStringLiteral("type")), QStringLiteral("1"));
+        // The address carrying the code is never loaded.
+        QVERIFY(m_sim.requests(QStringLiteral("/member/thirdlogin/done")).isEmpty());
+    }
+
+    void refusalRejectsTheDialog()
+    {
+        m_sim.setThirdLoginMode(LMRPlatformSimulator::ThirdLoginMode::AutoError);
+        ThirdLoginDialog dialog;
+        dialog.setMode(ThirdLoginDialog::Weibo);
+        dialog.load();
+        QCOMPARE(execWithin(dialog, 60000), int(QDialog::Rejected));
+        QCOMPARE(dialog.errorCode(), QStringLiteral("21330"));
+        QVERIFY(dialog.code().isEmpty());
+    }
+
+    void closingBeforeAnyRedirectLeavesBothEmpty()
+    {
+        ThirdLoginDialog dialog;
+        dialog.setMode(ThirdLoginDialog::Weibo);
+        dialog.load();
+        QTimer::singleShot(3000, &dialog, &ThirdLoginDialog::didClickedCancel);
+        QCOMPARE(execWithin(dialog, 60000), int(QDialog::Rejected));
+        QVERIFY(dialog.code().isEmpty());
+        QVERIFY(dialog.errorCode().isEmpty());
+    }
+
+    void signInStartsWithoutRememberedCookies()
+    {
+        ThirdLoginDialog dialog;
+        QCOMPARE(dialog.page()->profile()->persistentCookiesPolicy(), QWebEngineProfile::NoPersistentCookies);
+    }
+
+    void loginDialogSignsInThroughThePage()
+    {
+        m_sim.setQrPollsBeforeConfirm(-1);
+        m_sim.setThirdLoginMode(LMRPlatformSimulator::ThirdLoginMode::AutoCode);
+        LoginDialog login;
+        QTimer::singleShot(0, &login, &LoginDialog::didClickedWBLogin);
+        QCOMPARE(execWithin(login, 60000), int(QDialog::Accepted));
+        QCOMPARE(m_sim.requests(ExchangePath).size(), 1);
+        QVERIFY(LMRUserContext::instance()->user());
+        QCOMPARE(LMRUserContext::instance()->user()->memberId(), QStringLiteral("10001"));
+    }
+
+    void loginDialogReportsARefusal()
+    {
+        m_sim.setQrPollsBeforeConfirm(-1);
+        m_sim.setThirdLoginMode(LMRPlatformSimulator::ThirdLoginMode::AutoError);
+        LMRAlertAnswerer answerer;
+        LoginDialog login;
+        login.show();
+        login.prepare();
+        login.didClickedWBLogin();
+        QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(answerer.seen().first().title, QStringLiteral("Error"));
+        QCOMPARE(answerer.seen().first().message, QStringLiteral("User authrorized failed"));
+        QVERIFY(m_sim.requests(ExchangePath).isEmpty());
+        QVERIFY(login.isVisible());
+        login.didClickedCancel();
+    }
+
+    void loginDialogIgnoresAClosedPage()
+    {
+        m_sim.setQrPollsBeforeConfirm(-1);
+        LMRAlertAnswerer answerer;
+        LoginDialog login;
+        login.show();
+        login.prepare();
+        QTimer::singleShot(3000, &login, [&login] {
+            if (auto *page = login.findChild<ThirdLoginDialog *>())
+                page->didClickedCancel();
+        });
+        login.didClickedWBLogin();
+        lmrSpin(200);
+        QVERIFY(answerer.seen().isEmpty());
+        QVERIFY(m_sim.requests(ExchangePath).isEmpty());
+        login.didClickedCancel();
+    }
+};
+
+int main(int argc, char **argv)
+{
+    return lmrRunUiTest<TestThirdLoginDialog>(argc, argv, true);
+}
+
+#include "tst_thirdlogindialog.moc"
