@@ -6,193 +6,197 @@
 #include "sourcekinds.h"
 
 #include <lmr/lmr.h>
-#include <obs.hpp>
-
 #include <map>
 #include <memory>
 #include <mutex>
+#include <obs.hpp>
 #include <string>
 #include <vector>
 
 namespace lmr {
 
-struct FilterState {
-  std::string name;
-  int kind = 0;
-  OBSData record; // the caller's record, field by field
-  OBSSource filter;
+struct FilterState
+{
+    std::string name;
+    int kind = 0;
+    OBSData record; // the caller's record, field by field
+    OBSSource filter;
 };
 
-struct SourceEntry {
-  std::string name;
-  int type = -1;
-  OBSData config;
-  OBSSource source;
-  OBSSource textBox; // text sources only
-  std::vector<FilterState> filters;
-  int volume = 100;
-  bool muted = false;
-  int monitorType = LMR_MONITOR_NONE;
+struct SourceEntry
+{
+    std::string name;
+    int type = -1;
+    OBSData config;
+    OBSSource source;
+    OBSSource textBox; // text sources only
+    std::vector<FilterState> filters;
+    int volume = 100;
+    bool muted = false;
+    int monitorType = LMR_MONITOR_NONE;
 };
 
 // Output profile as the engine holds it (the last values given; unset fields keep defaults).
-struct OutputProfile {
-  int width = 0, height = 0; // 0: follow the canvas
-  int fpsNum = 20, fpsDen = 1;
-  AudioFormat audio;
-  EncodeSettings encode;
+struct OutputProfile
+{
+    int width = 0, height = 0; // 0: follow the canvas
+    int fpsNum = 20, fpsDen = 1;
+    AudioFormat audio;
+    EncodeSettings encode;
 };
 
 class Display;
 
 // The engine behind the C interface. Every public call locks the engine; callers are expected on
 // one thread, libobs' own threads only read through try-locks.
-class Engine {
+class Engine
+{
 public:
-  static Engine &instance();
+    static Engine &instance();
+    ~Engine();
 
-  // Life.
-  int init(const LMRInitParam *param);
-  void uninit();
-  int save();
-  int setNewSettings(int kind, const void *record);
-  int startStreaming();
-  void stopStreaming();
-  int startRecording();
-  void stopRecording();
-  int switchScene(int mode, LMRWindowHandle window, int width, int height);
-  int handleSei(const char *data, int length, int expirySeconds);
+    // Life.
+    int init(const LMRInitParam *param);
+    void uninit();
+    int save();
+    int setNewSettings(int kind, const void *record);
+    int startStreaming();
+    void stopStreaming();
+    int startRecording();
+    void stopRecording();
+    int switchScene(int mode, LMRWindowHandle window, int width, int height);
+    int handleSei(const char *data, int length, int expirySeconds);
 
-  // Sources.
-  int createSource(int type, const char *name, const void *settings, int visible, int position);
-  int createCameraList(const char *name, LMRCameraList *list, int visible, int position);
-  int createMonitorList(const char *name, LMRMonitorList *list, int visible, int position);
-  int createWindowList(int type, const char *name, LMRWindowList *list, int visible, int position);
-  int updateSourceSetting(int type, const void *settings);
-  bool getSourceSetting(const char *name, int *type, void **settings);
-  int renameSource(const char *newName, const char *name);
-  int enumSources(char *names[LMR_MAX_LIST_ITEMS], int *count);
-  void select(const char *name);
-  int setVisible(const char *name, bool visible);
-  void moveCurrent(int direction);
-  void removeCurrent();
-  bool getTransform(const char *name, int *x, int *y, int *w, int *h);
-  bool setTransform(const char *name, int x, int y, int w, int h);
-  void videoInfo(int *canvasW, int *canvasH, int *outW, int *outH);
+    // Sources.
+    int createSource(int type, const char *name, const void *settings, int visible, int position);
+    int createCameraList(const char *name, LMRCameraList *list, int visible, int position);
+    int createMonitorList(const char *name, LMRMonitorList *list, int visible, int position);
+    int createWindowList(int type, const char *name, LMRWindowList *list, int visible, int position);
+    int updateSourceSetting(int type, const void *settings);
+    bool getSourceSetting(const char *name, int *type, void **settings);
+    int renameSource(const char *newName, const char *name);
+    int enumSources(char *names[LMR_MAX_LIST_ITEMS], int *count);
+    void select(const char *name);
+    int setVisible(const char *name, bool visible);
+    void moveCurrent(int direction);
+    void removeCurrent();
+    bool getTransform(const char *name, int *x, int *y, int *w, int *h);
+    bool setTransform(const char *name, int x, int y, int w, int h);
+    void videoInfo(int *canvasW, int *canvasH, int *outW, int *outH);
 
-  // Current source.
-  void rotate(int degrees);
-  void flip(bool horizontal);
-  void resetFlip();
-  void setBoundType(int boundType);
-  void stretchToScreen();
-  void resumeDisplay();
+    // Current source.
+    void rotate(int degrees);
+    void flip(bool horizontal);
+    void resetFlip();
+    void setBoundType(int boundType);
+    void stretchToScreen();
+    void resumeDisplay();
 
-  // Filters.
-  int updateFilter(int kind, const void *record, const char *filterName, const char *sourceName);
-  bool getFilter(const char *filterName, int kind, void *record, const char *sourceName);
+    // Filters.
+    int updateFilter(int kind, const void *record, const char *filterName, const char *sourceName);
+    bool getFilter(const char *filterName, int kind, void *record, const char *sourceName);
 
-  // Audio.
-  void setOutputLevel(int level);
-  void setOutputMute(bool mute);
-  void getOutputLevel(int *level, bool *muted);
-  void setAuxLevel(int level);
-  void setAuxMute(bool mute);
-  void getAuxLevel(int *level, bool *muted);
-  int setSourceLevel(const char *name, int level);
-  bool getSourceLevel(const char *name, int *level, bool *muted);
-  int setSourceMute(const char *name, bool mute);
-  int setMonitorType(const char *name, int type);
-  bool getMonitorType(const char *name, int *type, bool *hasAudio);
-  int audioDevices(LMRAudioDeviceList *list, char **aux, char **desktop);
-  int switchAux(const char *deviceId);
-  int switchDesktop(const char *deviceId);
+    // Audio.
+    void setOutputLevel(int level);
+    void setOutputMute(bool mute);
+    void getOutputLevel(int *level, bool *muted);
+    void setAuxLevel(int level);
+    void setAuxMute(bool mute);
+    void getAuxLevel(int *level, bool *muted);
+    int setSourceLevel(const char *name, int level);
+    bool getSourceLevel(const char *name, int *level, bool *muted);
+    int setSourceMute(const char *name, bool mute);
+    int setMonitorType(const char *name, int type);
+    bool getMonitorType(const char *name, int *type, bool *hasAudio);
+    int audioDevices(LMRAudioDeviceList *list, char **aux, char **desktop);
+    int switchAux(const char *deviceId);
+    int switchDesktop(const char *deviceId);
 
-  // Displays.
-  void resizeWindow(int canvasW, int canvasH, int widgetW, int widgetH, int index);
-  void displaySwitch(int canvasW, int canvasH, int outW, int outH, int widgetW, int widgetH);
-  void mousePress(int x, int y, bool alt);
-  void mouseMove(int x, int y, bool control, bool shift);
-  void mouseRelease(int x, int y, bool control);
+    // Displays.
+    void resizeWindow(int canvasW, int canvasH, int widgetW, int widgetH, int index);
+    void displaySwitch(int canvasW, int canvasH, int outW, int outH, int widgetW, int widgetH);
+    void mousePress(int x, int y, bool alt);
+    void mouseMove(int x, int y, bool control, bool shift);
+    void mouseRelease(int x, int y, bool control);
 
-  // Director.
-  int createPreview(const char *name, int index, LMRWindowHandle window, int width, int height);
-  void destroyPreview(int index);
-  int dragToLive(int slot, int x, int y);
-  int dragToPreview(int slot, int x, int y);
-  void setTemplate(int mode);
-  void sync();
-  int removeSlot(int slot);
-  int slotValidity(const char *name, bool *valid);
+    // Director.
+    int createPreview(const char *name, int index, LMRWindowHandle window, int width, int height);
+    void destroyPreview(int index);
+    int dragToLive(int slot, int x, int y);
+    int dragToPreview(int slot, int x, int y);
+    void setTemplate(int mode);
+    void sync();
+    int removeSlot(int slot);
+    int slotValidity(const char *name, bool *valid);
 
-  // For the benchmark and diagnostics.
-  bool initialized() const { return m_initialized; }
-  std::string recordingPath();
-  std::string sceneFilePath() const;
+    // For the benchmark and diagnostics.
+    bool initialized() const { return m_initialized; }
+    std::string recordingPath();
+    std::string sceneFilePath() const;
 
 private:
-  Engine() = default;
+    Engine() = default;
 
-  // Scene helpers (lock held).
-  SourceEntry *entry(const std::string &name);
-  SourceEntry *currentEntry();
-  Scene &editScene() { return m_normal; }
-  SceneItem *editItem(const std::string &name);
-  OBSSource makeObsSource(int type, const std::string &name, obs_data_t *config);
-  void applyConfig(SourceEntry &e);
-  void applyTransform(SceneItem &si);
-  void applyAllTransforms();
-  void refreshNaturalSize(SceneItem &si, int type);
-  void placeNew(SceneItem &si, int type, int boundType);
-  void notifySelection();
-  void destroyEntry(const std::string &name);
-  void applyVolume(SourceEntry &e);
-  void applyAudioDevice(bool aux);
-  int addSource(int type, const std::string &name, obs_data_t *config, bool visible, int position,
-                int boundType, bool select);
-  FilterState *findFilter(SourceEntry &e, const std::string &name);
-  void applyFilter(SourceEntry &e, FilterState &f);
+    // Scene helpers (lock held).
+    SourceEntry *entry(const std::string &name);
+    SourceEntry *currentEntry();
+    Scene &editScene() { return m_normal; }
+    SceneItem *editItem(const std::string &name);
+    OBSSource makeObsSource(int type, const std::string &name, obs_data_t *config);
+    void applyConfig(SourceEntry &e);
+    void applyTransform(SceneItem &si);
+    void applyAllTransforms();
+    void refreshNaturalSize(SceneItem &si, int type);
+    void placeNew(SceneItem &si, int type, int boundType);
+    void notifySelection();
+    void destroyEntry(const std::string &name);
+    void applyVolume(SourceEntry &e);
+    void applyAudioDevice(bool aux);
+    int addSource(int type, const std::string &name, obs_data_t *config, bool visible, int position,
+                  int boundType, bool select);
+    FilterState *findFilter(SourceEntry &e, const std::string &name);
+    void applyFilter(SourceEntry &e, FilterState &f);
 
-  // Output profile.
-  VideoFormat wantedVideo() const;
-  bool applyPendingProfile();
-  void canvasFromOutput();
+    // Output profile.
+    VideoFormat wantedVideo() const;
+    bool applyPendingProfile();
+    void canvasFromOutput();
 
-  // Persistence.
-  OBSData serializeScene();
-  void restoreScene(obs_data_t *data);
-  void loadSavedScene();
+    // Persistence.
+    OBSData serializeScene();
+    void restoreScene(obs_data_t *data);
+    void loadSavedScene();
 
-  static void tick(void *param, float seconds);
-  void emitEvent(int type, int code);
+    static void tick(void *param, float seconds);
+    void emitEvent(int type, int code);
 
-  std::recursive_mutex m_mutex;
-  bool m_initialized = false;
-  ObsRuntime m_runtime;
-  std::unique_ptr<Outputs> m_outputs;
-  std::map<std::string, std::unique_ptr<SourceEntry>> m_sources;
-  Scene m_normal;
-  std::string m_current;
+    std::recursive_mutex m_mutex;
+    bool m_initialized = false;
+    ObsRuntime m_runtime;
+    std::unique_ptr<Outputs> m_outputs;
+    std::map<std::string, std::unique_ptr<SourceEntry>> m_sources;
+    Scene m_normal;
+    std::string m_current;
 
-  LMRSelectionCallback m_selectionCb = nullptr;
-  LMREventCallback m_eventCb = nullptr;
-  void *m_user = nullptr;
+    LMRSelectionCallback m_selectionCb = nullptr;
+    LMREventCallback m_eventCb = nullptr;
+    void *m_user = nullptr;
 
-  int m_canvasW = 1920, m_canvasH = 1080;
-  OutputProfile m_profile;
-  bool m_profileDirty = false;
+    int m_canvasW = 1920, m_canvasH = 1080;
+    OutputProfile m_profile;
+    bool m_profileDirty = false;
 
-  int m_outputLevel = 100;
-  bool m_outputMuted = false;
-  int m_auxLevel = 100;
-  bool m_auxMuted = false;
-  std::string m_auxId = "default";
-  std::string m_desktopId = "default";
-  OBSSource m_auxSource, m_desktopSource;
+    int m_outputLevel = 100;
+    bool m_outputMuted = false;
+    int m_auxLevel = 100;
+    bool m_auxMuted = false;
+    std::string m_auxId;     // empty until chosen
+    std::string m_desktopId; // empty until chosen
+    OBSSource m_auxSource, m_desktopSource;
 
-  std::unique_ptr<Display> m_preview;
-  float m_pixelRatio = 1.f;
-  std::string m_dataDir;
+    std::unique_ptr<Display> m_preview;
+    float m_pixelRatio = 1.f;
+    std::string m_dataDir;
 };
 
 } // namespace lmr

@@ -1,6 +1,5 @@
 // Saving and restoring the scene (LMRSave / LMRInit).
 #include "engine.h"
-
 #include "filters.h"
 #include "sourcekinds.h"
 
@@ -8,11 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-#include <util/platform.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <util/platform.h>
 
 namespace lmr {
 namespace {
@@ -20,188 +17,196 @@ namespace {
 const int kSceneFileVersion = 1;
 
 // Temporary sources of the selector dialogs are never saved.
-bool isSelectorName(const std::string &n) {
-  return n == "CameraSelector" || n == "MonitorSelector" || n == "WinCapSelector" ||
-         n == "GameCapSelector" || n == "FreeClipMonitorSelector";
+bool isSelectorName(const std::string &n)
+{
+    return n == "CameraSelector" || n == "MonitorSelector" || n == "WinCapSelector" ||
+           n == "GameCapSelector" || n == "FreeClipMonitorSelector";
 }
 
-OBSData transformData(const Transform &t) {
-  OBSDataAutoRelease d = obs_data_create();
-  obs_data_set_double(d, "x", t.x);
-  obs_data_set_double(d, "y", t.y);
-  obs_data_set_double(d, "w", t.w);
-  obs_data_set_double(d, "h", t.h);
-  obs_data_set_int(d, "rotation", t.rotation);
-  obs_data_set_bool(d, "flipH", t.flipH);
-  obs_data_set_bool(d, "flipV", t.flipV);
-  obs_data_set_int(d, "boundType", t.boundType);
-  obs_data_set_bool(d, "sized", t.sized);
-  obs_data_set_bool(d, "userSet", t.userSet);
-  obs_data_set_int(d, "natW", t.natW);
-  obs_data_set_int(d, "natH", t.natH);
-  obs_data_set_int(d, "cropLeft", t.cropLeft);
-  obs_data_set_int(d, "cropTop", t.cropTop);
-  obs_data_set_int(d, "cropRight", t.cropRight);
-  obs_data_set_int(d, "cropBottom", t.cropBottom);
-  return OBSData(d.Get());
+OBSData transformData(const Transform &t)
+{
+    OBSDataAutoRelease d = obs_data_create();
+    obs_data_set_double(d, "x", t.x);
+    obs_data_set_double(d, "y", t.y);
+    obs_data_set_double(d, "w", t.w);
+    obs_data_set_double(d, "h", t.h);
+    obs_data_set_int(d, "rotation", t.rotation);
+    obs_data_set_bool(d, "flipH", t.flipH);
+    obs_data_set_bool(d, "flipV", t.flipV);
+    obs_data_set_int(d, "boundType", t.boundType);
+    obs_data_set_bool(d, "sized", t.sized);
+    obs_data_set_bool(d, "userSet", t.userSet);
+    obs_data_set_int(d, "natW", t.natW);
+    obs_data_set_int(d, "natH", t.natH);
+    obs_data_set_int(d, "cropLeft", t.cropLeft);
+    obs_data_set_int(d, "cropTop", t.cropTop);
+    obs_data_set_int(d, "cropRight", t.cropRight);
+    obs_data_set_int(d, "cropBottom", t.cropBottom);
+    return OBSData(d.Get());
 }
 
-Transform transformFrom(obs_data_t *d) {
-  Transform t;
-  t.x = obs_data_get_double(d, "x");
-  t.y = obs_data_get_double(d, "y");
-  t.w = obs_data_get_double(d, "w");
-  t.h = obs_data_get_double(d, "h");
-  int rot = static_cast<int>(obs_data_get_int(d, "rotation"));
-  t.rotation = (rot == 90 || rot == 180 || rot == 270) ? rot : 0;
-  t.flipH = obs_data_get_bool(d, "flipH");
-  t.flipV = obs_data_get_bool(d, "flipV");
-  t.boundType = obs_data_get_int(d, "boundType") == 2 ? 2 : 1;
-  t.sized = obs_data_get_bool(d, "sized");
-  t.userSet = obs_data_get_bool(d, "userSet");
-  long long nw = obs_data_get_int(d, "natW"), nh = obs_data_get_int(d, "natH");
-  t.natW = nw > 0 && nw < 100000 ? static_cast<uint32_t>(nw) : 0;
-  t.natH = nh > 0 && nh < 100000 ? static_cast<uint32_t>(nh) : 0;
-  t.cropLeft = static_cast<int>(obs_data_get_int(d, "cropLeft"));
-  t.cropTop = static_cast<int>(obs_data_get_int(d, "cropTop"));
-  t.cropRight = static_cast<int>(obs_data_get_int(d, "cropRight"));
-  t.cropBottom = static_cast<int>(obs_data_get_int(d, "cropBottom"));
-  return t;
+Transform transformFrom(obs_data_t *d)
+{
+    Transform t;
+    t.x = obs_data_get_double(d, "x");
+    t.y = obs_data_get_double(d, "y");
+    t.w = obs_data_get_double(d, "w");
+    t.h = obs_data_get_double(d, "h");
+    int rot = static_cast<int>(obs_data_get_int(d, "rotation"));
+    t.rotation = (rot == 90 || rot == 180 || rot == 270) ? rot : 0;
+    t.flipH = obs_data_get_bool(d, "flipH");
+    t.flipV = obs_data_get_bool(d, "flipV");
+    t.boundType = obs_data_get_int(d, "boundType") == 2 ? 2 : 1;
+    t.sized = obs_data_get_bool(d, "sized");
+    t.userSet = obs_data_get_bool(d, "userSet");
+    long long nw = obs_data_get_int(d, "natW"), nh = obs_data_get_int(d, "natH");
+    t.natW = nw > 0 && nw < 100000 ? static_cast<uint32_t>(nw) : 0;
+    t.natH = nh > 0 && nh < 100000 ? static_cast<uint32_t>(nh) : 0;
+    t.cropLeft = static_cast<int>(obs_data_get_int(d, "cropLeft"));
+    t.cropTop = static_cast<int>(obs_data_get_int(d, "cropTop"));
+    t.cropRight = static_cast<int>(obs_data_get_int(d, "cropRight"));
+    t.cropBottom = static_cast<int>(obs_data_get_int(d, "cropBottom"));
+    return t;
 }
 
 } // namespace
 
-std::string Engine::sceneFilePath() const {
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/LMRToolApp";
-  return (dir + "/lmr-scene.json").toStdString();
+std::string Engine::sceneFilePath() const
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/LMRToolApp";
+    return (dir + "/lmr-scene.json").toStdString();
 }
 
-OBSData Engine::serializeScene() {
-  OBSDataAutoRelease root = obs_data_create();
-  obs_data_set_int(root, "version", kSceneFileVersion);
-  obs_data_set_int(root, "outputLevel", m_outputLevel);
-  obs_data_set_bool(root, "outputMuted", m_outputMuted);
-  obs_data_set_int(root, "auxLevel", m_auxLevel);
-  obs_data_set_bool(root, "auxMuted", m_auxMuted);
-  obs_data_set_int(root, "canvasWidth", m_canvasW);
-  obs_data_set_int(root, "canvasHeight", m_canvasH);
-  OBSDataArrayAutoRelease list = obs_data_array_create();
-  for (const SceneItem &si : m_normal.items()) {
-    SourceEntry *e = entry(si.name);
-    if (!e || isSelectorName(si.name))
-      continue;
-    OBSDataAutoRelease s = obs_data_create();
-    obs_data_set_string(s, "name", e->name.c_str());
-    obs_data_set_int(s, "type", e->type);
-    obs_data_set_obj(s, "config", e->config);
-    obs_data_set_bool(s, "visible", si.visible);
-    obs_data_set_int(s, "volume", e->volume);
-    obs_data_set_bool(s, "muted", e->muted);
-    obs_data_set_int(s, "monitorType", e->monitorType);
-    OBSData t = transformData(si.t);
-    obs_data_set_obj(s, "transform", t);
-    OBSDataArrayAutoRelease filters = obs_data_array_create();
-    for (const FilterState &f : e->filters) {
-      OBSDataAutoRelease fd = obs_data_create();
-      obs_data_set_string(fd, "name", f.name.c_str());
-      obs_data_set_int(fd, "kind", f.kind);
-      obs_data_set_obj(fd, "record", f.record);
-      obs_data_array_push_back(filters, fd);
+OBSData Engine::serializeScene()
+{
+    OBSDataAutoRelease root = obs_data_create();
+    obs_data_set_int(root, "version", kSceneFileVersion);
+    obs_data_set_int(root, "outputLevel", m_outputLevel);
+    obs_data_set_bool(root, "outputMuted", m_outputMuted);
+    obs_data_set_int(root, "auxLevel", m_auxLevel);
+    obs_data_set_bool(root, "auxMuted", m_auxMuted);
+    obs_data_set_int(root, "canvasWidth", m_canvasW);
+    obs_data_set_int(root, "canvasHeight", m_canvasH);
+    OBSDataArrayAutoRelease list = obs_data_array_create();
+    for (const SceneItem &si : m_normal.items()) {
+        SourceEntry *e = entry(si.name);
+        if (!e || isSelectorName(si.name))
+            continue;
+        OBSDataAutoRelease s = obs_data_create();
+        obs_data_set_string(s, "name", e->name.c_str());
+        obs_data_set_int(s, "type", e->type);
+        obs_data_set_obj(s, "config", e->config);
+        obs_data_set_bool(s, "visible", si.visible);
+        obs_data_set_int(s, "volume", e->volume);
+        obs_data_set_bool(s, "muted", e->muted);
+        obs_data_set_int(s, "monitorType", e->monitorType);
+        OBSData t = transformData(si.t);
+        obs_data_set_obj(s, "transform", t);
+        OBSDataArrayAutoRelease filters = obs_data_array_create();
+        for (const FilterState &f : e->filters) {
+            OBSDataAutoRelease fd = obs_data_create();
+            obs_data_set_string(fd, "name", f.name.c_str());
+            obs_data_set_int(fd, "kind", f.kind);
+            obs_data_set_obj(fd, "record", f.record);
+            obs_data_array_push_back(filters, fd);
+        }
+        obs_data_set_array(s, "filters", filters);
+        obs_data_array_push_back(list, s);
     }
-    obs_data_set_array(s, "filters", filters);
-    obs_data_array_push_back(list, s);
-  }
-  obs_data_set_array(root, "sources", list);
-  return OBSData(root.Get());
+    obs_data_set_array(root, "sources", list);
+    return OBSData(root.Get());
 }
 
-void Engine::restoreScene(obs_data_t *root) {
-  if (!root)
-    return;
-  if (obs_data_has_user_value(root, "outputLevel")) {
-    m_outputLevel = std::max(0, std::min(100, static_cast<int>(obs_data_get_int(root, "outputLevel"))));
-    m_outputMuted = obs_data_get_bool(root, "outputMuted");
-    m_auxLevel = std::max(0, std::min(100, static_cast<int>(obs_data_get_int(root, "auxLevel"))));
-    m_auxMuted = obs_data_get_bool(root, "auxMuted");
-  }
-  // Positions were saved on the canvas of that time; the canvas height is fixed, only its width
-  // follows the output's shape, so positions carry over as they are.
-  OBSDataArrayAutoRelease list = obs_data_get_array(root, "sources");
-  size_t n = list ? obs_data_array_count(list) : 0;
-  for (size_t i = 0; i < n; ++i) {
-    OBSDataAutoRelease s = obs_data_array_item(list, i);
-    std::string name = obs_data_get_string(s, "name");
-    int type = static_cast<int>(obs_data_get_int(s, "type"));
-    if (name.empty() || entry(name) || !kinds::isKnownType(type))
-      continue;
-    OBSDataAutoRelease saved = obs_data_get_obj(s, "config");
-    OBSDataAutoRelease config = obs_data_create();
-    if (saved)
-      obs_data_apply(config, saved);
-    OBSDataAutoRelease td = obs_data_get_obj(s, "transform");
-    Transform t = td ? transformFrom(td) : Transform();
-    if (addSource(type, name, config, obs_data_get_bool(s, "visible"), -1, t.boundType, false) < 0)
-      continue;
-    SourceEntry *e = entry(name);
-    SceneItem *si = m_normal.find(name);
-    if (td && t.w > 0 && t.h > 0) {
-      si->t = t;
-      applyTransform(*si);
+void Engine::restoreScene(obs_data_t *root)
+{
+    if (!root)
+        return;
+    if (obs_data_has_user_value(root, "outputLevel")) {
+        m_outputLevel = std::max(0, std::min(100, static_cast<int>(obs_data_get_int(root, "outputLevel"))));
+        m_outputMuted = obs_data_get_bool(root, "outputMuted");
+        m_auxLevel = std::max(0, std::min(100, static_cast<int>(obs_data_get_int(root, "auxLevel"))));
+        m_auxMuted = obs_data_get_bool(root, "auxMuted");
     }
-    e->volume = std::max(0, std::min(100, static_cast<int>(obs_data_get_int(s, "volume"))));
-    e->muted = obs_data_get_bool(s, "muted");
-    int mt = static_cast<int>(obs_data_get_int(s, "monitorType"));
-    e->monitorType = (mt >= LMR_MONITOR_NONE && mt <= LMR_MONITOR_AND_OUTPUT) ? mt : LMR_MONITOR_NONE;
-    applyVolume(*e);
-    OBSDataArrayAutoRelease filters = obs_data_get_array(s, "filters");
-    size_t fn = filters ? obs_data_array_count(filters) : 0;
-    for (size_t j = 0; j < fn; ++j) {
-      OBSDataAutoRelease fd = obs_data_array_item(filters, j);
-      FilterState f;
-      f.name = obs_data_get_string(fd, "name");
-      f.kind = static_cast<int>(obs_data_get_int(fd, "kind"));
-      OBSDataAutoRelease rec = obs_data_get_obj(fd, "record");
-      if (f.name.empty() || !filters::isKnownKind(f.kind) || !rec || findFilter(*e, f.name))
-        continue;
-      f.record = rec.Get();
-      e->filters.push_back(f);
-      applyFilter(*e, e->filters.back());
-      if (!e->filters.back().filter)
-        e->filters.pop_back();
+    // Positions were saved on the canvas of that time; the canvas height is fixed, only its width
+    // follows the output's shape, so positions carry over as they are.
+    OBSDataArrayAutoRelease list = obs_data_get_array(root, "sources");
+    size_t n = list ? obs_data_array_count(list) : 0;
+    for (size_t i = 0; i < n; ++i) {
+        OBSDataAutoRelease s = obs_data_array_item(list, i);
+        std::string name = obs_data_get_string(s, "name");
+        int type = static_cast<int>(obs_data_get_int(s, "type"));
+        if (name.empty() || entry(name) || !kinds::isKnownType(type))
+            continue;
+        OBSDataAutoRelease saved = obs_data_get_obj(s, "config");
+        OBSDataAutoRelease config = obs_data_create();
+        if (saved)
+            obs_data_apply(config, saved);
+        OBSDataAutoRelease td = obs_data_get_obj(s, "transform");
+        Transform t = td ? transformFrom(td) : Transform();
+        if (addSource(type, name, config, obs_data_get_bool(s, "visible"), -1, t.boundType, false) < 0)
+            continue;
+        SourceEntry *e = entry(name);
+        SceneItem *si = m_normal.find(name);
+        if (td && t.w > 0 && t.h > 0) {
+            si->t = t;
+            applyTransform(*si);
+        }
+        e->volume = std::max(0, std::min(100, static_cast<int>(obs_data_get_int(s, "volume"))));
+        e->muted = obs_data_get_bool(s, "muted");
+        int mt = static_cast<int>(obs_data_get_int(s, "monitorType"));
+        e->monitorType = (mt >= LMR_MONITOR_NONE && mt <= LMR_MONITOR_AND_OUTPUT) ? mt : LMR_MONITOR_NONE;
+        applyVolume(*e);
+        OBSDataArrayAutoRelease filters = obs_data_get_array(s, "filters");
+        size_t fn = filters ? obs_data_array_count(filters) : 0;
+        for (size_t j = 0; j < fn; ++j) {
+            OBSDataAutoRelease fd = obs_data_array_item(filters, j);
+            FilterState f;
+            f.name = obs_data_get_string(fd, "name");
+            f.kind = static_cast<int>(obs_data_get_int(fd, "kind"));
+            OBSDataAutoRelease rec = obs_data_get_obj(fd, "record");
+            if (f.name.empty() || !filters::isKnownKind(f.kind) || !rec || findFilter(*e, f.name))
+                continue;
+            f.record = rec.Get();
+            e->filters.push_back(f);
+            applyFilter(*e, e->filters.back());
+            if (!e->filters.back().filter)
+                e->filters.pop_back();
+        }
     }
-  }
 }
 
-void Engine::loadSavedScene() {
-  std::string path = sceneFilePath();
-  if (!os_file_exists(path.c_str()))
-    return;
-  OBSDataAutoRelease root = obs_data_create_from_json_file_safe(path.c_str(), "bak");
-  if (!root) {
-    // Keep the unreadable file for inspection instead of overwriting it with the next save.
-    std::string aside = path + ".broken";
-    std::fprintf(stderr, "[lmr] scene file %s is unreadable; kept as %s, starting empty\n", path.c_str(),
-                 aside.c_str());
-    QFile::remove(QString::fromStdString(aside));
-    QFile::rename(QString::fromStdString(path), QString::fromStdString(aside));
-    return;
-  }
-  restoreScene(root);
+void Engine::loadSavedScene()
+{
+    std::string path = sceneFilePath();
+    if (!os_file_exists(path.c_str()))
+        return;
+    OBSDataAutoRelease root = obs_data_create_from_json_file_safe(path.c_str(), "bak");
+    if (!root) {
+        // Keep the unreadable file for inspection instead of overwriting it with the next save.
+        std::string aside = path + ".broken";
+        std::fprintf(stderr, "[lmr] scene file %s is unreadable; kept as %s, starting empty\n", path.c_str(),
+                     aside.c_str());
+        QFile::remove(QString::fromStdString(aside));
+        QFile::rename(QString::fromStdString(path), QString::fromStdString(aside));
+        return;
+    }
+    restoreScene(root);
 }
 
-int Engine::save() {
-  std::lock_guard<std::recursive_mutex> lock(m_mutex);
-  if (!m_initialized)
-    return LMR_ERROR_NOT_INITIALIZED;
-  std::string path = sceneFilePath();
-  QString dir = QFileInfo(QString::fromStdString(path)).absolutePath();
-  if (!QDir().mkpath(dir))
-    return LMR_ERROR_FAILED;
-  OBSData root = serializeScene();
-  // Written next to the old file and swapped in, with the previous one kept as ".bak".
-  if (!obs_data_save_json_safe(root, path.c_str(), "tmp", "bak"))
-    return LMR_ERROR_FAILED;
-  return LMR_OK;
+int Engine::save()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_initialized)
+        return LMR_ERROR_NOT_INITIALIZED;
+    std::string path = sceneFilePath();
+    QString dir = QFileInfo(QString::fromStdString(path)).absolutePath();
+    if (!QDir().mkpath(dir))
+        return LMR_ERROR_FAILED;
+    OBSData root = serializeScene();
+    // Written next to the old file and swapped in, with the previous one kept as ".bak".
+    if (!obs_data_save_json_safe(root, path.c_str(), "tmp", "bak"))
+        return LMR_ERROR_FAILED;
+    return LMR_OK;
 }
 
 } // namespace lmr

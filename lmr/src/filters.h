@@ -1,7 +1,6 @@
 #pragma once
 
 #include <obs.hpp>
-
 #include <string>
 
 namespace lmr {
@@ -14,9 +13,10 @@ OBSData recordToData(int kind, const void *record);
 void dataToRecord(int kind, obs_data_t *data, void *record);
 
 // The libobs filter that implements a named filter of a kind.
-struct Mapping {
-  const char *id;
-  OBSData settings;
+struct Mapping
+{
+    const char *id;
+    OBSData settings;
 };
 Mapping mapping(const std::string &name, int kind, obs_data_t *record);
 

@@ -2,7 +2,6 @@
 
 #include <graphics/vec4.h>
 #include <obs.h>
-
 #include <string>
 
 namespace lmr {
@@ -10,29 +9,44 @@ namespace {
 
 // ---- Stream target: the server and key of a plain RTMP push (no provider catalogue). ----
 
-struct StreamTarget {
-  std::string url;
-  std::string key;
+struct StreamTarget
+{
+    std::string url;
+    std::string key;
 };
 
-void *targetCreate(obs_data_t *settings, obs_service_t *) {
-  auto t = new StreamTarget;
-  t->url = obs_data_get_string(settings, "server");
-  t->key = obs_data_get_string(settings, "key");
-  return t;
+void *targetCreate(obs_data_t *settings, obs_service_t *)
+{
+    auto t = new StreamTarget;
+    t->url = obs_data_get_string(settings, "server");
+    t->key = obs_data_get_string(settings, "key");
+    return t;
 }
 
-void targetDestroy(void *data) { delete static_cast<StreamTarget *>(data); }
-
-void targetUpdate(void *data, obs_data_t *settings) {
-  auto t = static_cast<StreamTarget *>(data);
-  t->url = obs_data_get_string(settings, "server");
-  t->key = obs_data_get_string(settings, "key");
+void targetDestroy(void *data)
+{
+    delete static_cast<StreamTarget *>(data);
 }
 
-const char *targetUrl(void *data) { return static_cast<StreamTarget *>(data)->url.c_str(); }
-const char *targetKey(void *data) { return static_cast<StreamTarget *>(data)->key.c_str(); }
-const char *targetName(void *) { return "RTMP target"; }
+void targetUpdate(void *data, obs_data_t *settings)
+{
+    auto t = static_cast<StreamTarget *>(data);
+    t->url = obs_data_get_string(settings, "server");
+    t->key = obs_data_get_string(settings, "key");
+}
+
+const char *targetUrl(void *data)
+{
+    return static_cast<StreamTarget *>(data)->url.c_str();
+}
+const char *targetKey(void *data)
+{
+    return static_cast<StreamTarget *>(data)->key.c_str();
+}
+const char *targetName(void *)
+{
+    return "RTMP target";
+}
 
 // ---- Whitening: lifts mid tones along a log curve, black and white stay where they are. ----
 
@@ -78,166 +92,189 @@ technique Draw
 }
 )";
 
-struct Whiten {
-  obs_source_t *context = nullptr;
-  gs_effect_t *effect = nullptr;
-  gs_eparam_t *beta = nullptr;
-  float strength = 0.f; // 0 .. 0.5
+struct Whiten
+{
+    obs_source_t *context = nullptr;
+    gs_effect_t *effect = nullptr;
+    gs_eparam_t *beta = nullptr;
+    float strength = 0.f; // 0 .. 0.5
 };
 
-void whitenUpdate(void *data, obs_data_t *settings) {
-  auto w = static_cast<Whiten *>(data);
-  double s = obs_data_get_double(settings, "strength");
-  w->strength = static_cast<float>(s < 0 ? 0 : s > 1 ? 1 : s);
+void whitenUpdate(void *data, obs_data_t *settings)
+{
+    auto w = static_cast<Whiten *>(data);
+    double s = obs_data_get_double(settings, "strength");
+    w->strength = static_cast<float>(s < 0 ? 0 : s > 1 ? 1 : s);
 }
 
-void *whitenCreate(obs_data_t *settings, obs_source_t *source) {
-  auto w = new Whiten;
-  w->context = source;
-  obs_enter_graphics();
-  char *errors = nullptr;
-  w->effect = gs_effect_create(kWhitenEffect, "lmr_whiten.effect", &errors);
-  if (w->effect)
-    w->beta = gs_effect_get_param_by_name(w->effect, "beta");
-  else
-    blog(LOG_WARNING, "whitening effect failed: %s", errors ? errors : "?");
-  bfree(errors);
-  obs_leave_graphics();
-  whitenUpdate(w, settings);
-  return w;
+void *whitenCreate(obs_data_t *settings, obs_source_t *source)
+{
+    auto w = new Whiten;
+    w->context = source;
+    obs_enter_graphics();
+    char *errors = nullptr;
+    w->effect = gs_effect_create(kWhitenEffect, "lmr_whiten.effect", &errors);
+    if (w->effect)
+        w->beta = gs_effect_get_param_by_name(w->effect, "beta");
+    else
+        blog(LOG_WARNING, "whitening effect failed: %s", errors ? errors : "?");
+    bfree(errors);
+    obs_leave_graphics();
+    whitenUpdate(w, settings);
+    return w;
 }
 
-void whitenDestroy(void *data) {
-  auto w = static_cast<Whiten *>(data);
-  obs_enter_graphics();
-  gs_effect_destroy(w->effect);
-  obs_leave_graphics();
-  delete w;
+void whitenDestroy(void *data)
+{
+    auto w = static_cast<Whiten *>(data);
+    obs_enter_graphics();
+    gs_effect_destroy(w->effect);
+    obs_leave_graphics();
+    delete w;
 }
 
-void whitenRender(void *data, gs_effect_t *) {
-  auto w = static_cast<Whiten *>(data);
-  if (!w->effect || w->strength <= 0.001f) {
-    obs_source_skip_video_filter(w->context);
-    return;
-  }
-  if (!obs_source_process_filter_begin(w->context, GS_RGBA, OBS_ALLOW_DIRECT_RENDERING))
-    return;
-  // Strength 0.5 (the strongest setting offered) gives a curve base of 10.
-  gs_effect_set_float(w->beta, 1.0f + w->strength * 18.0f);
-  obs_source_process_filter_end(w->context, w->effect, 0, 0);
+void whitenRender(void *data, gs_effect_t *)
+{
+    auto w = static_cast<Whiten *>(data);
+    if (!w->effect || w->strength <= 0.001f) {
+        obs_source_skip_video_filter(w->context);
+        return;
+    }
+    if (!obs_source_process_filter_begin(w->context, GS_RGBA, OBS_ALLOW_DIRECT_RENDERING))
+        return;
+    // Strength 0.5 (the strongest setting offered) gives a curve base of 10.
+    gs_effect_set_float(w->beta, 1.0f + w->strength * 18.0f);
+    obs_source_process_filter_end(w->context, w->effect, 0, 0);
 }
 
-const char *whitenName(void *) { return "Whitening"; }
+const char *whitenName(void *)
+{
+    return "Whitening";
+}
 
 // ---- Text box: background colour, fixed box size and horizontal alignment for text. ----
 
-struct TextBox {
-  obs_source_t *context = nullptr;
-  uint32_t background = 0; // 0xAABBGGRR
-  uint32_t width = 0, height = 0; // 0: the text's own size
-  int align = 0;                  // 0 left, 1 centre, 2 right
+struct TextBox
+{
+    obs_source_t *context = nullptr;
+    uint32_t background = 0;        // 0xAABBGGRR
+    uint32_t width = 0, height = 0; // 0: the text's own size
+    int align = 0;                  // 0 left, 1 centre, 2 right
 };
 
-void textBoxUpdate(void *data, obs_data_t *s) {
-  auto t = static_cast<TextBox *>(data);
-  t->background = static_cast<uint32_t>(obs_data_get_int(s, "background"));
-  long long w = obs_data_get_int(s, "width"), h = obs_data_get_int(s, "height");
-  t->width = w > 0 ? static_cast<uint32_t>(w) : 0;
-  t->height = h > 0 ? static_cast<uint32_t>(h) : 0;
-  t->align = static_cast<int>(obs_data_get_int(s, "align"));
+void textBoxUpdate(void *data, obs_data_t *s)
+{
+    auto t = static_cast<TextBox *>(data);
+    t->background = static_cast<uint32_t>(obs_data_get_int(s, "background"));
+    long long w = obs_data_get_int(s, "width"), h = obs_data_get_int(s, "height");
+    t->width = w > 0 ? static_cast<uint32_t>(w) : 0;
+    t->height = h > 0 ? static_cast<uint32_t>(h) : 0;
+    t->align = static_cast<int>(obs_data_get_int(s, "align"));
 }
 
-void *textBoxCreate(obs_data_t *settings, obs_source_t *source) {
-  auto t = new TextBox;
-  t->context = source;
-  textBoxUpdate(t, settings);
-  return t;
+void *textBoxCreate(obs_data_t *settings, obs_source_t *source)
+{
+    auto t = new TextBox;
+    t->context = source;
+    textBoxUpdate(t, settings);
+    return t;
 }
 
-void textBoxDestroy(void *data) { delete static_cast<TextBox *>(data); }
-
-uint32_t targetWidth(TextBox *t) {
-  obs_source_t *target = obs_filter_get_target(t->context);
-  return target ? obs_source_get_base_width(target) : 0;
-}
-uint32_t targetHeight(TextBox *t) {
-  obs_source_t *target = obs_filter_get_target(t->context);
-  return target ? obs_source_get_base_height(target) : 0;
+void textBoxDestroy(void *data)
+{
+    delete static_cast<TextBox *>(data);
 }
 
-uint32_t textBoxWidth(void *data) {
-  auto t = static_cast<TextBox *>(data);
-  return t->width ? t->width : targetWidth(t);
+uint32_t targetWidth(TextBox *t)
+{
+    obs_source_t *target = obs_filter_get_target(t->context);
+    return target ? obs_source_get_base_width(target) : 0;
 }
-uint32_t textBoxHeight(void *data) {
-  auto t = static_cast<TextBox *>(data);
-  return t->height ? t->height : targetHeight(t);
-}
-
-void textBoxRender(void *data, gs_effect_t *) {
-  auto t = static_cast<TextBox *>(data);
-  uint32_t bw = textBoxWidth(t), bh = textBoxHeight(t);
-  if ((t->background >> 24) && bw && bh) {
-    gs_effect_t *solid = obs_get_base_effect(OBS_EFFECT_SOLID);
-    vec4 color;
-    vec4_from_rgba(&color, t->background);
-    gs_effect_set_vec4(gs_effect_get_param_by_name(solid, "color"), &color);
-    while (gs_effect_loop(solid, "Solid"))
-      gs_draw_sprite(nullptr, 0, bw, bh);
-  }
-  float offset = 0.f;
-  uint32_t tw = targetWidth(t);
-  if (t->width && tw < t->width) {
-    if (t->align == 1)
-      offset = static_cast<float>(t->width - tw) / 2.f;
-    else if (t->align == 2)
-      offset = static_cast<float>(t->width - tw);
-  }
-  gs_matrix_push();
-  gs_matrix_translate3f(offset, 0.f, 0.f);
-  obs_source_skip_video_filter(t->context);
-  gs_matrix_pop();
+uint32_t targetHeight(TextBox *t)
+{
+    obs_source_t *target = obs_filter_get_target(t->context);
+    return target ? obs_source_get_base_height(target) : 0;
 }
 
-const char *textBoxName(void *) { return "Text box"; }
+uint32_t textBoxWidth(void *data)
+{
+    auto t = static_cast<TextBox *>(data);
+    return t->width ? t->width : targetWidth(t);
+}
+uint32_t textBoxHeight(void *data)
+{
+    auto t = static_cast<TextBox *>(data);
+    return t->height ? t->height : targetHeight(t);
+}
+
+void textBoxRender(void *data, gs_effect_t *)
+{
+    auto t = static_cast<TextBox *>(data);
+    uint32_t bw = textBoxWidth(t), bh = textBoxHeight(t);
+    if ((t->background >> 24) && bw && bh) {
+        gs_effect_t *solid = obs_get_base_effect(OBS_EFFECT_SOLID);
+        vec4 color;
+        vec4_from_rgba(&color, t->background);
+        gs_effect_set_vec4(gs_effect_get_param_by_name(solid, "color"), &color);
+        while (gs_effect_loop(solid, "Solid"))
+            gs_draw_sprite(nullptr, 0, bw, bh);
+    }
+    float offset = 0.f;
+    uint32_t tw = targetWidth(t);
+    if (t->width && tw < t->width) {
+        if (t->align == 1)
+            offset = static_cast<float>(t->width - tw) / 2.f;
+        else if (t->align == 2)
+            offset = static_cast<float>(t->width - tw);
+    }
+    gs_matrix_push();
+    gs_matrix_translate3f(offset, 0.f, 0.f);
+    obs_source_skip_video_filter(t->context);
+    gs_matrix_pop();
+}
+
+const char *textBoxName(void *)
+{
+    return "Text box";
+}
 
 } // namespace
 
-void registerOwnTypes() {
-  obs_service_info service = {};
-  service.id = kStreamServiceId;
-  service.get_name = targetName;
-  service.create = targetCreate;
-  service.destroy = targetDestroy;
-  service.update = targetUpdate;
-  service.get_url = targetUrl;
-  service.get_key = targetKey;
-  obs_register_service(&service);
+void registerOwnTypes()
+{
+    obs_service_info service = {};
+    service.id = kStreamServiceId;
+    service.get_name = targetName;
+    service.create = targetCreate;
+    service.destroy = targetDestroy;
+    service.update = targetUpdate;
+    service.get_url = targetUrl;
+    service.get_key = targetKey;
+    obs_register_service(&service);
 
-  obs_source_info whiten = {};
-  whiten.id = kBeautyWhiteFilterId;
-  whiten.type = OBS_SOURCE_TYPE_FILTER;
-  whiten.output_flags = OBS_SOURCE_VIDEO;
-  whiten.get_name = whitenName;
-  whiten.create = whitenCreate;
-  whiten.destroy = whitenDestroy;
-  whiten.update = whitenUpdate;
-  whiten.video_render = whitenRender;
-  obs_register_source(&whiten);
+    obs_source_info whiten = {};
+    whiten.id = kBeautyWhiteFilterId;
+    whiten.type = OBS_SOURCE_TYPE_FILTER;
+    whiten.output_flags = OBS_SOURCE_VIDEO;
+    whiten.get_name = whitenName;
+    whiten.create = whitenCreate;
+    whiten.destroy = whitenDestroy;
+    whiten.update = whitenUpdate;
+    whiten.video_render = whitenRender;
+    obs_register_source(&whiten);
 
-  obs_source_info box = {};
-  box.id = kTextBoxFilterId;
-  box.type = OBS_SOURCE_TYPE_FILTER;
-  box.output_flags = OBS_SOURCE_VIDEO;
-  box.get_name = textBoxName;
-  box.create = textBoxCreate;
-  box.destroy = textBoxDestroy;
-  box.update = textBoxUpdate;
-  box.get_width = textBoxWidth;
-  box.get_height = textBoxHeight;
-  box.video_render = textBoxRender;
-  obs_register_source(&box);
+    obs_source_info box = {};
+    box.id = kTextBoxFilterId;
+    box.type = OBS_SOURCE_TYPE_FILTER;
+    box.output_flags = OBS_SOURCE_VIDEO;
+    box.get_name = textBoxName;
+    box.create = textBoxCreate;
+    box.destroy = textBoxDestroy;
+    box.update = textBoxUpdate;
+    box.get_width = textBoxWidth;
+    box.get_height = textBoxHeight;
+    box.video_render = textBoxRender;
+    obs_register_source(&box);
 }
 
 } // namespace lmr

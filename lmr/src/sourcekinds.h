@@ -1,7 +1,6 @@
 #pragma once
 
 #include <obs.hpp>
-
 #include <string>
 
 namespace lmr {

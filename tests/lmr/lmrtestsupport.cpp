@@ -1,0 +1,269 @@
+#include "lmrtestsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QTcpServer>
+#include <QThread>
+
+EngineEvents &EngineEvents::instance()
+{
+    static EngineEvents events;
+    return events;
+}
+
+void EngineEvents::clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_events.clear();
+    m_selections.clear();
+}
+
+QList<QPair<int, int>> EngineEvents::events() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_events;
+}
+
+QStringList EngineEvents::selections() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_selections;
+}
+
+bool EngineEvents::has(int type, int code) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_events.contains(qMakePair(type, code));
+}
+
+bool EngineEvents::waitFor(int type, int code, int timeoutMs) const
+{
+    return waitUntil([&] { return has(type, code); }, timeoutMs);
+}
+
+void EngineEvents::onEvent(void *user, int type, int code)
+{
+    auto self = static_cast<EngineEvents *>(user);
+    QMutexLocker lock(&self->m_mutex);
+    self->m_events.append(qMakePair(type, code));
+}
+
+void EngineEvents::onSelection(void *user, const char *name, int, const void *)
+{
+    auto self = static_cast<EngineEvents *>(user);
+    QMutexLocker lock(&self->m_mutex);
+    self->m_selections.append(name ? QString::fromUtf8(name) : QString());
+}
+
+EngineSession::EngineSession(const QString &dataHome, int canvasW, int canvasH)
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    EngineEvents::instance().clear();
+    LMRInitParam p = {};
+    p.canvasWidth = canvasW;
+    p.canvasHeight = canvasH;
+    p.selectionCallback = &EngineEvents::onSelection;
+    p.eventCallback = &EngineEvents::onEvent;
+    p.userData = &EngineEvents::instance();
+    p.devicePixelRatio = 1.f;
+    m_result = LMRInit(&p);
+}
+
+EngineSession::~EngineSession()
+{
+    LMRUnInit();
+}
+
+int Profile::apply() const
+{
+    LMROutputSettings o = {};
+    o.resolution = resolution.constData();
+    o.videoMode = 2;
+    o.videoBitrate = bitrate;
+    o.frameRate = frameRate.constData();
+    o.keyframeInterval = keyframe;
+    o.audioBitrate = 64;
+    o.audioSampleRate = sampleRate;
+    o.audioChannels = channels;
+    o.recordPath = recordPath.constData();
+    o.recordMode = recordMode;
+    return LMRSetNewSettings(LMR_SETTINGS_OUTPUT, &o);
+}
+
+int setStreamTarget(const QByteArray &server, const QByteArray &key)
+{
+    LMRStreamSettings s = {};
+    s.server = server.constData();
+    s.key = key.constData();
+    return LMRSetNewSettings(LMR_SETTINGS_STREAM, &s);
+}
+
+int freeTcpPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+static QString serverScript()
+{
+    return QString::fromLocal8Bit(qgetenv("LMR_SOURCE_DIR")) + "/scripts/rtmp-server.sh";
+}
+
+RtmpServer::RtmpServer() = default;
+
+RtmpServer::~RtmpServer()
+{
+    stop();
+}
+
+bool RtmpServer::start()
+{
+    for (int attempt = 0; attempt < 3 && !m_running; ++attempt) {
+        m_port = freeTcpPort();
+        int code = -1;
+        runTool(serverScript(), {"start", QString::number(m_port), m_dir.path() + "/srv"}, 30000, &code);
+        m_running = code == 0;
+    }
+    return m_running;
+}
+
+void RtmpServer::stop()
+{
+    if (!m_running)
+        return;
+    runTool(serverScript(), {"stop", m_dir.path() + "/srv"}, 30000);
+    m_running = false;
+}
+
+QByteArray RtmpServer::url() const
+{
+    return "rtmp://127.0.0.1:" + QByteArray::number(m_port) + "/live";
+}
+
+QString RtmpServer::recordingOf(const QString &key) const
+{
+    return m_dir.path() + "/srv/record/" + key + ".flv";
+}
+
+QString runTool(const QString &program, const QStringList &args, int timeoutMs, int *exitCode)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(2000);
+        if (exitCode)
+            *exitCode = -1;
+        return QString::fromLocal8Bit(p.readAll());
+    }
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromLocal8Bit(p.readAll());
+}
+
+Probe probe(const QString &path)
+{
+    Probe r;
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-print_format", "json", "-show_streams", "-show_format", path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        r.error = QString::fromLocal8Bit(p.readAllStandardError());
+        return r;
+    }
+    QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    const QJsonArray streams = root.value("streams").toArray();
+    for (const QJsonValue &v : streams) {
+        QJsonObject s = v.toObject();
+        if (s.value("codec_type").toString() == "video" && r.videoCodec.isEmpty()) {
+            r.videoCodec = s.value("codec_name").toString();
+            r.width = s.value("width").toInt();
+            r.height = s.value("height").toInt();
+        } else if (s.value("codec_type").toString() == "audio" && r.audioCodec.isEmpty()) {
+            r.audioCodec = s.value("codec_name").toString();
+            r.sampleRate = s.value("sample_rate").toString().toInt();
+            r.channels = s.value("channels").toInt();
+        }
+    }
+    r.duration = root.value("format").toObject().value("duration").toString().toDouble();
+    r.ok = !streams.isEmpty();
+    return r;
+}
+
+QByteArray grabFrame(const QString &path, double atSeconds, int *width, int *height)
+{
+    Probe info = probe(path);
+    if (!info.ok || info.width <= 0)
+        return QByteArray();
+    QProcess p;
+    p.start("ffmpeg", {"-v", "error", "-ss", QString::number(atSeconds), "-i", path, "-frames:v", "1", "-f",
+                       "rawvideo", "-pix_fmt", "rgb24", "-"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QByteArray();
+    QByteArray rgb = p.readAllStandardOutput();
+    if (rgb.size() != info.width * info.height * 3)
+        return QByteArray();
+    *width = info.width;
+    *height = info.height;
+    return rgb;
+}
+
+QColor pixelAt(const QByteArray &rgb, int width, int x, int y)
+{
+    int i = (y * width + x) * 3;
+    if (i < 0 || i + 2 >= rgb.size())
+        return QColor();
+    return QColor(uchar(rgb[i]), uchar(rgb[i + 1]), uchar(rgb[i + 2]));
+}
+
+bool makeClip(const QString &path, int seconds, int width, int height)
+{
+    int code = -1;
+    runTool("ffmpeg",
+            {"-v",
+             "error",
+             "-y",
+             "-f",
+             "lavfi",
+             "-i",
+             QString("testsrc=size=%1x%2:rate=15").arg(width).arg(height),
+             "-f",
+             "lavfi",
+             "-i",
+             "sine=frequency=440:sample_rate=44100",
+             "-t",
+             QString::number(seconds),
+             "-c:v",
+             "libx264",
+             "-preset",
+             "ultrafast",
+             "-pix_fmt",
+             "yuv420p",
+             "-c:a",
+             "aac",
+             path},
+            120000, &code);
+    return code == 0 && QFile::exists(path);
+}
+
+bool makeImage(const QString &path, const QString &color, int width, int height)
+{
+    int code = -1;
+    runTool("ffmpeg",
+            {"-v", "error", "-y", "-f", "lavfi", "-i",
+             QString("color=c=%1:size=%2x%3").arg(color).arg(width).arg(height), "-frames:v", "1", path},
+            60000, &code);
+    return code == 0 && QFile::exists(path);
+}
+
+void sleepMs(int ms)
+{
+    QThread::msleep(static_cast<unsigned long>(ms));
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QMutex>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <lmr/lmr.h>
+
+// Engine callbacks recorded for the test thread (they may arrive on engine threads).
+class EngineEvents
+{
+public:
+    static EngineEvents &instance();
+    void clear();
+    QList<QPair<int, int>> events() const;
+    QStringList selections() const;
+    bool has(int type, int code) const;
+    // Waits (without an event loop) until (type, code) arrived; false on timeout.
+    bool waitFor(int type, int code, int timeoutMs) const;
+
+    static void onEvent(void *user, int type, int code);
+    static void onSelection(void *user, const char *name, int type, const void *settings);
+
+private:
+    mutable QMutex m_mutex;
+    QList<QPair<int, int>> m_events;
+    QStringList m_selections;
+};
+
+// Starts the engine on construction (scene file under dataHome) and stops it on destruction.
+class EngineSession
+{
+public:
+    explicit EngineSession(const QString &dataHome, int canvasW = 1920, int canvasH = 1080);
+    ~EngineSession();
+    int result() const { return m_result; }
+
+private:
+    int m_result;
+};
+
+// Output profile with test-friendly defaults (small, low frame rate).
+struct Profile
+{
+    QByteArray resolution = "1280*720";
+    QByteArray frameRate = "15";
+    int bitrate = 600;
+    int keyframe = 1;
+    int sampleRate = 44100;
+    int channels = 2;
+    QByteArray recordPath;
+    int recordMode = 2;
+    int apply() const;
+};
+
+int setStreamTarget(const QByteArray &server, const QByteArray &key);
+
+// A local RTMP server (scripts/rtmp-server.sh) on a free 127.0.0.1 port.
+class RtmpServer
+{
+public:
+    RtmpServer();
+    ~RtmpServer();
+    bool start();
+    void stop();
+    int port() const { return m_port; }
+    QByteArray url() const;
+    QString recordingOf(const QString &key) const;
+
+private:
+    QTemporaryDir m_dir;
+    int m_port = 0;
+    bool m_running = false;
+};
+
+int freeTcpPort();
+
+// What ffprobe reports about a media file.
+struct Probe
+{
+    bool ok = false;
+    QString videoCodec;
+    int width = 0;
+    int height = 0;
+    QString audioCodec;
+    int sampleRate = 0;
+    int channels = 0;
+    double duration = 0;
+    QString error;
+};
+Probe probe(const QString &path);
+
+// A frame of a video file as RGB888 bytes (empty on failure).
+QByteArray grabFrame(const QString &path, double atSeconds, int *width, int *height);
+QColor pixelAt(const QByteArray &rgb, int width, int x, int y);
+
+// Test media made with ffmpeg.
+bool makeClip(const QString &path, int seconds, int width = 640, int height = 360);
+bool makeImage(const QString &path, const QString &color, int width, int height);
+
+QString runTool(const QString &program, const QStringList &args, int timeoutMs, int *exitCode = nullptr);
+
+void sleepMs(int ms);
+
+// Sleeps in small steps while the condition is false.
+template <typename F> bool waitUntil(F condition, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+        if (condition())
+            return true;
+        sleepMs(50);
+    }
+    return condition();
+}
