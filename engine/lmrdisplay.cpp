@@ -25,7 +25,7 @@ LMRDisplay::LMRDisplay(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent,
     setAttribute(Qt::WA_NativeWindow);
     setFocusPolicy(Qt::ClickFocus);
 
-    winId(); // the native window exists from now on, so its signals can be watched
+    winId(); // the native window exists from now on (and survives reparenting), so its signals can be watched
     if (QWindow *window = windowHandle()) {
         connect(window, &QWindow::visibleChanged, this, &LMRDisplay::didChangedVisible);
         connect(window, &QWindow::screenChanged, this, &LMRDisplay::didChangedScreen);

@@ -39,6 +39,7 @@ private slots:
     void fitOnFirstVisibility_data();
     void fitOnFirstVisibility();
     void createdOnlyOnce();
+    void createdAfterMovingIntoAWindow();
     void resizeTellsEngine();
     void mouseBeforeFirstVisibilityReachesNothing();
     void mouseForwarding_data();
@@ -132,6 +133,23 @@ void TestLMRDisplay::createdOnlyOnce()
     // Visible again: the engine hears the size once more.
     const lmrfake::Call resize = lmrfake::lastCall("LMRResizeWindow");
     QCOMPARE(resize.args, std::vector<std::string>({"1920", "1080", "640", "360", "0"}));
+}
+
+void TestLMRDisplay::createdAfterMovingIntoAWindow()
+{
+    // The main window makes the display first and puts it into a panel later.
+    auto display = makeDisplay(0, QSize(640, 360));
+    QSignalSpy created(display.get(), &LMRDisplay::DisplayCreated);
+    QWidget panel;
+    panel.resize(800, 450);
+    display->setParent(&panel);
+    display->setGeometry(0, 0, 800, 300);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+    QTRY_COMPARE(created.count(), 1);
+    QCOMPARE(display->fittedSize(), QSize(533, 300));
+    display->setParent(nullptr);
 }
 
 void TestLMRDisplay::resizeTellsEngine()
