@@ -10,7 +10,7 @@ PACKAGES=(
   libobs-dev obs-studio libx11-dev libxtst-dev
   libcpp-httplib-dev
   libqrencode-dev zbar-tools
-  xvfb xauth libegl1 libgl1-mesa-dri
+  xvfb xauth libegl1 libgl1-mesa-dri xdotool
   ffmpeg nginx-light libnginx-mod-rtmp
   fonts-wqy-microhei
   procps

@@ -1,0 +1,162 @@
+// Two copies of the program on one X display: the second shows only the "running" alert and ends,
+// the first goes on.
+#include <QProcess>
+#include <QSharedMemory>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const char Key[] = "LUMORA_PC_TOOLS";
+
+// Runs a helper program to its end; its standard output, or a null text when it failed.
+QString run(const QString &program, const QStringList &args, int timeoutMs = 15000)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return QString();
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+bool lockHeld()
+{
+    QSharedMemory probe(QString::fromLatin1(Key));
+    if (!probe.attach())
+        return false;
+    probe.detach();
+    return true;
+}
+
+} // namespace
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    // Accepts connections and never answers, so a started copy waits in its version check.
+    QTcpServer m_silent;
+    QList<QTcpSocket *> m_clients;
+    QString m_program;
+    QString m_xdotool;
+
+    void startCopy(QProcess &p)
+    {
+        p.setProgram(m_program);
+        p.setArguments({QStringLiteral("-apihost"), QStringLiteral("http://127.0.0.1:%1").arg(m_silent.serverPort())});
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start();
+        QVERIFY2(p.waitForStarted(10000), qPrintable(p.errorString()));
+    }
+
+    void stopCopy(QProcess &p)
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+    }
+
+    // The first visible window of a process, or a null text.
+    QString windowOf(qint64 pid, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            const QString ids =
+                run(m_xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                QString::number(pid)});
+            if (!ids.isEmpty())
+                return ids.split(QLatin1Char('\n')).first();
+            QTest::qWait(200);
+        }
+        return QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        // Private home, data folder and temporary folder (the lock's key file lives there), shared by the
+        // copies started below and by this test.
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", (m_home.path() + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toUtf8());
+        QDir().mkpath(m_home.path() + QStringLiteral("/tmp"));
+        qputenv("TMPDIR", (m_home.path() + QStringLiteral("/tmp")).toUtf8());
+        QVERIFY(!qEnvironmentVariableIsEmpty("DISPLAY"));
+
+        m_program = qEnvironmentVariable("LMR_BIN_DIR") + QStringLiteral("/LumoraAssistant");
+        QVERIFY2(QFileInfo(m_program).isExecutable(), qPrintable(m_program));
+        m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        QVERIFY2(!m_xdotool.isEmpty(), "xdotool is needed (scripts/install-deps.sh installs it)");
+
+        QVERIFY(m_silent.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        connect(&m_silent, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_silent.nextPendingConnection())
+                m_clients.append(s);
+        });
+        QVERIFY(!lockHeld());
+    }
+
+    void secondCopyOnlyAlerts()
+    {
+        QProcess first;
+        startCopy(first);
+        QTRY_VERIFY_WITH_TIMEOUT(lockHeld(), 20000);
+        // The first copy is in its start-up chain.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_clients.isEmpty(), 20000);
+        const int requestsBefore = m_clients.size();
+
+        QProcess second;
+        startCopy(second);
+        const QString alert = windowOf(second.processId(), 20000);
+        QVERIFY2(!alert.isEmpty(), "the second copy showed no window");
+        QCOMPARE(second.state(), QProcess::Running); // waits for the alert to be answered
+        QCOMPARE(run(m_xdotool, {QStringLiteral("getwindowname"), alert}), QString::fromUtf8("提示"));
+
+        // Dismiss the alert from the keyboard.
+        run(m_xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), alert});
+        run(m_xdotool, {QStringLiteral("key"), QStringLiteral("Escape")});
+        QVERIFY2(second.waitForFinished(15000), "the second copy did not end after its alert");
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+
+        // The second copy never talked to the platform; the first one still runs and holds the lock.
+        QTest::qWait(500);
+        QCOMPARE(m_clients.size(), requestsBefore);
+        QCOMPARE(first.state(), QProcess::Running);
+        QVERIFY(lockHeld());
+
+        // A copy that was killed does not keep later copies from starting.
+        first.kill();
+        QVERIFY(first.waitForFinished(10000));
+        QProcess third;
+        startCopy(third);
+        QTRY_VERIFY_WITH_TIMEOUT(m_clients.size() > requestsBefore, 20000);
+        QVERIFY(windowOf(third.processId(), 1000).isEmpty());
+        QCOMPARE(third.state(), QProcess::Running);
+        stopCopy(third);
+    }
+
+    void cleanupTestCase()
+    {
+        // Leave no segment behind for the next run.
+        QSharedMemory probe(QString::fromLatin1(Key));
+        if (probe.attach())
+            probe.detach();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"
