@@ -173,17 +173,18 @@ void SimHttpConnection::processBuffer()
         request.localPort = m_socket->localPort();
         m_continueSent = false;
         const SimHttpResponse response = m_handler(request);
+        const bool head = request.method == "HEAD";
         if (response.delayMs > 0) {
             m_busy = true;
-            QTimer::singleShot(response.delayMs, this, [this, response, keepAlive] {
+            QTimer::singleShot(response.delayMs, this, [this, response, keepAlive, head] {
                 m_busy = false;
-                sendResponse(response, keepAlive);
+                sendResponse(response, keepAlive, head);
                 if (keepAlive)
                     processBuffer();
             });
             return;
         }
-        sendResponse(response, keepAlive);
+        sendResponse(response, keepAlive, head);
         if (!keepAlive)
             return;
     }
@@ -310,7 +311,7 @@ SimHttpConnection::Parse SimHttpConnection::parseRequest(SimHttpRequest &request
     return Parse::Complete;
 }
 
-void SimHttpConnection::sendResponse(const SimHttpResponse &response, bool keepAlive)
+void SimHttpConnection::sendResponse(const SimHttpResponse &response, bool keepAlive, bool headOnly)
 {
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + simReasonPhrase(response.status) + "\r\n";
@@ -322,7 +323,8 @@ void SimHttpConnection::sendResponse(const SimHttpResponse &response, bool keepA
         head += h.first + ": " + h.second + "\r\n";
     head += "\r\n";
     m_socket->write(head);
-    m_socket->write(response.body);
+    if (!headOnly) // a HEAD answer announces the length of the body it leaves out
+        m_socket->write(response.body);
     if (!keepAlive)
         m_socket->disconnectFromHost();
 }

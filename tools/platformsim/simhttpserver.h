@@ -54,7 +54,7 @@ private:
     enum class Parse { Incomplete, Complete, Bad, TooLarge };
     Parse parseRequest(SimHttpRequest &request, bool &keepAlive);
     void processBuffer();
-    void sendResponse(const SimHttpResponse &response, bool keepAlive);
+    void sendResponse(const SimHttpResponse &response, bool keepAlive, bool headOnly = false);
     void fail(int status);
 
     QTcpSocket *m_socket;

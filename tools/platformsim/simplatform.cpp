@@ -182,6 +182,7 @@ void SimPlatform::resetLocked()
     m_forced.clear();
     m_forcedLiveStatus.clear();
     m_requests.clear();
+    m_keptBodyBytes = 0;
 }
 
 // ---- request handling -------------------------------------------------------------------------------
@@ -208,9 +209,14 @@ SimHttpResponse SimPlatform::handle(const SimHttpRequest &request)
         const QJsonDocument reply = QJsonDocument::fromJson(response.body);
         if (reply.isObject() && reply.object().contains(QLatin1String("result")))
             record.result = reply.object().value(QLatin1String("result")).toInt();
+        m_keptBodyBytes += record.body.size() + record.replyBody.size();
         m_requests.append(record);
-        while (m_requests.size() > maxKeptRequests)
+        // Upload tests send megabytes: keep the log bounded in entries and in bytes.
+        while (m_requests.size() > maxKeptRequests ||
+               (m_requests.size() > 1 && m_keptBodyBytes > maxKeptBodyBytes)) {
+            m_keptBodyBytes -= m_requests.first().body.size() + m_requests.first().replyBody.size();
             m_requests.removeFirst();
+        }
     }
     if (onHandled)
         onHandled(request.path);
@@ -1063,4 +1069,5 @@ void SimPlatform::clearRequests()
 {
     QMutexLocker lock(&m_mutex);
     m_requests.clear();
+    m_keptBodyBytes = 0;
 }

@@ -85,6 +85,7 @@ public:
     void clearRequests();
 
     static constexpr int maxKeptRequests = 2000;
+    static constexpr qint64 maxKeptBodyBytes = 48 * 1024 * 1024;
 
 private:
     struct ApiCall
@@ -182,4 +183,5 @@ private:
     QList<QPair<QString, int>> m_forcedLiveStatus;
     int m_nextUpload = 1;
     QList<LMRSimRequest> m_requests;
+    qint64 m_keptBodyBytes = 0;
 };
