@@ -13,6 +13,11 @@ public:
 
     explicit LuWebPage(QObject *parent = nullptr);
 
+    // Where a clicked link goes instead of the view.
+    static void handOff(const QUrl &url);
+
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    // Links that ask for a new window ("_blank") are handed off like any other click.
+    QWebEnginePage *createWindow(WebWindowType type) override;
 };

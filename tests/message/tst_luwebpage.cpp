@@ -27,7 +27,10 @@ const char *Page =
     "<a id='sei' "
     "href='lumoratool://main/action?name=push_sei&amp;data=%7B%22t%22%3A1%7D&amp;expiredin=30'>push</a> "
     "<a id='web' href='https://127.0.0.1:9/elsewhere'>web</a> "
-    "<a id='chat' href='http://127.0.0.1:9/chat'>chat</a>"
+    "<a id='chat' href='http://127.0.0.1:9/chat'>chat</a> "
+    "<a id='blank' target='_blank' href='https://127.0.0.1:9/new-window'>new</a> "
+    "<a id='blanksei' target='_blank' "
+    "href='lumoratool://main/action?name=push_sei&amp;data=b&amp;expiredin=1'>n</a>"
     "</body></html>";
 } // namespace
 
@@ -40,6 +43,7 @@ private slots:
     void init();
     void cleanup();
     void commandLinkReachesTheMainProgram();
+    void commandLinkForANewWindow();
     void otherLinksGoToTheBrowser_data();
     void otherLinksGoToTheBrowser();
     void commandDroppedWhenNothingListens();
@@ -153,12 +157,27 @@ void TestLuWebPage::commandLinkReachesTheMainProgram()
     QVERIFY(m_browser.opened.isEmpty());
 }
 
+void TestLuWebPage::commandLinkForANewWindow()
+{
+    QSignalSpy received(m_server, &LMRCommandServer::commandReceived);
+    setMarker();
+    click(QStringLiteral("blanksei"));
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 10000);
+    QCOMPARE(LMRCommand::parse(received.first().first().toUrl()).item(QStringLiteral("data")),
+             QStringLiteral("b"));
+    QTest::qWait(300);
+    QCOMPARE(received.count(), 1);
+    QVERIFY(markerStillThere());
+    QVERIFY(m_browser.opened.isEmpty());
+}
+
 void TestLuWebPage::otherLinksGoToTheBrowser_data()
 {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QUrl>("expected");
     QTest::newRow("https") << "web" << QUrl(QStringLiteral("https://127.0.0.1:9/elsewhere"));
     QTest::newRow("http") << "chat" << QUrl(QStringLiteral("http://127.0.0.1:9/chat"));
+    QTest::newRow("new window") << "blank" << QUrl(QStringLiteral("https://127.0.0.1:9/new-window"));
 }
 
 void TestLuWebPage::otherLinksGoToTheBrowser()
