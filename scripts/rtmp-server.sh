@@ -102,13 +102,21 @@ stop() {
   local pid
   pid=$(cat "$dir/nginx.pid")
   if kill -0 "$pid" 2>/dev/null; then
-    # QUIT lets nginx finish its recordings before it exits.
-    kill -QUIT "$pid" 2>/dev/null || true
-    for _ in $(seq 1 50); do
+    local workers
+    workers=$(pgrep -P "$pid" 2>/dev/null || true)
+    # QUIT lets nginx finish its recordings; a publisher that stays connected keeps it waiting,
+    # so fall back to TERM (drops the connections) and finally KILL.
+    for sig in QUIT TERM KILL; do
+      kill -"$sig" "$pid" 2>/dev/null || true
+      for _ in $(seq 1 30); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+      done
       kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
     done
-    if kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
+    for w in $workers; do
+      kill -0 "$w" 2>/dev/null && kill -KILL "$w" 2>/dev/null || true
+    done
   fi
   rm -f "$dir/nginx.pid"
 }

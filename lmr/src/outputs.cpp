@@ -202,7 +202,9 @@ int Outputs::startStreaming()
     obs_output_set_service(m_stream, m_service);
     // libobs grows the delay by half each attempt; a lost stream is reported after the last one.
     obs_output_set_reconnect_settings(m_stream, kReconnectAttempts, kReconnectFirstDelaySec);
+    m_streamBusy = true;
     if (!obs_output_start(m_stream)) {
+        m_streamBusy = false;
         const char *err = obs_output_get_last_error(m_stream);
         blog(LOG_WARNING, "stream did not start: %s", err ? err : "?");
         notify(LMR_EVENT_TYPE_STREAM, LMR_EVENT_CONNECT_ERROR);
@@ -213,7 +215,7 @@ int Outputs::startStreaming()
 
 void Outputs::stopStreaming()
 {
-    if (m_stream && (obs_output_active(m_stream) || obs_output_reconnecting(m_stream)))
+    if (streaming())
         obs_output_stop(m_stream);
 }
 
@@ -256,7 +258,9 @@ int Outputs::startRecording()
     obs_output_update(m_record, s);
     obs_output_set_video_encoder(m_record, m_video);
     obs_output_set_audio_encoder(m_record, m_audio, 0);
+    m_recordBusy = true;
     if (!obs_output_start(m_record)) {
+        m_recordBusy = false;
         const char *err = obs_output_get_last_error(m_record);
         blog(LOG_WARNING, "recording did not start: %s", err ? err : "?");
         notify(LMR_EVENT_TYPE_RECORD, LMR_EVENT_INVALID_RECORD_PATH);
@@ -267,18 +271,18 @@ int Outputs::startRecording()
 
 void Outputs::stopRecording()
 {
-    if (m_record && obs_output_active(m_record))
+    if (recording())
         obs_output_stop(m_record);
 }
 
 bool Outputs::streaming() const
 {
-    return m_stream && (obs_output_active(m_stream) || obs_output_reconnecting(m_stream));
+    return m_stream && (m_streamBusy || obs_output_active(m_stream) || obs_output_reconnecting(m_stream));
 }
 
 bool Outputs::recording() const
 {
-    return m_record && obs_output_active(m_record);
+    return m_record && (m_recordBusy || obs_output_active(m_record));
 }
 
 std::string Outputs::recordingPath() const
@@ -288,12 +292,8 @@ std::string Outputs::recordingPath() const
 
 void Outputs::shutdown()
 {
-    for (obs_output_t *out : {m_stream.Get(), m_record.Get()}) {
-        if (!out)
-            continue;
-        if (obs_output_active(out) || obs_output_reconnecting(out))
-            obs_output_stop(out);
-    }
+    stopStreaming();
+    stopRecording();
     // Stopping is asynchronous; wait so that recordings are complete before libobs goes away.
     for (int i = 0; i < 200; ++i) {
         bool busy = (m_stream && obs_output_active(m_stream)) || (m_record && obs_output_active(m_record));
@@ -326,6 +326,7 @@ void Outputs::onStreamStart(void *data, calldata_t *)
 
 void Outputs::onStreamStop(void *data, calldata_t *cd)
 {
+    static_cast<Outputs *>(data)->m_streamBusy = false;
     int code = static_cast<int>(calldata_int(cd, "code"));
     static_cast<Outputs *>(data)->notify(
         LMR_EVENT_TYPE_STREAM, code == OBS_OUTPUT_SUCCESS ? LMR_EVENT_STOPPED : streamEventCode(code));
@@ -338,6 +339,7 @@ void Outputs::onRecordStart(void *data, calldata_t *)
 
 void Outputs::onRecordStop(void *data, calldata_t *cd)
 {
+    static_cast<Outputs *>(data)->m_recordBusy = false;
     int code = static_cast<int>(calldata_int(cd, "code"));
     static_cast<Outputs *>(data)->notify(
         LMR_EVENT_TYPE_RECORD, code == OBS_OUTPUT_SUCCESS ? LMR_EVENT_STOPPED : recordEventCode(code));

@@ -70,6 +70,10 @@ private:
     OBSService m_service;
     OBSOutput m_stream, m_record;
     std::string m_recordPath;
+    // Set from a start until libobs reports the stop: libobs only calls an output active once
+    // it has connected, and a second start in between would confuse it.
+    std::atomic<bool> m_streamBusy{false};
+    std::atomic<bool> m_recordBusy{false};
     bool m_encodersDirty = true;
 };
 

@@ -126,6 +126,23 @@ QString videoAsFlv(const QString &recording, const QString &outDir)
     return code == 0 ? out : QString();
 }
 
+std::vector<uint32_t> keyframeTimes(const std::vector<Frame> &frames)
+{
+    std::vector<uint32_t> t;
+    for (const Frame &f : frames)
+        if (f.keyframe)
+            t.push_back(f.ms);
+    return t;
+}
+
+QString list(const std::vector<uint32_t> &times)
+{
+    QStringList parts;
+    for (uint32_t t : times)
+        parts << QString::number(t);
+    return parts.join(' ');
+}
+
 std::string str(const QByteArray &b)
 {
     return std::string(b.constData(), size_t(b.size()));
@@ -258,20 +275,19 @@ void TestSeiStream::streamAndRecordingCarryDataInItsWindow()
         // The timed data: from its first frame until 2 s later, on every keyframe and at least once
         // a second, never afterwards.
         const std::vector<uint32_t> t = timesOf(frames, str(timed));
-        QVERIFY2(t.size() >= 3,
-                 qPrintable(file + ": timed data in " + QString::number(t.size()) + " frames"));
+        const QString seen =
+            file + ": carried at " + list(t) + ", keyframes at " + list(keyframeTimes(frames));
+        qInfo("%s", qPrintable(seen));
+        QVERIFY2(t.size() >= 2, qPrintable(seen)); // a 2 s window holds the first frame and a repeat
         const uint32_t first = t.front();
-        QVERIFY2(
-            t.back() - first >= 900 && t.back() - first <= 2000 + 2 * kFrameMs,
-            qPrintable(file + ": last carried " + QString::number(t.back() - first) + " ms after the first"));
+        QVERIFY2(t.back() - first >= 900 && t.back() - first <= 2000 + 2 * kFrameMs, qPrintable(seen));
         for (size_t i = 1; i < t.size(); ++i)
-            QVERIFY2(t[i] - t[i - 1] <= 1000 + 2 * kFrameMs, qPrintable(file + ": gap too long"));
+            QVERIFY2(t[i] - t[i - 1] <= 1000 + 2 * kFrameMs, qPrintable(seen));
         int laterFrames = 0;
         for (const Frame &f : frames) {
             const bool inWindow = f.ms >= first && f.ms < first + 1900;
             if (f.keyframe && inWindow)
-                QVERIFY2(carrying({f}, str(timed)) == 1,
-                         qPrintable(file + ": keyframe without the data at " + QString::number(f.ms)));
+                QVERIFY2(carrying({f}, str(timed)) == 1, qPrintable(seen));
             if (f.ms > t.back())
                 ++laterFrames;
         }
