@@ -8,6 +8,7 @@
 #include "lmruser.h"
 #include "lmrusercontext.h"
 #include "platform.h"
+#include "qelabel.h"
 #include "settingsstore.h"
 #include "singleinstance.h"
 #include "versioncompare.h"
@@ -96,6 +97,8 @@ int LumoraAssistantApp::run()
         case LMRSingleInstance::Failed:
             break;
         case LMRSingleInstance::Acquired:
+            // Only the copy that runs tells about its settings files.
+            reportSettingsProblems();
             startUpChain();
             exec();
             if (m_mainWindow) {
@@ -132,6 +135,7 @@ void LumoraAssistantApp::initialiseNetwork()
     m_networkManager = QSharedPointer<QNetworkAccessManager>::create();
     LMRApiService *api = LMRApiService::instance();
     api->setNetworkManager(m_networkManager);
+    QELabel::setNetworkManager(m_networkManager.data());
     const QString host = m_commandLine.apiHost();
     if (!host.isEmpty()) {
         // A different platform serves its web pages from the same origin.
@@ -163,7 +167,6 @@ void LumoraAssistantApp::openSettings()
     m_settings->writeDefaults(qualityLabel(HD), LMRSettingsStore::defaultVideoDirectory());
     LMRUserContext::instance()->setSettings(m_settings->appSettings());
     m_record = outputChoice().record;
-    reportSettingsProblems();
 }
 
 void LumoraAssistantApp::reportSettingsProblems()

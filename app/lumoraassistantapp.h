@@ -46,8 +46,10 @@ public:
     bool initialise();
     void initialiseNetwork();
     void initialiseStyleAndLanguage();
-    // Data folder, both settings files and their defaults; reports problems in alerts.
+    // Data folder, both settings files and their defaults.
     void openSettings();
+    // Alerts about a data folder or settings file that could not be used as it was.
+    void reportSettingsProblems();
     void startNetworkWatch();
     void shutdown();
 
@@ -110,7 +112,6 @@ private:
     void showMainWindow();
     bool showUpdateAlert(const QString &description, bool forced);
     int alert(const QString &title, const QString &text);
-    void reportSettingsProblems();
     LMROutputChoice outputChoice() const;
     LMRQualityLabels qualityLabels() const;
 

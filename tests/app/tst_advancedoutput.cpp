@@ -51,8 +51,10 @@ private slots:
         QTest::addColumn<QString>("fps");
         QTest::addColumn<QString>("gop");
         QTest::addColumn<int>("keyframe");
-        QTest::newRow("gop 150 at 25 fps") << "25" << "150" << 6;
-        QTest::newRow("fps 0 does not divide") << "0" << "150" << 0;
+        QTest::newRow("gop 150 at 25 fps") << "25"
+                                           << "150" << 6;
+        QTest::newRow("fps 0 does not divide") << "0"
+                                               << "150" << 0;
     }
 
     void customParametersOverTheProfile()

@@ -465,6 +465,35 @@ private slots:
         QCOMPARE(answerer.seen().first().message, QStringLiteral("当前网络不可用。<br/>请检查您的网络。"));
         QVERIFY(QApplication::quitOnLastWindowClosed());
     }
+
+    // Last: replaces the settings files.
+    void damagedSettingsAreReportedAndKept()
+    {
+        const QString ini = settings->fileName();
+        QVERIFY(QFile::remove(ini));
+        QVERIFY(QFile::copy(QFINDTESTDATA("fixtures/damaged-app.ini"), ini));
+        QFile fixture(ini);
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QByteArray original = fixture.readAll();
+        fixture.close();
+
+        app->openSettings();
+        settings = app->appSettings();
+        LMRAlertAnswerer answerer;
+        QTimer::singleShot(0, app, [this] { app->reportSettingsProblems(); });
+        QVERIFY(answerer.waitForAlert());
+        const QString message = answerer.seen().first().message;
+        QVERIFY2(message.startsWith(QStringLiteral("设置文件 ") + ini), qPrintable(message));
+        const QString backup = ini + QStringLiteral(".damaged");
+        QVERIFY2(message.contains(backup), qPrintable(message));
+        QFile kept(backup);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), original);
+        // The program goes on with defaults; the user context uses the new file.
+        QCOMPARE(settings->value(QStringLiteral("Output/OutputVolume")).toInt(), 50);
+        LMRUserContext::instance()->setUserInfo(demoUser());
+        QVERIFY(!storedSession().isEmpty());
+    }
 };
 
 int main(int argc, char *argv[])

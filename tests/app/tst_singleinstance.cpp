@@ -53,7 +53,8 @@ private:
     void startCopy(QProcess &p)
     {
         p.setProgram(m_program);
-        p.setArguments({QStringLiteral("-apihost"), QStringLiteral("http://127.0.0.1:%1").arg(m_silent.serverPort())});
+        p.setArguments(
+            {QStringLiteral("-apihost"), QStringLiteral("http://127.0.0.1:%1").arg(m_silent.serverPort())});
         p.setProcessChannelMode(QProcess::ForwardedChannels);
         p.start();
         QVERIFY2(p.waitForStarted(10000), qPrintable(p.errorString()));
@@ -73,9 +74,8 @@ private:
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < timeoutMs) {
-            const QString ids =
-                run(m_xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                QString::number(pid)});
+            const QString ids = run(m_xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                QStringLiteral("--pid"), QString::number(pid)});
             if (!ids.isEmpty())
                 return ids.split(QLatin1Char('\n')).first();
             QTest::qWait(200);
