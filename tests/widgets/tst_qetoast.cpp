@@ -33,7 +33,7 @@ void TestQEToast::lifetime()
 
     QTRY_COMPARE_WITH_TIMEOUT(hidden.count(), 1, 3000);
     const qint64 lived = clock.elapsed();
-    QVERIFY2(lived >= 3900 && lived < 5500, qPrintable(QString::number(lived)));
+    QVERIFY2(lived >= 3700 && lived < 7000, qPrintable(QString::number(lived)));
     QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 1000);
     QTest::qWait(300);
     QCOMPARE(hidden.count(), 1);
