@@ -4,6 +4,7 @@
 #include "display.h"
 #include "filters.h"
 #include "ownsources.h"
+#include "seiencoder.h"
 #include "sourcekinds.h"
 
 #include <algorithm>
@@ -307,6 +308,7 @@ void Engine::stopStreaming()
     Lock lock(m_mutex);
     if (m_initialized)
         m_outputs->stopStreaming();
+    clearSei();
 }
 
 int Engine::startRecording()
@@ -343,14 +345,14 @@ int Engine::switchScene(int mode, LMRWindowHandle, int, int)
     return LMR_ERROR_UNSUPPORTED;
 }
 
-int Engine::handleSei(const char *, int, int)
+int Engine::handleSei(const char *data, int length, int expirySeconds)
 {
     Lock lock(m_mutex);
     if (!m_initialized)
         return LMR_ERROR_NOT_INITIALIZED;
     if (!m_outputs->streaming())
         return LMR_ERROR_STATE;
-    return LMR_ERROR_UNSUPPORTED;
+    return submitSei(data, length, expirySeconds);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "outputs.h"
 
 #include "ownsources.h"
+#include "seiencoder.h"
 
 #include <cerrno>
 #include <cstring>
@@ -125,7 +126,7 @@ void Outputs::setEncodeSettings(const EncodeSettings &s)
 bool Outputs::ensureEncoders()
 {
     if (!m_video) {
-        OBSEncoderAutoRelease v = obs_video_encoder_create("obs_x264", "lmr_video", nullptr, nullptr);
+        OBSEncoderAutoRelease v = obs_video_encoder_create(registerSeiEncoder(), "lmr_video", nullptr, nullptr);
         m_video = v.Get();
     }
     if (!m_audio) {
@@ -327,6 +328,8 @@ void Outputs::onStreamStart(void *data, calldata_t *)
 void Outputs::onStreamStop(void *data, calldata_t *cd)
 {
     static_cast<Outputs *>(data)->m_streamBusy = false;
+    // Timed user data belongs to the stream that ended.
+    clearSei();
     int code = static_cast<int>(calldata_int(cd, "code"));
     static_cast<Outputs *>(data)->notify(
         LMR_EVENT_TYPE_STREAM, code == OBS_OUTPUT_SUCCESS ? LMR_EVENT_STOPPED : streamEventCode(code));
