@@ -13,6 +13,8 @@ LMRVerticalSlider::LMRVerticalSlider(QWidget *parent)
     setMinimumHeight(75);
     setMaximumHeight(PopupHeight);
     setBaseSize(12, 75);
+    // Volume range from the start, so a value set before the pop-up is not clipped to 99.
+    m_slider->setRange(0, 100);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

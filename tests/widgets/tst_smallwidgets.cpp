@@ -80,8 +80,10 @@ void TestSmallWidgets::sliderPopsUpAboveItsButton()
     QCOMPARE(slider.width(), 12);
     QCOMPARE(slider.minimumHeight(), 75);
     QCOMPARE(slider.maximumHeight(), 145);
+    slider.setValue(100);   // full volume, set before the pop-up as callers do
     QSignalSpy changed(&slider, &LMRVerticalSlider::valueChanged);
     slider.popupAbove(button);
+    QCOMPARE(slider.value(), 100);
     QVERIFY(slider.windowFlags() & Qt::Popup);
     QVERIFY(slider.isVisible());
     QCOMPARE(slider.slider()->minimum(), 0);
