@@ -61,15 +61,22 @@ void TestResources::catalogueRows_data()
     QTest::addColumn<QString>("context");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("translation");
-    QTest::newRow("alert title") << "LMRAlertDialog" << "LMRAlertDialog" << QStringLiteral("提示");
-    QTest::newRow("alert OK") << "LMRAlertDialog" << "OK" << QStringLiteral("确定");
-    QTest::newRow("alert Cancel") << "LMRAlertDialog" << "Cancel" << QStringLiteral("取消");
-    QTest::newRow("new version") << "LumoraAssistantApp" << "Find new version" << QStringLiteral("发现新版本");
-    QTest::newRow("line edit copy") << "QLineEdit" << "&Copy" << QStringLiteral("复制(&C)");
-    QTest::newRow("line edit select all") << "QLineEdit" << "Select All" << QStringLiteral("全选");
-    QTest::newRow("text control link") << "QWidgetTextControl" << "Copy &Link Location"
-                                       << QStringLiteral("复制链接地址(&L)");
-    QTest::newRow("text control paste") << "QWidgetTextControl" << "&Paste" << QStringLiteral("粘贴(&P)");
+    QTest::newRow("alert title") << "LMRAlertDialog"
+                                 << "LMRAlertDialog" << QStringLiteral("提示");
+    QTest::newRow("alert OK") << "LMRAlertDialog"
+                              << "OK" << QStringLiteral("确定");
+    QTest::newRow("alert Cancel") << "LMRAlertDialog"
+                                  << "Cancel" << QStringLiteral("取消");
+    QTest::newRow("new version") << "LumoraAssistantApp"
+                                 << "Find new version" << QStringLiteral("发现新版本");
+    QTest::newRow("line edit copy") << "QLineEdit"
+                                    << "&Copy" << QStringLiteral("复制(&C)");
+    QTest::newRow("line edit select all") << "QLineEdit"
+                                          << "Select All" << QStringLiteral("全选");
+    QTest::newRow("text control link") << "QWidgetTextControl"
+                                       << "Copy &Link Location" << QStringLiteral("复制链接地址(&L)");
+    QTest::newRow("text control paste") << "QWidgetTextControl"
+                                        << "&Paste" << QStringLiteral("粘贴(&P)");
 }
 
 void TestResources::catalogueRows()
@@ -77,16 +84,20 @@ void TestResources::catalogueRows()
     QFETCH(QString, context);
     QFETCH(QString, source);
     QFETCH(QString, translation);
-    QCOMPARE(QCoreApplication::translate(context.toUtf8().constData(), source.toUtf8().constData()), translation);
+    QCOMPARE(QCoreApplication::translate(context.toUtf8().constData(), source.toUtf8().constData()),
+             translation);
 }
 
 void TestResources::unknownTextsStayEnglish_data()
 {
     QTest::addColumn<QString>("context");
     QTest::addColumn<QString>("source");
-    QTest::newRow("unknown text, known context") << "LMRAlertDialog" << "Nothing like this";
-    QTest::newRow("known text, other context") << "NoSuchWindow" << "OK";
-    QTest::newRow("widget text, other context") << "QTextEdit" << "&Copy";
+    QTest::newRow("unknown text, known context") << "LMRAlertDialog"
+                                                 << "Nothing like this";
+    QTest::newRow("known text, other context") << "NoSuchWindow"
+                                               << "OK";
+    QTest::newRow("widget text, other context") << "QTextEdit"
+                                                << "&Copy";
 }
 
 void TestResources::unknownTextsStayEnglish()
@@ -106,8 +117,9 @@ void TestResources::lineEditMenuIsTranslated()
         if (!action->isSeparator())
             texts.append(action->text().section(QLatin1Char('\t'), 0, 0));
     }
-    const QStringList expected{QStringLiteral("撤销(&U)"), QStringLiteral("恢复(&R)"), QStringLiteral("剪切(&T)"),
-                               QStringLiteral("复制(&C)"), QStringLiteral("粘贴(&P)"), QStringLiteral("删除"),
+    const QStringList expected{QStringLiteral("撤销(&U)"), QStringLiteral("恢复(&R)"),
+                               QStringLiteral("剪切(&T)"), QStringLiteral("复制(&C)"),
+                               QStringLiteral("粘贴(&P)"), QStringLiteral("删除"),
                                QStringLiteral("全选")};
     QCOMPARE(texts, expected);
 }
@@ -125,22 +137,40 @@ void TestResources::images_data()
         for (const QString &n : names)
             QTest::newRow(qPrintable(n)) << n + QStringLiteral(".png");
     };
-    for (const char *base : {"close", "minimum", "maximum", "setting", "setting_checked", "popup_close", "login_close",
-                             "msg", "sync", "icon_mobile", "icon_add", "icon_item_close", "add_pic", "sound",
-                             "microphone", "sound_mute", "microphone_mute", "tplt1", "tplt2", "tplt3", "tplt4", "login_wb"})
+    for (const char *base :
+         {"close",       "minimum", "maximum",    "setting",     "setting_checked", "popup_close",
+          "login_close", "msg",     "sync",       "icon_mobile", "icon_add",        "icon_item_close",
+          "add_pic",     "sound",   "microphone", "sound_mute",  "microphone_mute", "tplt1",
+          "tplt2",       "tplt3",   "tplt4",      "login_wb"})
         states(QLatin1String(base), {1, 2, 3});
     states(QStringLiteral("icon_live"), {1, 2, 4});
     states(QStringLiteral("icon_director"), {1, 2, 4});
-    for (const char *base : {"icon_camera", "icon_pic", "icon_text", "icon_video", "icon_snap", "icon_manager",
-                             "director_manager", "director_pic", "director_text"})
+    for (const char *base : {"icon_camera", "icon_pic", "icon_text", "icon_video", "icon_snap",
+                             "icon_manager", "director_manager", "director_pic", "director_text"})
         states(QLatin1String(base), {1, 3});
     states(QStringLiteral("icon_theme"), {1});
     states(QStringLiteral("source_sound"), {1, 2, 3, 5});
     states(QStringLiteral("source_mute"), {1, 2, 3, 5});
-    plain({"title_logo", "title_triangle_down", "wnd_triangle", "popup_tips", "icon_live", "add_cover", "game",
-           "sound_plus", "sound_minus", "sound_track", "slider_track", "item_selected", "item_radio_checked",
-           "item_radio_unchecked", "check_checked", "check_unchecked", "radio_checked", "radio_unchecked",
-           "member_info_bkg", "usercard_bkg"});
+    plain({"title_logo",
+           "title_triangle_down",
+           "wnd_triangle",
+           "popup_tips",
+           "icon_live",
+           "add_cover",
+           "game",
+           "sound_plus",
+           "sound_minus",
+           "sound_track",
+           "slider_track",
+           "item_selected",
+           "item_radio_checked",
+           "item_radio_unchecked",
+           "check_checked",
+           "check_unchecked",
+           "radio_checked",
+           "radio_unchecked",
+           "member_info_bkg",
+           "usercard_bkg"});
 }
 
 void TestResources::images()

@@ -80,7 +80,7 @@ void TestSmallWidgets::sliderPopsUpAboveItsButton()
     QCOMPARE(slider.width(), 12);
     QCOMPARE(slider.minimumHeight(), 75);
     QCOMPARE(slider.maximumHeight(), 145);
-    slider.setValue(100);   // full volume, set before the pop-up as callers do
+    slider.setValue(100); // full volume, set before the pop-up as callers do
     QSignalSpy changed(&slider, &LMRVerticalSlider::valueChanged);
     slider.popupAbove(button);
     QCOMPARE(slider.value(), 100);

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
-
 #include <functional>
 
 namespace {
@@ -25,11 +24,16 @@ const QColor AccentPressed("#C82F00");
 QColor darkState(int state)
 {
     switch (state) {
-    case 2: return QColor("#FFFFFF");
-    case 3: return AccentPressed;
-    case 4: return Accent;
-    case 5: return QColor("#5A5960");
-    default: return QColor("#C8C8CC");
+    case 2:
+        return QColor("#FFFFFF");
+    case 3:
+        return AccentPressed;
+    case 4:
+        return Accent;
+    case 5:
+        return QColor("#5A5960");
+    default:
+        return QColor("#C8C8CC");
     }
 }
 
@@ -37,11 +41,16 @@ QColor darkState(int state)
 QColor lightState(int state)
 {
     switch (state) {
-    case 2: return Accent;
-    case 3: return AccentPressed;
-    case 4: return Accent;
-    case 5: return QColor("#DDDDDD");
-    default: return QColor("#999999");
+    case 2:
+        return Accent;
+    case 3:
+        return AccentPressed;
+    case 4:
+        return Accent;
+    case 5:
+        return QColor("#DDDDDD");
+    default:
+        return QColor("#999999");
     }
 }
 
@@ -122,7 +131,8 @@ void bubble(QPainter &p, const QRectF &r, const QColor &c)
     QPainterPath path;
     path.addRoundedRect(b, 3, 3);
     QPolygonF tail;
-    tail << QPointF(b.left() + b.width() * 0.3, b.bottom()) << QPointF(b.left() + b.width() * 0.25, r.height() * 0.86)
+    tail << QPointF(b.left() + b.width() * 0.3, b.bottom())
+         << QPointF(b.left() + b.width() * 0.25, r.height() * 0.86)
          << QPointF(b.left() + b.width() * 0.55, b.bottom());
     path.addPolygon(tail);
     p.setPen(Qt::NoPen);
@@ -143,19 +153,23 @@ void sync(QPainter &p, const QRectF &r, const QColor &c)
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     const qreal s = r.width() * 0.12;
-    const QPointF e1(a.center().x() + a.width() / 2 * qCos(M_PI / 6), a.center().y() - a.height() / 2 * qSin(M_PI / 6));
-    const QPointF e2(a.center().x() - a.width() / 2 * qCos(M_PI / 6), a.center().y() + a.height() / 2 * qSin(M_PI / 6));
+    const QPointF e1(a.center().x() + a.width() / 2 * qCos(M_PI / 6),
+                     a.center().y() - a.height() / 2 * qSin(M_PI / 6));
+    const QPointF e2(a.center().x() - a.width() / 2 * qCos(M_PI / 6),
+                     a.center().y() + a.height() / 2 * qSin(M_PI / 6));
     p.drawPolygon(QPolygonF() << e1 + QPointF(-s, -s) << e1 + QPointF(s, -s) << e1 + QPointF(s, s * 0.6));
     p.drawPolygon(QPolygonF() << e2 + QPointF(s, s) << e2 + QPointF(-s, s) << e2 + QPointF(-s, -s * 0.6));
 }
 
 void liveGlyph(QPainter &p, const QRectF &r, const QColor &c)
 {
-    const QRectF body = r.adjusted(r.width() * 0.12, r.height() * 0.27, -r.width() * 0.32, -r.height() * 0.27);
+    const QRectF body =
+        r.adjusted(r.width() * 0.12, r.height() * 0.27, -r.width() * 0.32, -r.height() * 0.27);
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     p.drawRoundedRect(body, 2, 2);
-    p.drawPolygon(QPolygonF() << QPointF(body.right() + 1, r.center().y()) << QPointF(r.width() * 0.9, r.height() * 0.3)
+    p.drawPolygon(QPolygonF() << QPointF(body.right() + 1, r.center().y())
+                              << QPointF(r.width() * 0.9, r.height() * 0.3)
                               << QPointF(r.width() * 0.9, r.height() * 0.7));
 }
 
@@ -189,10 +203,12 @@ void picture(QPainter &p, const QRectF &r, const QColor &c)
     p.drawRoundedRect(f, 1.5, 1.5);
     p.setPen(Qt::NoPen);
     p.setBrush(c);
-    p.drawPolygon(QPolygonF() << QPointF(f.left() + 2, f.bottom() - 1) << QPointF(f.left() + f.width() * 0.4, f.top() + f.height() * 0.4)
+    p.drawPolygon(QPolygonF() << QPointF(f.left() + 2, f.bottom() - 1)
+                              << QPointF(f.left() + f.width() * 0.4, f.top() + f.height() * 0.4)
                               << QPointF(f.left() + f.width() * 0.62, f.bottom() - 1));
     p.drawPolygon(QPolygonF() << QPointF(f.left() + f.width() * 0.5, f.bottom() - 1)
-                              << QPointF(f.left() + f.width() * 0.72, f.top() + f.height() * 0.55) << QPointF(f.right() - 2, f.bottom() - 1));
+                              << QPointF(f.left() + f.width() * 0.72, f.top() + f.height() * 0.55)
+                              << QPointF(f.right() - 2, f.bottom() - 1));
     p.drawEllipse(QPointF(f.right() - f.width() * 0.22, f.top() + f.height() * 0.28), 1.6, 1.6);
 }
 
@@ -251,7 +267,8 @@ void theme(QPainter &p, const QRectF &r, const QColor &c)
     QPainterPath path;
     path.addEllipse(f);
     QPainterPath hole;
-    hole.addEllipse(QPointF(f.right() - f.width() * 0.25, f.bottom() - f.height() * 0.28), f.width() * 0.13, f.width() * 0.13);
+    hole.addEllipse(QPointF(f.right() - f.width() * 0.25, f.bottom() - f.height() * 0.28), f.width() * 0.13,
+                    f.width() * 0.13);
     p.drawPath(path.subtracted(hole));
     p.setBrush(QColor(0, 0, 0, 110));
     p.drawEllipse(QPointF(f.left() + f.width() * 0.3, f.top() + f.height() * 0.35), 1.8, 1.8);
@@ -308,8 +325,9 @@ void speaker(QPainter &p, const QRectF &r, const QColor &c, bool waves, bool mut
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     const qreal w = r.width(), h = r.height();
-    p.drawPolygon(QPolygonF() << QPointF(w * 0.14, h * 0.38) << QPointF(w * 0.3, h * 0.38) << QPointF(w * 0.5, h * 0.2)
-                              << QPointF(w * 0.5, h * 0.8) << QPointF(w * 0.3, h * 0.62) << QPointF(w * 0.14, h * 0.62));
+    p.drawPolygon(QPolygonF() << QPointF(w * 0.14, h * 0.38) << QPointF(w * 0.3, h * 0.38)
+                              << QPointF(w * 0.5, h * 0.2) << QPointF(w * 0.5, h * 0.8)
+                              << QPointF(w * 0.3, h * 0.62) << QPointF(w * 0.14, h * 0.62));
     p.setBrush(Qt::NoBrush);
     if (waves) {
         p.setPen(pen(c, 1.5));
@@ -369,13 +387,14 @@ void templateGlyph(QPainter &p, const QRectF &r, const QColor &c, int kind)
         p.setOpacity(0.45);
         p.drawRect(in);
         p.setOpacity(1);
-        p.drawRect(QRectF(in.right() - in.width() * 0.35, in.bottom() - in.height() * 0.4, in.width() * 0.35, in.height() * 0.4));
+        p.drawRect(QRectF(in.right() - in.width() * 0.35, in.bottom() - in.height() * 0.4, in.width() * 0.35,
+                          in.height() * 0.4));
         break;
     default:
         for (int i = 0; i < 2; ++i)
             for (int j = 0; j < 2; ++j)
-                p.drawRect(QRectF(in.left() + i * (in.width() / 2 + 1), in.top() + j * (in.height() / 2 + 1), in.width() / 2 - 1,
-                                  in.height() / 2 - 1));
+                p.drawRect(QRectF(in.left() + i * (in.width() / 2 + 1), in.top() + j * (in.height() / 2 + 1),
+                                  in.width() / 2 - 1, in.height() / 2 - 1));
     }
 }
 
@@ -387,7 +406,8 @@ void checkBox(QPainter &p, const QRectF &r, bool checked)
         p.setBrush(Accent);
         p.drawRoundedRect(f, 2, 2);
         p.setPen(pen(Qt::white, 1.8));
-        p.drawPolyline(QPolygonF() << QPointF(r.width() * 0.24, r.height() * 0.52) << QPointF(r.width() * 0.43, r.height() * 0.7)
+        p.drawPolyline(QPolygonF() << QPointF(r.width() * 0.24, r.height() * 0.52)
+                                   << QPointF(r.width() * 0.43, r.height() * 0.7)
                                    << QPointF(r.width() * 0.77, r.height() * 0.32));
     } else {
         p.setPen(QPen(QColor("#BBBBBB"), 1));
@@ -437,7 +457,8 @@ void triangleDown(QPainter &p, const QRectF &r, const QColor &c)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(c);
-    p.drawPolygon(QPolygonF() << QPointF(0, 0) << QPointF(r.width(), 0) << QPointF(r.width() / 2, r.height()));
+    p.drawPolygon(QPolygonF() << QPointF(0, 0) << QPointF(r.width(), 0)
+                              << QPointF(r.width() / 2, r.height()));
 }
 
 void generate()
@@ -450,9 +471,8 @@ void generate()
     states("minimum", n123, chrome, minimum);
     states("maximum", n123, chrome, maximum);
     states("setting", n123, chrome, gear);
-    states("setting_checked", n123, chrome, [](QPainter &p, const QRectF &r, const QColor &c) {
-        gear(p, r, c == darkState(1) ? Accent : c);
-    });
+    states("setting_checked", n123, chrome,
+           [](QPainter &p, const QRectF &r, const QColor &c) { gear(p, r, c == darkState(1) ? Accent : c); });
     states("popup_close", n123, chrome, cross, lightState);
     states("login_close", n123, chrome, cross);
     save("title_logo", QSize(110, 28), [](QPainter &p, const QRectF &r) {
@@ -466,13 +486,16 @@ void generate()
         f.setBold(true);
         p.setFont(f);
         p.setPen(Qt::white);
-        p.drawText(QRectF(30, 0, r.width() - 30, r.height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Lumora"));
+        p.drawText(QRectF(30, 0, r.width() - 30, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("Lumora"));
     });
-    save("title_triangle_down", QSize(10, 6), [](QPainter &p, const QRectF &r) { triangleDown(p, r, QColor("#999999")); });
+    save("title_triangle_down", QSize(10, 6),
+         [](QPainter &p, const QRectF &r) { triangleDown(p, r, QColor("#999999")); });
     save("wnd_triangle", QSize(14, 7), [](QPainter &p, const QRectF &r) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor("#2B2A30"));
-        p.drawPolygon(QPolygonF() << QPointF(0, r.height()) << QPointF(r.width() / 2, 0) << QPointF(r.width(), r.height()));
+        p.drawPolygon(QPolygonF() << QPointF(0, r.height()) << QPointF(r.width() / 2, 0)
+                                  << QPointF(r.width(), r.height()));
     });
     save("popup_tips", QSize(62, 62), [](QPainter &p, const QRectF &r) {
         p.setPen(Qt::NoPen);
@@ -509,12 +532,18 @@ void generate()
     save("game", QSize(32, 32), [](QPainter &p, const QRectF &r) { gamepad(p, r, darkState(1)); });
 
     // audio
-    states("sound", n123, tool, [](QPainter &p, const QRectF &r, const QColor &c) { speaker(p, r, c, true, false); });
-    states("microphone", n123, tool, [](QPainter &p, const QRectF &r, const QColor &c) { microphone(p, r, c, false); });
-    states("sound_mute", n123, tool, [](QPainter &p, const QRectF &r, const QColor &c) { speaker(p, r, c, false, true); });
-    states("microphone_mute", n123, tool, [](QPainter &p, const QRectF &r, const QColor &c) { microphone(p, r, c, true); });
-    states("source_sound", {1, 2, 3, 5}, small, [](QPainter &p, const QRectF &r, const QColor &c) { speaker(p, r, c, true, false); });
-    states("source_mute", {1, 2, 3, 5}, small, [](QPainter &p, const QRectF &r, const QColor &c) { speaker(p, r, c, false, true); });
+    states("sound", n123, tool,
+           [](QPainter &p, const QRectF &r, const QColor &c) { speaker(p, r, c, true, false); });
+    states("microphone", n123, tool,
+           [](QPainter &p, const QRectF &r, const QColor &c) { microphone(p, r, c, false); });
+    states("sound_mute", n123, tool,
+           [](QPainter &p, const QRectF &r, const QColor &c) { speaker(p, r, c, false, true); });
+    states("microphone_mute", n123, tool,
+           [](QPainter &p, const QRectF &r, const QColor &c) { microphone(p, r, c, true); });
+    states("source_sound", {1, 2, 3, 5}, small,
+           [](QPainter &p, const QRectF &r, const QColor &c) { speaker(p, r, c, true, false); });
+    states("source_mute", {1, 2, 3, 5}, small,
+           [](QPainter &p, const QRectF &r, const QColor &c) { speaker(p, r, c, false, true); });
     save("sound_plus", small, [](QPainter &p, const QRectF &r) { plus(p, r, darkState(1)); });
     save("sound_minus", small, [](QPainter &p, const QRectF &r) { minus(p, r, darkState(1)); });
     save("sound_track", QSize(12, 12), [](QPainter &p, const QRectF &r) { handle(p, r); });
@@ -568,10 +597,12 @@ void generate()
     });
 
     // Plain names: the normal look of images also asked for without a state digit.
-    const QStringList plainToo{"close", "minimum", "maximum", "setting_checked", "popup_close", "icon_camera",
-                               "icon_pic", "icon_text", "icon_video", "icon_snap", "icon_mobile", "icon_add",
-                               "icon_item_close", "sound", "microphone", "sound_mute", "source_sound",
-                               "director_manager", "director_pic", "tplt1", "tplt2", "tplt3"};
+    const QStringList plainToo{
+        "close",       "minimum",      "maximum",          "setting_checked", "popup_close",
+        "icon_camera", "icon_pic",     "icon_text",        "icon_video",      "icon_snap",
+        "icon_mobile", "icon_add",     "icon_item_close",  "sound",           "microphone",
+        "sound_mute",  "source_sound", "director_manager", "director_pic",    "tplt1",
+        "tplt2",       "tplt3"};
     for (const QString &name : plainToo) {
         const QString plain = outDir + QLatin1Char('/') + name + QStringLiteral(".png");
         QFile::remove(plain);
