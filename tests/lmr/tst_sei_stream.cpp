@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -165,6 +166,7 @@ private slots:
 
 private:
     bool startOutputs(const QByteArray &key, bool record);
+    qint64 recordingSize() const;
     void stopOutputs(bool record);
 
     QTemporaryDir m_home;
@@ -209,9 +211,21 @@ bool TestSeiStream::startOutputs(const QByteArray &key, bool record)
     if (record && (LMRStartRecording() != LMR_OK ||
                    !EngineEvents::instance().waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STARTED, 20000)))
         return false;
-    // Outputs join at the next keyframe: let one pass so what follows is in both files.
-    sleepMs(1500);
+    // Wait until video reaches the files, then past the next keyframe, so what follows lands in
+    // the middle of both.
+    const QString streamFile = m_server.recordingOf(QString::fromUtf8(key));
+    if (!waitUntil([&] { return QFileInfo(streamFile).size() > 0; }, 20000))
+        return false;
+    if (record && !waitUntil([&] { return recordingSize() > 0; }, 20000))
+        return false;
+    sleepMs(1200);
     return true;
+}
+
+qint64 TestSeiStream::recordingSize() const
+{
+    const QFileInfoList files = QDir(m_work->path() + "/rec").entryInfoList(QDir::Files);
+    return files.isEmpty() ? 0 : files.first().size();
 }
 
 void TestSeiStream::stopOutputs(bool record)
@@ -292,6 +306,7 @@ void TestSeiStream::streamAndRecordingCarryDataInItsWindow()
                 ++laterFrames;
         }
         QVERIFY2(laterFrames >= 20, qPrintable(file + ": the video ended too early to tell"));
+        QVERIFY2(frames.front().ms + 500 < first, qPrintable(file + ": the video began too late to tell"));
 
         // The one-off data: exactly one frame, about as long after the timed data as it was pushed.
         const std::vector<uint32_t> o = timesOf(frames, str(once));
