@@ -81,7 +81,7 @@ cat <<EOF
 LumoraAssistant demo
   platform simulator: $api   (state: $api/__sim/state, log: $run_dir/simulator.log)
   RTMP server:        $rtmp_base
-  Sign in: the QR code confirms itself after $polls poll(s) (about $(( (polls + 1) * 3 )) s) as the demo
+  Sign in: the QR code confirms itself after $polls poll(s) (about $((polls * 3 + 1)) s) as the demo
            account "Lumora Demo" (member 10001). The Weibo button opens a sign-in page with an
            "Authorize as Lumora Demo" button.
   Go live: add a source (e.g. Screen), press Start, type a title and Save.
