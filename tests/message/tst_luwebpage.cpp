@@ -2,6 +2,7 @@
 #include "lumessage.h"
 #include "luwebpage.h"
 #include "luwebview.h"
+#include "webviewdriver.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -53,11 +54,9 @@ private slots:
 
 private:
     void loadPage();
-    void click(const QString &id);
-    QVariant evaluate(const QString &script);
-    // A value kept in the page's script context: gone if the view loaded another document.
-    void setMarker() { evaluate(QStringLiteral("window.lmrMarker = 42; 1")); }
-    bool markerStillThere() { return evaluate(QStringLiteral("window.lmrMarker")).toInt() == 42; }
+    void click(const QString &id) { QVERIFY(WebViewDriver(m_view).click(id)); }
+    void setMarker() { WebViewDriver(m_view).setMarker(); }
+    bool markerStillThere() { return WebViewDriver(m_view).markerStillThere(); }
 
     QTemporaryDir m_temp;
     QTemporaryDir m_site;
@@ -104,40 +103,6 @@ void TestLuWebPage::loadPage()
     m_view->load(m_pageUrl);
     QVERIFY(loaded.wait(20000));
     QVERIFY(loaded.last().first().toBool());
-}
-
-QVariant TestLuWebPage::evaluate(const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    m_view->page()->runJavaScript(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
-    });
-    for (int i = 0; i < 500 && !done; ++i)
-        QTest::qWait(20);
-    return result;
-}
-
-void TestLuWebPage::click(const QString &id)
-{
-    // A real mouse click on the link's centre.
-    QVariant rect;
-    bool done = false;
-    m_view->page()->runJavaScript(
-        QStringLiteral("(function(){var r=document.getElementById('%1').getBoundingClientRect();"
-                       "return [r.left + r.width/2, r.top + r.height/2];})()")
-            .arg(id),
-        [&](const QVariant &v) {
-            rect = v;
-            done = true;
-        });
-    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
-    const QVariantList xy = rect.toList();
-    QCOMPARE(xy.size(), 2);
-    const QPoint at(qRound(xy.at(0).toDouble()), qRound(xy.at(1).toDouble()));
-    QWidget *target = m_view->focusProxy() ? m_view->focusProxy() : m_view;
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 void TestLuWebPage::commandLinkReachesTheMainProgram()
