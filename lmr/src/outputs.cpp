@@ -126,7 +126,8 @@ void Outputs::setEncodeSettings(const EncodeSettings &s)
 bool Outputs::ensureEncoders()
 {
     if (!m_video) {
-        OBSEncoderAutoRelease v = obs_video_encoder_create(registerSeiEncoder(), "lmr_video", nullptr, nullptr);
+        OBSEncoderAutoRelease v =
+            obs_video_encoder_create(registerSeiEncoder(), "lmr_video", nullptr, nullptr);
         m_video = v.Get();
     }
     if (!m_audio) {

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+// What a run is asked to do.
+struct BenchConfig
+{
+    int seconds = 60;
+    int width = 1280;
+    int height = 720;
+    int fps = 20;
+    int bitrate = 800;
+    std::string server; // rtmp://127.0.0.1:<port>/live
+    std::string key = "bench";
+    std::string recordFolder;
+    std::string clip;  // looping video
+    std::string image; // overlay picture
+};
+
+// What a run measured.
+struct BenchResult
+{
+    bool ok = false;
+    std::string error;
+    double seconds = 0;
+    unsigned long long framesRendered = 0;
+    unsigned long long framesLagged = 0;
+    int streamFrames = 0;
+    int streamDropped = 0;
+    int recordFrames = 0;
+    int recordDropped = 0;
+    double cpuAtStart = 0;  // this process' CPU seconds when the outputs started
+    double cpuAtSample = 0; // ... and when the counters were sampled
+};
+
+// CPU seconds (user + system) this process has used so far.
+double processCpuSeconds();
+
+// Samples libobs' frame counters and the outputs' counters at the end of a run.
+void sampleCounters(BenchResult &r, const char *streamOutput, const char *recordOutput);
+
+// The same scene, encoders and outputs built directly on libobs, without the engine.
+BenchResult runBaseline(const BenchConfig &cfg);

@@ -1,0 +1,251 @@
+// lmr_bench: streams to a local RTMP server and records a fixed scene (looping video, picture,
+// text) for a while, then prints frames rendered, lagged and dropped, CPU seconds per frame and
+// peak memory. "--baseline" runs the same work on libobs directly, so the engine's overhead shows.
+//
+//   lmr_bench [--seconds N] [--baseline] [--size WxH] [--fps N] [--bitrate kbps] [--server URL]
+#include "bench.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <lmr/lmr.h>
+#include <obs.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<int> g_failures{0};
+
+void onEvent(void *, int type, int code)
+{
+    if (code < 0) {
+        std::fprintf(stderr, "engine event: output %d failed with %d\n", type, code);
+        ++g_failures;
+    }
+}
+
+int run(const std::string &cmd)
+{
+    int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+std::string makeTempDir()
+{
+    char tmpl[] = "/tmp/lmr_bench_XXXXXX";
+    const char *d = mkdtemp(tmpl);
+    return d ? d : "";
+}
+
+int pickPort()
+{
+    return 20000 + static_cast<int>(getpid() % 20000);
+}
+
+BenchResult runEngine(const BenchConfig &cfg)
+{
+    BenchResult r;
+    LMRInitParam p = {};
+    p.canvasWidth = static_cast<int>(1080.0f * cfg.width / cfg.height);
+    p.canvasHeight = 1080;
+    p.eventCallback = onEvent;
+    if (LMRInit(&p) != LMR_OK) {
+        r.error = "LMRInit failed";
+        return r;
+    }
+    std::string size = std::to_string(cfg.width) + "*" + std::to_string(cfg.height);
+    std::string fps = std::to_string(cfg.fps);
+    LMROutputSettings o = {};
+    o.resolution = size.c_str();
+    o.videoMode = 2;
+    o.videoBitrate = cfg.bitrate;
+    o.frameRate = fps.c_str();
+    o.keyframeInterval = 2;
+    o.audioBitrate = 128;
+    o.audioSampleRate = 44100;
+    o.audioChannels = 2;
+    o.recordPath = cfg.recordFolder.c_str();
+    o.recordMode = 2;
+    LMRSetNewSettings(LMR_SETTINGS_OUTPUT, &o);
+
+    LMRMediaSettings m = {};
+    m.input = cfg.clip.c_str();
+    m.isLocalFile = 1;
+    m.looping = 1;
+    m.visible = 1;
+    CreateSource(LMR_SOURCE_MEDIA, "video", &m, 1, -1);
+    LMRImageSettings img = {};
+    img.file = cfg.image.c_str();
+    img.visible = 1;
+    CreateSource(LMR_SOURCE_IMAGE, "picture", &img, 1, -1);
+    LMRSetSourceTransformInfo("picture", p.canvasWidth - 420, 20, 400, 200);
+    LMRTextSettings t = {};
+    t.text = "Benchmark 基准";
+    t.face = "Sans";
+    t.fontSize = 64;
+    t.align = "left";
+    t.color = 0xFFFFFF;
+    t.opacity = 100;
+    t.visible = 1;
+    CreateSource(LMR_SOURCE_TEXT, "title", &t, 1, -1);
+    LMRSetSourceTransformInfo("title", 40, 960, 600, 80);
+
+    LMRStreamSettings s = {};
+    s.server = cfg.server.c_str();
+    s.key = cfg.key.c_str();
+    LMRSetNewSettings(LMR_SETTINGS_STREAM, &s);
+
+    unsigned long long rendered0 = obs_get_total_frames(), lagged0 = obs_get_lagged_frames();
+    auto start = std::chrono::steady_clock::now();
+    r.cpuAtStart = processCpuSeconds();
+    if (LMRStartStreaming() != LMR_OK || LMRStartRecording() != LMR_OK) {
+        r.error = "outputs did not start";
+        LMRUnInit();
+        return r;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(cfg.seconds));
+    sampleCounters(r, "lmr_stream", "lmr_record");
+    r.cpuAtSample = processCpuSeconds();
+    r.framesRendered -= rendered0;
+    r.framesLagged -= lagged0;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    LMRStopRecording();
+    LMRStopStreaming();
+    LMRUnInit();
+    r.ok = g_failures == 0;
+    if (!r.ok)
+        r.error = "an output reported a failure";
+    return r;
+}
+
+void usage(const char *argv0)
+{
+    std::fprintf(stderr,
+                 "usage: %s [--seconds N] [--baseline] [--size WxH] [--fps N] [--bitrate kbps] "
+                 "[--server rtmp://...]\n",
+                 argv0);
+}
+
+} // namespace
+
+double processCpuSeconds()
+{
+    rusage u = {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
+void sampleCounters(BenchResult &r, const char *streamOutput, const char *recordOutput)
+{
+    r.framesRendered = obs_get_total_frames();
+    r.framesLagged = obs_get_lagged_frames();
+    if (obs_output_t *out = obs_get_output_by_name(streamOutput)) {
+        r.streamFrames = obs_output_get_total_frames(out);
+        r.streamDropped = obs_output_get_frames_dropped(out);
+        obs_output_release(out);
+    }
+    if (obs_output_t *out = obs_get_output_by_name(recordOutput)) {
+        r.recordFrames = obs_output_get_total_frames(out);
+        r.recordDropped = obs_output_get_frames_dropped(out);
+        obs_output_release(out);
+    }
+}
+
+int main(int argc, char **argv)
+{
+    BenchConfig cfg;
+    bool baseline = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> const char * { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char *v = nullptr;
+        if (a == "--baseline") {
+            baseline = true;
+        } else if (a == "--seconds" && (v = next())) {
+            cfg.seconds = std::max(1, std::atoi(v));
+        } else if (a == "--size" && (v = next())) {
+            if (std::sscanf(v, "%dx%d", &cfg.width, &cfg.height) != 2 || cfg.width < 16 || cfg.height < 16) {
+                usage(argv[0]);
+                return 2;
+            }
+        } else if (a == "--fps" && (v = next())) {
+            cfg.fps = std::max(1, std::atoi(v));
+        } else if (a == "--bitrate" && (v = next())) {
+            cfg.bitrate = std::max(100, std::atoi(v));
+        } else if (a == "--server" && (v = next())) {
+            cfg.server = v;
+        } else {
+            usage(argv[0]);
+            return 2;
+        }
+    }
+
+    std::string work = makeTempDir();
+    if (work.empty()) {
+        std::fprintf(stderr, "cannot make a work folder\n");
+        return 1;
+    }
+    cfg.recordFolder = work + "/rec";
+    cfg.clip = work + "/clip.mp4";
+    cfg.image = work + "/picture.png";
+    if (run("ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=30 -f lavfi -i sine=frequency=440 "
+            "-t 10 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac '" +
+            cfg.clip + "'") != 0 ||
+        run("ffmpeg -v error -y -f lavfi -i color=c=orange:size=400x200 -frames:v 1 '" + cfg.image + "'") !=
+            0) {
+        std::fprintf(stderr, "ffmpeg could not make the test media\n");
+        return 1;
+    }
+    std::string script = std::string(LMR_BENCH_SOURCE_DIR) + "/scripts/rtmp-server.sh";
+    bool ownServer = cfg.server.empty();
+    if (ownServer) {
+        int port = pickPort();
+        if (run("'" + script + "' start " + std::to_string(port) + " '" + work + "/srv' >/dev/null") != 0) {
+            std::fprintf(stderr, "could not start the local RTMP server\n");
+            return 1;
+        }
+        cfg.server = "rtmp://127.0.0.1:" + std::to_string(port) + "/live";
+    }
+
+    rusage before = {};
+    getrusage(RUSAGE_CHILDREN, &before);
+    BenchResult r = baseline ? runBaseline(cfg) : runEngine(cfg);
+    // The recording helper process has been reaped by now; its CPU time counts too.
+    rusage after = {}, self = {};
+    getrusage(RUSAGE_CHILDREN, &after);
+    getrusage(RUSAGE_SELF, &self);
+    auto secs = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
+    double cpuHelpers =
+        secs(after.ru_utime) + secs(after.ru_stime) - secs(before.ru_utime) - secs(before.ru_stime);
+    double cpuRun = r.cpuAtSample - r.cpuAtStart;
+    if (ownServer)
+        run("'" + script + "' stop '" + work + "/srv'");
+
+    std::printf("mode                 %s\n", baseline ? "baseline (libobs only)" : "engine (liblmr)");
+    std::printf("output               %dx%d @ %d fps, %d kbit/s, stream + record\n", cfg.width, cfg.height,
+                cfg.fps, cfg.bitrate);
+    std::printf("duration             %.1f s\n", r.seconds);
+    std::printf("frames rendered      %llu\n", r.framesRendered);
+    std::printf("frames lagged        %llu (%.1f %%)\n", r.framesLagged,
+                r.framesRendered ? 100.0 * r.framesLagged / r.framesRendered : 0.0);
+    std::printf("stream frames        %d, dropped %d\n", r.streamFrames, r.streamDropped);
+    std::printf("record frames        %d, dropped %d\n", r.recordFrames, r.recordDropped);
+    std::printf("cpu seconds          %.2f (while running %.2f, recording helper %.2f)\n",
+                cpuRun + cpuHelpers, cpuRun, cpuHelpers);
+    std::printf("cpu seconds / frame  %.4f\n",
+                r.framesRendered ? (cpuRun + cpuHelpers) / static_cast<double>(r.framesRendered) : 0.0);
+    std::printf("peak memory          %.1f MB\n", self.ru_maxrss / 1024.0);
+    if (!r.ok) {
+        std::printf("result               FAILED: %s\n", r.error.c_str());
+        return 1;
+    }
+    std::printf("result               ok\n");
+    run("rm -rf '" + work + "'");
+    return 0;
+}
