@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config git
   qtbase5-dev qttools5-dev qttools5-dev-tools qtwebengine5-dev
   libqt5svg5-dev libquazip1-qt5-dev
-  libobs-dev obs-studio libx11-dev libxtst-dev
+  libobs-dev obs-studio libx11-dev libxtst-dev libfontconfig-dev
   libcpp-httplib-dev
   libqrencode-dev zbar-tools
   xvfb xauth libegl1 libgl1-mesa-dri xdotool
