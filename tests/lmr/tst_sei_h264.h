@@ -18,12 +18,14 @@ struct SeiMessage
     Bytes payload;
 };
 
-// NAL unit payload with the emulation-prevention bytes (00 00 03 -> 00 00) removed.
-inline Bytes unescape(const Bytes &nal)
+// NAL unit bytes with the emulation-prevention bytes (00 00 03 -> 00 00) removed.
+inline Bytes unescape(const uint8_t *data, size_t size)
 {
     Bytes out;
+    out.reserve(size);
     int zeros = 0;
-    for (uint8_t b : nal) {
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t b = data[i];
         if (zeros >= 2 && b == 3) {
             zeros = 0;
             continue;
@@ -34,6 +36,11 @@ inline Bytes unescape(const Bytes &nal)
     return out;
 }
 
+inline Bytes unescape(const Bytes &nal)
+{
+    return unescape(nal.data(), nal.size());
+}
+
 // The messages of an SEI NAL unit (header byte included). False when it is malformed: wrong
 // header, a size running past the end, missing or bad trailing bits.
 inline bool parseSei(const Bytes &nal, std::vector<SeiMessage> *messages)
@@ -41,7 +48,7 @@ inline bool parseSei(const Bytes &nal, std::vector<SeiMessage> *messages)
     messages->clear();
     if (nal.empty() || (nal[0] & 0x1f) != 6 || (nal[0] & 0x80))
         return false;
-    const Bytes rbsp = unescape(Bytes(nal.begin() + 1, nal.end()));
+    const Bytes rbsp = unescape(nal.data() + 1, nal.size() - 1);
     size_t i = 0;
     auto readValue = [&](int *value) {
         *value = 0;
