@@ -463,7 +463,8 @@ private slots:
     void platformRefusalsAreShown_data()
     {
         QTest::addColumn<QString>("member");
-        QTest::addColumn<int>("force"); // 0: none, 1: result 302, 2: raw body, 3: HTTP 500
+        QTest::addColumn<int>(
+            "force"); // 0: none, 1: result 302, 2: raw body, 3: HTTP 500, 4: success without data
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("tipsIcon");
@@ -493,6 +494,8 @@ private slots:
             m_sim.forceRawBody(CreatePath, "not json");
         else if (force == 3)
             m_sim.forceHttpStatus(CreatePath, 500);
+        else if (force == 4)
+            m_sim.forceResult(CreatePath, 1, QString(), QJsonValue());
         AirConfigDialog dialog;
         setTitle(dialog, QStringLiteral("Refused"));
         dialog.show();
@@ -514,20 +517,23 @@ private slots:
 
     void uploadFailuresAreShown_data()
     {
-        QTest::addColumn<bool>("transport");
+        QTest::addColumn<int>("force"); // 1: result 302, 2: HTTP 500, 3: success without an address
         QTest::addColumn<QString>("message");
-        QTest::newRow("platform refusal") << false << "(302) - too big";
-        QTest::newRow("transport failure") << true << "Cover image upload failed.";
+        QTest::newRow("platform refusal") << 1 << "(302) - too big";
+        QTest::newRow("transport failure") << 2 << "Cover image upload failed.";
+        QTest::newRow("success without an address") << 3 << "Cover image upload failed.";
     }
 
     void uploadFailuresAreShown()
     {
-        QFETCH(bool, transport);
+        QFETCH(int, force);
         QFETCH(QString, message);
-        if (transport)
+        if (force == 1)
+            m_sim.forceResult(UploadPath, 302, QStringLiteral("too big"));
+        else if (force == 2)
             m_sim.forceHttpStatus(UploadPath, 500);
         else
-            m_sim.forceResult(UploadPath, 302, QStringLiteral("too big"));
+            m_sim.forceResult(UploadPath, 1, QString(), QString());
         AirConfigDialog dialog;
         QVERIFY(dialog.setCoverImageFile(pictureFile(QSize(640, 480))));
         setTitle(dialog, QStringLiteral("Upload"));
