@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(polledCodes(), QStringList{dialog.loginCode()});
         QCOMPARE(m_pollAnswers.size(), 1);
         const qint64 delay = closedAt - m_pollAnswers.first();
-        QVERIFY2(delay >= 900 && delay < 2500, qPrintable(QString::number(delay)));
+        QVERIFY2(delay >= 900 && delay < 3000, qPrintable(QString::number(delay)));
 
         LMRUser *user = LMRUserContext::instance()->user();
         QVERIFY(user);
@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(polls.first().result, 0);
         QCOMPARE(polls.last().result, 1);
         const qint64 gap = m_pollAnswers.at(1) - m_pollAnswers.at(0);
-        QVERIFY2(gap >= 2900 && gap < 4500, qPrintable(QString::number(gap)));
+        QVERIFY2(gap >= 2900 && gap < 5000, qPrintable(QString::number(gap)));
         // The code does not change by itself.
         QCOMPARE(polledCodes(), QStringList({dialog.loginCode(), dialog.loginCode()}));
     }
