@@ -7,8 +7,10 @@
 #include "lmrusercontext.h"
 #include "lumoraassistantapp.h"
 
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileDialog>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QSignalSpy>
@@ -77,6 +79,35 @@ private:
         safety.start(20000);
         QMetaObject::invokeMethod(app, "startUpChain", Qt::QueuedConnection);
         return app->exec();
+    }
+
+    // Answers the next visible dialog of type D once it is shown (a safety timer closes it otherwise).
+    template <typename D> void answerDialog(std::function<void(D *)> answer)
+    {
+        auto *poll = new QTimer(app);
+        auto *clock = new QElapsedTimer;
+        clock->start();
+        poll->setInterval(20);
+        connect(poll, &QTimer::timeout, app, [poll, clock, answer] {
+            const QList<QWidget *> windows = QApplication::topLevelWidgets();
+            for (QWidget *w : windows) {
+                auto *dialog = qobject_cast<D *>(w);
+                if (dialog && dialog->isVisible()) {
+                    poll->deleteLater();
+                    delete clock;
+                    answer(dialog);
+                    return;
+                }
+            }
+            if (clock->elapsed() > 10000) {
+                poll->deleteLater();
+                delete clock;
+                QWidget *modal = QApplication::activeModalWidget();
+                if (modal)
+                    modal->close();
+            }
+        });
+        poll->start();
     }
 
     QString storedSession()
@@ -170,6 +201,71 @@ private slots:
                  QStringLiteral("/** 直播 **/\nQWidget { color: red; }\n"));
         QCOMPARE(LumoraAssistantApp::readTextFile(tmp.path() + QStringLiteral("/missing.qss")), QString());
         QVERIFY(!LumoraAssistantApp::readTextFile(QStringLiteral(":/skin/appskin.qss")).isEmpty());
+    }
+
+    void openFileDialog_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("chosen") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void openFileDialog()
+    {
+        QFETCH(bool, accept);
+        QTemporaryDir tmp;
+        const QString chosen = tmp.path() + QStringLiteral("/cover.png");
+        QFile(chosen).open(QIODevice::WriteOnly);
+        QString title;
+        QStringList filters;
+        bool quitOnClose = true;
+        answerDialog<QFileDialog>([&](QFileDialog *dialog) {
+            title = dialog->windowTitle();
+            filters = dialog->mimeTypeFilters();
+            quitOnClose = QApplication::quitOnLastWindowClosed();
+            if (accept) {
+                dialog->setDirectory(tmp.path());
+                dialog->selectFile(chosen);
+                QMetaObject::invokeMethod(dialog, "accept");
+            } else {
+                dialog->reject();
+            }
+        });
+        QString path = QStringLiteral("unchanged");
+        const int result =
+            app->openFileDialog(QStringLiteral("Choose a cover"), {QStringLiteral("image/png")}, path);
+        QCOMPARE(title, QStringLiteral("Choose a cover"));
+        QCOMPARE(filters, QStringList{QStringLiteral("image/png")});
+        QVERIFY(!quitOnClose);
+        QCOMPARE(result, accept ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(path, accept ? chosen : QStringLiteral("unchanged"));
+    }
+
+    void pickColor_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("chosen") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void pickColor()
+    {
+        QFETCH(bool, accept);
+        QString title;
+        QColor shown;
+        answerDialog<QColorDialog>([&](QColorDialog *dialog) {
+            title = dialog->windowTitle();
+            shown = dialog->currentColor();
+            dialog->setCurrentColor(Qt::red);
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        const QColor picked = app->pickColor(Qt::blue, QStringLiteral("Text colour"));
+        QCOMPARE(title, QStringLiteral("Text colour"));
+        QCOMPARE(shown, QColor(Qt::blue));
+        QCOMPARE(picked, accept ? QColor(Qt::red) : QColor(Qt::blue));
     }
 
     void outputVolume()
