@@ -91,6 +91,9 @@ ${view_note:+  $view_note
 }----------------------------------------------------------------------------------------------
 EOF
 
+# Chromium (the web pages of the sign-in and the message viewer) refuses to run its sandbox as root.
+if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+
 status=0
 "$app" --apihost "$api" "$@" || status=$?
 exit "$status"
