@@ -77,7 +77,7 @@ LumoraAssistantApp::~LumoraAssistantApp()
     delete m_settings;
     delete m_widgetsTranslator;
     delete m_appTranslator;
-    delete m_networkChecker;
+    stopNetworkWatch();
 }
 
 LumoraAssistantApp *LumoraAssistantApp::instance()
@@ -211,19 +211,24 @@ void LumoraAssistantApp::startNetworkWatch()
     m_networkChecker->start(QThread::InheritPriority);
 }
 
+void LumoraAssistantApp::stopNetworkWatch()
+{
+    if (!m_networkChecker)
+        return;
+    m_networkChecker->requestInterruption();
+    m_networkChecker->quit();
+    if (m_networkChecker->wait(8000)) {
+        delete m_networkChecker;
+    } else {
+        // Deleting a running thread aborts the process; leave it to the operating system.
+        m_networkChecker->setParent(nullptr);
+        m_networkChecker.clear();
+    }
+}
+
 void LumoraAssistantApp::shutdown()
 {
-    if (m_networkChecker) {
-        m_networkChecker->requestInterruption();
-        m_networkChecker->quit();
-        if (m_networkChecker->wait(8000)) {
-            delete m_networkChecker;
-        } else {
-            // Deleting a running thread aborts the process; leave it to the operating system.
-            m_networkChecker->setParent(nullptr);
-            m_networkChecker.clear();
-        }
-    }
+    stopNetworkWatch();
     LMRAppEngine::shutdown();
     m_networkManager.reset();
     delete LMRApiService::instance();

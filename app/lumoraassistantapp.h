@@ -114,8 +114,9 @@ private:
     int alert(const QString &title, const QString &text);
     LMROutputChoice outputChoice() const;
     LMRQualityLabels qualityLabels() const;
+    void stopNetworkWatch();
 
-    // Members in the order they are torn down last by the destructor.
+    // Owned; whatever shutdown() left is deleted by the destructor.
     QPointer<LMRNetworkChecker> m_networkChecker;
     LMRSettingsStore *m_settings = nullptr;
     QTranslator *m_widgetsTranslator = nullptr;
