@@ -277,7 +277,7 @@ void TestCatalogueSimulator::operations_data()
                                   << "page=1&limit=10" << true << QStringList{"list"};
     QTest::newRow("getCourseAdminUrl")
         << Fixture::None << "/openapi/live_v2/course_live_admin_url" << QByteArray() << QStringList() << false
-        << Params{} << "" << true << QStringList{"url"};
+        << Params{} << "" << true << QStringList();
     QTest::newRow("getMemberPeriodList")
         << Fixture::None << "/openapi/live_v2/member_period_list" << QByteArray()
         << QStringList{"_accesstoken", "memberid"} << false << member << "" << true << QStringList{"list"};
@@ -378,6 +378,8 @@ void TestCatalogueSimulator::operations()
     if (path.endsWith(QLatin1String("/upload_image"))) {
         QVERIFY(data.isString());
         QCOMPARE(m_sim.uploadedFile(data.toString()), coverJpeg());
+    } else if (courseAdmin) {
+        QVERIFY(data.toString().startsWith(QLatin1String("http://127.0.0.1:")));
     } else if (path.endsWith(QLatin1String("/get_game_category_info"))) {
         QVERIFY(data.isArray() && !data.toArray().isEmpty());
         for (const char *key : {"id", "title", "icon", "push_action"})

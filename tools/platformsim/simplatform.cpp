@@ -807,7 +807,8 @@ QJsonObject SimPlatform::apiSearchTopics(ApiCall &call)
 
 QJsonObject SimPlatform::apiCourseAdminUrl(ApiCall &)
 {
-    return ok(QJsonObject{{"url", base() + QStringLiteral("/www/course/admin")}});
+    // The catalogue fixes the wire form: "data" is the address itself.
+    return ok(base() + QStringLiteral("/www/course/admin"));
 }
 
 QJsonArray SimPlatform::courses() const
