@@ -2,23 +2,21 @@
 
 #include "lmrobsservice.h"
 
-#include <lmr/lmr.h>
-
 namespace LMRAppEngine {
 
 void switchAux(const QString &deviceId)
 {
-    LMRSwitchAux(deviceId.toUtf8().constData());
+    LMROBSService::instance()->switchAux(deviceId);
 }
 
 void switchDesktopAudio(const QString &deviceId)
 {
-    LMRSwitchDesktopAudio(deviceId.toUtf8().constData());
+    LMROBSService::instance()->switchDesktopAudio(deviceId);
 }
 
 void setOutputVolume(int level)
 {
-    LMRSetOutputVolLevel(level);
+    LMROBSService::instance()->setOutputVolLevel(level);
 }
 
 void setOutputProfile(const LMROutputProfile &profile)

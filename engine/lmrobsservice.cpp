@@ -115,6 +115,106 @@ void LMROBSService::freeDeviceList(LMRAudioDeviceList *list)
     LMRFreeDeviceList(list);
 }
 
+int LMROBSService::switchAux(const QString &deviceId)
+{
+    return LMRSwitchAux(deviceId.toUtf8().constData());
+}
+
+int LMROBSService::switchDesktopAudio(const QString &deviceId)
+{
+    return LMRSwitchDesktopAudio(deviceId.toUtf8().constData());
+}
+
+void LMROBSService::setOutputVolLevel(int level)
+{
+    LMRSetOutputVolLevel(level);
+}
+
+void LMROBSService::setOutputMute(bool mute)
+{
+    LMRSetOutputMute(mute);
+}
+
+void LMROBSService::setAuxVolLevel(int level)
+{
+    LMRSetAuxVolLevel(level);
+}
+
+void LMROBSService::setAuxMute(bool mute)
+{
+    LMRSetAuxMute(mute);
+}
+
+void LMROBSService::getCurOutputVolLevel(int *level, bool *muted)
+{
+    LMRGetCurOutputVolLevel(level, muted);
+}
+
+void LMROBSService::getCurAuxVolLevel(int *level, bool *muted)
+{
+    LMRGetCurAuxVolLevel(level, muted);
+}
+
+int LMROBSService::startStreaming()
+{
+    return LMRStartStreaming();
+}
+
+void LMROBSService::stopStreaming()
+{
+    LMRStopStreaming();
+}
+
+int LMROBSService::startRecording()
+{
+    return LMRStartRecording();
+}
+
+void LMROBSService::stopRecording()
+{
+    LMRStopRecording();
+}
+
+int LMROBSService::handleSEI(const QByteArray &data, int expirySeconds)
+{
+    return LMRHandleSEI(data.constData(), data.size(), expirySeconds);
+}
+
+int LMROBSService::switchScene(int mode, LMRWindowHandle window, int width, int height)
+{
+    return LMRSwitchScene(mode, window, width, height);
+}
+
+int LMROBSService::save()
+{
+    return LMRSave();
+}
+
+void LMROBSService::moveCurrentSource(int direction)
+{
+    LMRCurrentSourceMove(direction);
+}
+
+void LMROBSService::rotate90CW()
+{
+    LMRRotate90CW();
+}
+
+void LMROBSService::rotate90CCW()
+{
+    LMRRotate90CCW();
+}
+
+void LMROBSService::stretchToScreen()
+{
+    LMRStretchToScreen();
+}
+
+void LMROBSService::resumeDisplay()
+{
+    LMRResumeDisplay();
+}
+
 int LMROBSService::updateFilterSetting(int kind, const QString &filterName, const void *record,
                                        const QString &sourceName)
 {

@@ -63,6 +63,32 @@ public:
     int getAuxDesktopInfo(LMRAudioDeviceList *list, QString *aux, QString *desktop);
     static void freeDeviceList(LMRAudioDeviceList *list);
 
+    // Audio devices and levels (levels 0..100); device ids as the engine lists them.
+    int switchAux(const QString &deviceId);
+    int switchDesktopAudio(const QString &deviceId);
+    void setOutputVolLevel(int level);
+    void setOutputMute(bool mute);
+    void setAuxVolLevel(int level);
+    void setAuxMute(bool mute);
+    void getCurOutputVolLevel(int *level, bool *muted);
+    void getCurAuxVolLevel(int *level, bool *muted);
+
+    // Outputs and scene. handleSEI: the whole byte array (it may hold NULs), expiry in seconds.
+    int startStreaming();
+    void stopStreaming();
+    int startRecording();
+    void stopRecording();
+    int handleSEI(const QByteArray &data, int expirySeconds);
+    int switchScene(int mode, LMRWindowHandle window, int width, int height);
+    int save();
+
+    // Operations on the current source.
+    void moveCurrentSource(int direction);
+    void rotate90CW();
+    void rotate90CCW();
+    void stretchToScreen();
+    void resumeDisplay();
+
     // Filters; an empty source name means the current source.
     int updateFilterSetting(int kind, const QString &filterName, const void *record,
                             const QString &sourceName = QString());

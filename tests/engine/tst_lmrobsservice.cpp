@@ -48,6 +48,9 @@ private slots:
     void outputProfileIsCopiedWhole();
     void streamTargetIsNotCopied();
     void audioDevicesAndCurrentIds();
+    void switchedDeviceIdsComeBackUnchanged();
+    void outputAndAuxLevelsStaySeparate();
+    void seiDataIsPassedWhole();
 
 private:
     QTemporaryDir m_data;
@@ -447,6 +450,55 @@ void TestLMROBSService::audioDevicesAndCurrentIds()
     aux = "kept";
     QVERIFY(service->getAuxDesktopInfo(&list, &aux, nullptr) < 0);
     QCOMPARE(aux, QString("kept"));
+}
+
+void TestLMROBSService::switchedDeviceIdsComeBackUnchanged()
+{
+    LMROBSService *service = LMROBSService::instance();
+    QCOMPARE(startNormal(service), int(LMR_OK));
+    // Device ids on Linux may carry any UTF-8 text.
+    const QString mic = QStringLiteral("alsa_input.usb-麦克风-00.analog-stereo");
+    QCOMPARE(service->switchAux(mic), int(LMR_OK));
+    QCOMPARE(service->switchDesktopAudio(QStringLiteral("disabled")), int(LMR_OK));
+
+    LMRAudioDeviceList list = {};
+    QString aux, desktop;
+    QCOMPARE(service->getAuxDesktopInfo(&list, &aux, &desktop), int(LMR_OK));
+    LMROBSService::freeDeviceList(&list);
+    QCOMPARE(aux, mic);
+    QCOMPARE(desktop, QStringLiteral("disabled"));
+}
+
+void TestLMROBSService::outputAndAuxLevelsStaySeparate()
+{
+    LMROBSService *service = LMROBSService::instance();
+    QCOMPARE(startNormal(service), int(LMR_OK));
+    service->setOutputVolLevel(30);
+    service->setOutputMute(true);
+    service->setAuxVolLevel(80);
+    service->setAuxMute(false);
+
+    int level = -1;
+    bool muted = false;
+    service->getCurOutputVolLevel(&level, &muted);
+    QCOMPARE(level, 30);
+    QVERIFY(muted);
+    service->getCurAuxVolLevel(&level, &muted);
+    QCOMPARE(level, 80);
+    QVERIFY(!muted);
+}
+
+void TestLMROBSService::seiDataIsPassedWhole()
+{
+    LMROBSService *service = LMROBSService::instance();
+    QCOMPARE(startNormal(service), int(LMR_OK));
+    // Binary payloads hold NUL bytes; the engine must get every byte, not a C string.
+    const QByteArray data("ab\0cd\0", 6);
+    service->handleSEI(data, 5);
+    const lmrfake::Call call = lmrfake::lastCall("LMRHandleSEI");
+    QCOMPARE(call.arg(0), std::string(data.constData(), 6));
+    QCOMPARE(call.intArg(1), 6);
+    QCOMPARE(call.intArg(2), 5);
 }
 
 QTEST_GUILESS_MAIN(TestLMROBSService)
