@@ -1,9 +1,8 @@
 #include "display.h"
 
-#include "obsruntime.h"
-
 #include <algorithm>
 #include <cmath>
+#include <graphics/vec4.h>
 #include <obs-nix-platform.h>
 #include <obs.h>
 
@@ -17,6 +16,8 @@ Display::~Display()
 bool Display::create(LMRWindowHandle window, int width, int height, float pixelRatio)
 {
     destroy();
+    if (!window)
+        return false;
     m_ratio = pixelRatio > 0 ? pixelRatio : 1.f;
     m_width = std::max(1, static_cast<int>(std::lround(width * m_ratio)));
     m_height = std::max(1, static_cast<int>(std::lround(height * m_ratio)));
@@ -46,6 +47,7 @@ void Display::destroy()
         obs_source_release(m_source);
         m_source = nullptr;
     }
+    m_selected = false;
 }
 
 void Display::resize(int width, int height)
@@ -54,8 +56,8 @@ void Display::resize(int width, int height)
         return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_width = static_cast<int>(std::lround(width * m_ratio));
-        m_height = static_cast<int>(std::lround(height * m_ratio));
+        m_width = std::max(1, static_cast<int>(std::lround(width * m_ratio)));
+        m_height = std::max(1, static_cast<int>(std::lround(height * m_ratio)));
     }
     obs_display_resize(m_display, static_cast<uint32_t>(m_width), static_cast<uint32_t>(m_height));
 }
@@ -69,7 +71,7 @@ void Display::setCanvas(int canvasW, int canvasH)
     }
 }
 
-void Display::setSource(obs_source_t *source)
+void Display::setContent(obs_source_t *source, bool ownSize)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (source)
@@ -77,17 +79,42 @@ void Display::setSource(obs_source_t *source)
     if (m_source)
         obs_source_release(m_source);
     m_source = source;
+    m_ownSize = ownSize && source;
 }
 
-void Display::setOverlay(Overlay overlay)
+void Display::setSelection(double x, double y, double w, double h)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_overlay = std::move(overlay);
+    m_selected = w > 0 && h > 0;
+    m_selX = x;
+    m_selY = y;
+    m_selW = w;
+    m_selH = h;
+}
+
+void Display::clearSelection()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_selected = false;
+}
+
+void Display::contentSize(int *w, int *h) const
+{
+    if (m_ownSize && m_source) {
+        *w = static_cast<int>(obs_source_get_width(m_source));
+        *h = static_cast<int>(obs_source_get_height(m_source));
+        if (*w > 0 && *h > 0)
+            return;
+    }
+    *w = m_canvasW;
+    *h = m_canvasH;
 }
 
 void Display::fit(int *x, int *y, int *w, int *h) const
 {
-    double aspect = static_cast<double>(m_canvasW) / m_canvasH;
+    int cw, ch;
+    contentSize(&cw, &ch);
+    double aspect = static_cast<double>(cw) / ch;
     int fw, fh;
     if (static_cast<double>(m_width) / m_height > aspect) {
         fh = m_height;
@@ -98,8 +125,8 @@ void Display::fit(int *x, int *y, int *w, int *h) const
     }
     *x = m_width / 2 - fw / 2;
     *y = m_height / 2 - fh / 2;
-    *w = fw;
-    *h = fh;
+    *w = std::max(1, fw);
+    *h = std::max(1, fh);
 }
 
 void Display::widgetToCanvas(double wx, double wy, double *cx, double *cy) const
@@ -107,17 +134,47 @@ void Display::widgetToCanvas(double wx, double wy, double *cx, double *cy) const
     std::lock_guard<std::mutex> lock(m_mutex);
     int x, y, w, h;
     fit(&x, &y, &w, &h);
-    double scale = w > 0 ? static_cast<double>(m_canvasW) / w : 1.0;
-    *cx = (wx * m_ratio - x) * scale;
-    *cy = (wy * m_ratio - y) * scale;
+    *cx = (wx * m_ratio - x) * m_canvasW / w;
+    *cy = (wy * m_ratio - y) * m_canvasH / h;
 }
 
-double Display::canvasPerWidgetPixel() const
+double Display::canvasPerDevicePixel() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     int x, y, w, h;
     fit(&x, &y, &w, &h);
-    return w > 0 ? static_cast<double>(m_canvasW) / w * m_ratio : 1.0;
+    return static_cast<double>(m_canvasW) / w;
+}
+
+void Display::drawSelection(int fittedW) const
+{
+    const float px = static_cast<float>(m_canvasW) / static_cast<float>(fittedW); // one device pixel
+    gs_effect_t *solid = obs_get_base_effect(OBS_EFFECT_SOLID);
+    gs_eparam_t *color = gs_effect_get_param_by_name(solid, "color");
+    vec4 red;
+    vec4_set(&red, 1.0f, 0.25f, 0.25f, 1.0f);
+    gs_effect_set_vec4(color, &red);
+    auto rect = [&](float x, float y, float w, float h) {
+        gs_matrix_push();
+        gs_matrix_translate3f(x, y, 0.f);
+        gs_draw_sprite(nullptr, 0, static_cast<uint32_t>(std::max(1.f, w)),
+                       static_cast<uint32_t>(std::max(1.f, h)));
+        gs_matrix_pop();
+    };
+    const float x = static_cast<float>(m_selX), y = static_cast<float>(m_selY);
+    const float w = static_cast<float>(m_selW), h = static_cast<float>(m_selH);
+    const float t = 2 * px, hs = kHandlePixels * px;
+    while (gs_effect_loop(solid, "Solid")) {
+        rect(x, y, w, t);
+        rect(x, y + h - t, w, t);
+        rect(x, y, t, h);
+        rect(x + w - t, y, t, h);
+        const float xs[3] = {x, x + w / 2, x + w}, ys[3] = {y, y + h / 2, y + h};
+        for (float hx : xs)
+            for (float hy : ys)
+                if (hx != xs[1] || hy != ys[1])
+                    rect(hx - hs / 2, hy - hs / 2, hs, hs);
+    }
 }
 
 void Display::draw(void *data, uint32_t, uint32_t)
@@ -132,17 +189,23 @@ void Display::draw(void *data, uint32_t, uint32_t)
     gs_viewport_push();
     gs_projection_push();
     gs_set_viewport(x, y, w, h);
-    gs_ortho(0.f, static_cast<float>(ovi.base_width), 0.f, static_cast<float>(ovi.base_height), -100.f,
-             100.f);
-    if (self->m_source)
+    if (self->m_ownSize) {
+        int cw, ch;
+        self->contentSize(&cw, &ch);
+        gs_ortho(0.f, static_cast<float>(cw), 0.f, static_cast<float>(ch), -100.f, 100.f);
         obs_source_video_render(self->m_source);
-    else
-        obs_render_main_texture();
-    if (self->m_overlay) {
-        // The overlay draws in canvas pixels.
-        gs_ortho(0.f, static_cast<float>(self->m_canvasW), 0.f, static_cast<float>(self->m_canvasH), -100.f,
+    } else {
+        gs_ortho(0.f, static_cast<float>(ovi.base_width), 0.f, static_cast<float>(ovi.base_height), -100.f,
                  100.f);
-        self->m_overlay(static_cast<float>(self->m_canvasW) / std::max(1, w));
+        if (self->m_source)
+            obs_source_video_render(self->m_source);
+        else
+            obs_render_main_texture();
+        if (self->m_selected) {
+            gs_ortho(0.f, static_cast<float>(self->m_canvasW), 0.f, static_cast<float>(self->m_canvasH),
+                     -100.f, 100.f);
+            self->drawSelection(w);
+        }
     }
     gs_projection_pop();
     gs_viewport_pop();

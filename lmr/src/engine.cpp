@@ -112,11 +112,19 @@ int Engine::init(const LMRInitParam *p)
         std::fprintf(stderr, "[lmr] engine start failed: %s\n", m_runtime.lastError().c_str());
         return LMR_ERROR_FAILED;
     }
-    if (!m_normal.create("lmr_normal_scene")) {
+    if (!m_normal.create("lmr_normal_scene") || !m_dirPreview.create("lmr_director_preview") ||
+        !m_dirProgram.create("lmr_director_program")) {
+        m_normal.destroy();
+        m_dirPreview.destroy();
+        m_dirProgram.destroy();
         m_runtime.stop();
         return LMR_ERROR_FAILED;
     }
-    obs_set_output_source(0, m_normal.source());
+    m_mode = p->sceneMode == LMR_SCENE_DIRECTOR ? LMR_SCENE_DIRECTOR : LMR_SCENE_NORMAL;
+    m_previewTpl = (p->tpltMode >= 1 && p->tpltMode <= 4) ? p->tpltMode : 1;
+    m_programTpl = (p->liveTpltMode >= 1 && p->liveTpltMode <= 4) ? p->liveTpltMode : m_previewTpl;
+    m_previewCells = {{0, 1, 2, 3}};
+    m_programCells = {{0, 1, 2, 3}};
     m_outputs.reset(new Outputs([this](int type, int code) { emitEvent(type, code); }));
     obs_add_tick_callback(&Engine::tick, this);
     m_initialized = true;
@@ -124,10 +132,17 @@ int Engine::init(const LMRInitParam *p)
     loadSavedScene();
 
     if (p->previewWindow) {
-        m_preview.reset(new Display);
-        m_preview->create(p->previewWindow, p->previewWidth, p->previewHeight, m_pixelRatio);
-        m_preview->setCanvas(m_canvasW, m_canvasH);
+        m_previewDisplay.reset(new Display);
+        m_previewDisplay->create(p->previewWindow, p->previewWidth, p->previewHeight, m_pixelRatio);
+        m_previewDisplay->setCanvas(m_canvasW, m_canvasH);
     }
+    if (m_mode == LMR_SCENE_DIRECTOR && p->programWindow) {
+        m_programDisplay.reset(new Display);
+        m_programDisplay->create(p->programWindow, p->programWidth, p->programHeight, m_pixelRatio);
+        m_programDisplay->setCanvas(m_canvasW, m_canvasH);
+    }
+    relayoutDirector();
+    routeScenes();
     return LMR_OK;
 }
 
@@ -138,7 +153,15 @@ void Engine::uninit()
         return;
     m_initialized = false;
     obs_remove_tick_callback(&Engine::tick, this);
-    m_preview.reset();
+    for (int i = 0; i < LMR_SLOT_COUNT; ++i)
+        releaseSlotPreview(i);
+    m_programDisplay.reset();
+    m_previewDisplay.reset();
+    if (m_previewShowing) {
+        obs_source_dec_showing(m_dirPreview.source());
+        m_previewShowing = false;
+    }
+    m_drag = Drag();
     if (m_outputs)
         m_outputs->shutdown();
     m_outputs.reset();
@@ -148,6 +171,9 @@ void Engine::uninit()
     m_auxSource = nullptr;
     m_desktopSource = nullptr;
     m_normal.destroy();
+    m_dirPreview.destroy();
+    m_dirProgram.destroy();
+    m_mode = LMR_SCENE_NORMAL;
     for (auto &kv : m_sources) {
         for (auto &f : kv.second->filters)
             obs_source_filter_remove(kv.second->source, f.filter);
@@ -261,7 +287,10 @@ bool Engine::applyPendingProfile()
         obs_set_output_source(3, nullptr);
         m_auxSource = nullptr;
         m_desktopSource = nullptr;
-        m_normal.clear();
+        for (Scene *sc : scenes())
+            sc->clear();
+        for (int i = 0; i < LMR_SLOT_COUNT; ++i)
+            releaseSlotPreview(i);
         for (auto &kv : m_sources)
             obs_source_remove(kv.second->source);
         m_sources.clear();
@@ -280,8 +309,10 @@ bool Engine::applyPendingProfile()
     if (v != m_runtime.video()) {
         if (m_runtime.resetVideo(v)) {
             canvasFromOutput();
-            if (m_preview)
-                m_preview->setCanvas(m_canvasW, m_canvasH);
+            for (Display *d : {m_previewDisplay.get(), m_programDisplay.get()})
+                if (d)
+                    d->setCanvas(m_canvasW, m_canvasH);
+            relayoutDirector();
             applyAllTransforms();
         } else {
             ok = false;
@@ -333,16 +364,6 @@ std::string Engine::recordingPath()
 {
     Lock lock(m_mutex);
     return m_outputs ? m_outputs->recordingPath() : std::string();
-}
-
-int Engine::switchScene(int mode, LMRWindowHandle, int, int)
-{
-    Lock lock(m_mutex);
-    if (!m_initialized)
-        return LMR_ERROR_NOT_INITIALIZED;
-    if (mode == LMR_SCENE_NORMAL)
-        return LMR_OK;
-    return LMR_ERROR_UNSUPPORTED;
 }
 
 int Engine::handleSei(const char *data, int length, int expirySeconds)
@@ -405,23 +426,43 @@ void Engine::applyConfig(SourceEntry &e)
     }
 }
 
-int Engine::addSource(int type, const std::string &name, obs_data_t *config, bool visible, int position,
-                      int boundType, bool selectIt)
+SourceEntry *Engine::createEntry(int type, const std::string &name, obs_data_t *config)
 {
     OBSSource src = makeObsSource(type, name, config);
     if (!src)
-        return kinds::obsSourceId(type) ? LMR_ERROR_UNSUPPORTED : LMR_ERROR_INVALID_ARGUMENT;
+        return nullptr;
     auto e = std::make_unique<SourceEntry>();
     e->name = name;
     e->type = type;
     e->config = config;
     e->source = src;
-    SourceEntry &ref = *e;
+    SourceEntry *ref = e.get();
     m_sources[name] = std::move(e);
     if (type == LMR_SOURCE_TEXT)
-        applyConfig(ref);
-    applyVolume(ref);
+        applyConfig(*ref);
+    applyVolume(*ref);
+    return ref;
+}
 
+int Engine::addSource(int type, const std::string &name, obs_data_t *config, bool visible, int position,
+                      int boundType, bool selectIt)
+{
+    SourceEntry *created = createEntry(type, name, config);
+    if (!created)
+        return kinds::obsSourceId(type) ? LMR_ERROR_UNSUPPORTED : LMR_ERROR_INVALID_ARGUMENT;
+    OBSSource src = created->source;
+
+    int slot = -1;
+    bool video = false;
+    if (slotOf(name, &slot, &video)) {
+        // Director slot sources are placed by the templates, not by position.
+        relayoutDirector();
+        if (selectIt) {
+            m_current = name;
+            notifySelection();
+        }
+        return slot;
+    }
     int index = editScene().add(name, src, position);
     if (index < 0) {
         obs_source_remove(src);
@@ -620,7 +661,12 @@ int Engine::renameSource(const char *newName, const char *name)
     e->name = to;
     obs_source_set_name(e->source, to.c_str());
     m_sources[to] = std::move(e);
-    m_normal.rename(from, to);
+    if (slotOf(from, nullptr, nullptr) || slotOf(to, nullptr, nullptr))
+        relayoutDirector();
+    for (Scene *sc : scenes())
+        sc->rename(from, to);
+    if (m_drag.name == from)
+        m_drag.name = to;
     if (m_current == from) {
         m_current = to;
         notifySelection();
@@ -649,6 +695,7 @@ int Engine::enumSources(char *names[LMR_MAX_LIST_ITEMS], int *count)
 
 void Engine::notifySelection()
 {
+    refreshSelectionFrame();
     LMRSelectionCallback cb = m_selectionCb;
     if (!cb)
         return;
@@ -718,7 +765,13 @@ void Engine::moveCurrent(int direction)
 
 void Engine::destroyEntry(const std::string &name)
 {
-    m_normal.remove(name);
+    for (Scene *sc : scenes())
+        sc->remove(name);
+    for (int i = 0; i < LMR_SLOT_COUNT; ++i)
+        if (m_slotPreviews[i].source && obs_source_get_name(m_slotPreviews[i].source) == name)
+            releaseSlotPreview(i);
+    if (m_drag.name == name)
+        m_drag = Drag();
     auto it = m_sources.find(name);
     if (it == m_sources.end())
         return;
@@ -734,6 +787,8 @@ void Engine::removeCurrent()
     std::string name = m_current;
     m_current.clear();
     destroyEntry(name);
+    if (slotOf(name, nullptr, nullptr))
+        relayoutDirector();
     notifySelection();
 }
 
@@ -804,12 +859,15 @@ void Engine::applyTransform(SceneItem &si)
     obs_sceneitem_crop crop = {t.cropLeft, t.cropTop, t.cropRight, t.cropBottom};
     obs_sceneitem_set_crop(si.item, &crop);
     obs_sceneitem_defer_update_end(si.item);
+    if (si.name == m_current)
+        refreshSelectionFrame();
 }
 
 void Engine::applyAllTransforms()
 {
-    for (SceneItem &si : m_normal.items())
-        applyTransform(si);
+    for (Scene *sc : scenes())
+        for (SceneItem &si : sc->items())
+            applyTransform(si);
 }
 
 bool Engine::getTransform(const char *name, int *x, int *y, int *w, int *h)
@@ -978,16 +1036,17 @@ void Engine::tick(void *param, float)
     std::unique_lock<std::recursive_mutex> lock(self->m_mutex, std::try_to_lock);
     if (!lock.owns_lock() || !self->m_initialized)
         return;
-    for (SceneItem &si : self->m_normal.items()) {
-        SourceEntry *e = self->entry(si.name);
-        if (!e)
-            continue;
-        uint32_t w = obs_source_get_width(e->source), h = obs_source_get_height(e->source);
-        if (w && h && (w != si.t.natW || h != si.t.natH)) {
-            self->refreshNaturalSize(si, e->type);
-            self->applyTransform(si);
+    for (Scene *sc : self->scenes())
+        for (SceneItem &si : sc->items()) {
+            SourceEntry *e = self->entry(si.name);
+            if (!e)
+                continue;
+            uint32_t w = obs_source_get_width(e->source), h = obs_source_get_height(e->source);
+            if (w && h && (w != si.t.natW || h != si.t.natH)) {
+                self->refreshNaturalSize(si, e->type);
+                self->applyTransform(si);
+            }
         }
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1279,83 +1338,6 @@ int Engine::switchDesktop(const char *deviceId)
     std::string id = str(deviceId);
     m_desktopId = id.empty() ? "default" : id;
     applyAudioDevice(false);
-    return LMR_OK;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Displays (preview) — mouse editing arrives with the director work.
-
-void Engine::resizeWindow(int canvasW, int canvasH, int widgetW, int widgetH, int index)
-{
-    Lock lock(m_mutex);
-    if (!m_initialized || index != 0 || !m_preview)
-        return;
-    (void)canvasW;
-    (void)canvasH;
-    m_preview->resize(widgetW, widgetH);
-}
-
-void Engine::displaySwitch(int canvasW, int canvasH, int, int, int widgetW, int widgetH)
-{
-    Lock lock(m_mutex);
-    if (!m_initialized || !m_preview)
-        return;
-    (void)canvasW;
-    (void)canvasH;
-    m_preview->resize(widgetW, widgetH);
-}
-
-void Engine::mousePress(int, int, bool)
-{
-}
-void Engine::mouseMove(int, int, bool, bool)
-{
-}
-void Engine::mouseRelease(int, int, bool)
-{
-}
-
-int Engine::createPreview(const char *, int, LMRWindowHandle, int, int)
-{
-    Lock lock(m_mutex);
-    return m_initialized ? LMR_ERROR_UNSUPPORTED : LMR_ERROR_NOT_INITIALIZED;
-}
-void Engine::destroyPreview(int)
-{
-}
-int Engine::dragToLive(int, int, int)
-{
-    Lock lock(m_mutex);
-    return m_initialized ? LMR_ERROR_UNSUPPORTED : LMR_ERROR_NOT_INITIALIZED;
-}
-int Engine::dragToPreview(int, int, int)
-{
-    Lock lock(m_mutex);
-    return m_initialized ? LMR_ERROR_UNSUPPORTED : LMR_ERROR_NOT_INITIALIZED;
-}
-void Engine::setTemplate(int)
-{
-}
-void Engine::sync()
-{
-}
-int Engine::removeSlot(int)
-{
-    Lock lock(m_mutex);
-    return m_initialized ? LMR_ERROR_UNSUPPORTED : LMR_ERROR_NOT_INITIALIZED;
-}
-int Engine::slotValidity(const char *name, bool *valid)
-{
-    Lock lock(m_mutex);
-    if (valid)
-        *valid = false;
-    if (!m_initialized)
-        return LMR_ERROR_NOT_INITIALIZED;
-    SourceEntry *e = entry(str(name));
-    if (!e)
-        return LMR_ERROR_NOT_FOUND;
-    if (valid)
-        *valid = obs_source_get_width(e->source) > 0;
     return LMR_OK;
 }
 

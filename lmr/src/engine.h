@@ -5,6 +5,7 @@
 #include "scene.h"
 #include "sourcekinds.h"
 
+#include <array>
 #include <lmr/lmr.h>
 #include <map>
 #include <memory>
@@ -140,8 +141,12 @@ private:
     // Scene helpers (lock held).
     SourceEntry *entry(const std::string &name);
     SourceEntry *currentEntry();
-    Scene &editScene() { return m_normal; }
+    // The scene calls act on: the normal scene, or the director's preview.
+    Scene &editScene() { return m_mode == LMR_SCENE_DIRECTOR ? m_dirPreview : m_normal; }
+    Scene &outputScene() { return m_mode == LMR_SCENE_DIRECTOR ? m_dirProgram : m_normal; }
+    std::array<Scene *, 3> scenes() { return {&m_normal, &m_dirPreview, &m_dirProgram}; }
     SceneItem *editItem(const std::string &name);
+    void refreshSelectionFrame();
     OBSSource makeObsSource(int type, const std::string &name, obs_data_t *config);
     void applyConfig(SourceEntry &e);
     void applyTransform(SceneItem &si);
@@ -152,10 +157,22 @@ private:
     void destroyEntry(const std::string &name);
     void applyVolume(SourceEntry &e);
     void applyAudioDevice(bool aux);
+    SourceEntry *createEntry(int type, const std::string &name, obs_data_t *config);
     int addSource(int type, const std::string &name, obs_data_t *config, bool visible, int position,
                   int boundType, bool select);
     FilterState *findFilter(SourceEntry &e, const std::string &name);
     void applyFilter(SourceEntry &e, FilterState &f);
+
+    // Director mode (engine_director.cpp).
+    static bool slotOf(const std::string &name, int *slot, bool *video);
+    std::string slotContent(int slot);
+    void relayout(bool program);
+    void relayoutDirector();
+    void copyScene(Scene &from, Scene &to);
+    void routeScenes();
+    int templateCellAt(int tpl, double cx, double cy) const;
+    int dragSlot(bool program, int slot, int x, int y);
+    void releaseSlotPreview(int index);
 
     // Output profile.
     VideoFormat wantedVideo() const;
@@ -164,7 +181,11 @@ private:
 
     // Persistence.
     OBSData serializeScene();
+    static OBSData sourceData(const SourceEntry &e);
+    static void itemData(obs_data_t *s, const SceneItem &si);
     void restoreScene(obs_data_t *data);
+    void restoreSourceState(SourceEntry &e, obs_data_t *s);
+    void restoreItems(Scene &scene, obs_data_array_t *items);
     void loadSavedScene();
 
     static void tick(void *param, float seconds);
@@ -194,8 +215,33 @@ private:
     std::string m_desktopId; // empty until chosen
     OBSSource m_auxSource, m_desktopSource;
 
-    std::unique_ptr<Display> m_preview;
+    int m_mode = LMR_SCENE_NORMAL;
+    Scene m_dirPreview, m_dirProgram;
+    int m_previewTpl = 1, m_programTpl = 1;
+    std::array<int, 4> m_previewCells{{0, 1, 2, 3}}, m_programCells{{0, 1, 2, 3}};
+    bool m_previewShowing = false; // the director preview scene counts as shown while displayed
+
+    std::unique_ptr<Display> m_previewDisplay, m_programDisplay;
+    struct SlotPreview
+    {
+        std::unique_ptr<Display> display;
+        OBSSource source; // kept showing while previewed
+    };
+    std::array<SlotPreview, LMR_SLOT_COUNT> m_slotPreviews;
     float m_pixelRatio = 1.f;
+
+    // Mouse editing on the preview display.
+    enum class DragMode { None, Move, Resize, Crop };
+    struct Drag
+    {
+        DragMode mode = DragMode::None;
+        int handle = 0;
+        double startX = 0, startY = 0; // canvas pixels
+        Transform start;
+        std::string name;
+        bool shift = false; // the last move's Shift (a release carries no Shift)
+    };
+    Drag m_drag;
     std::string m_dataDir;
 };
 

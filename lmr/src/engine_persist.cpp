@@ -77,6 +77,35 @@ std::string Engine::sceneFilePath() const
     return (dir + "/lmr-scene.json").toStdString();
 }
 
+OBSData Engine::sourceData(const SourceEntry &e)
+{
+    OBSDataAutoRelease s = obs_data_create();
+    obs_data_set_string(s, "name", e.name.c_str());
+    obs_data_set_int(s, "type", e.type);
+    obs_data_set_obj(s, "config", e.config);
+    obs_data_set_int(s, "volume", e.volume);
+    obs_data_set_bool(s, "muted", e.muted);
+    obs_data_set_int(s, "monitorType", e.monitorType);
+    OBSDataArrayAutoRelease filters = obs_data_array_create();
+    for (const FilterState &f : e.filters) {
+        OBSDataAutoRelease fd = obs_data_create();
+        obs_data_set_string(fd, "name", f.name.c_str());
+        obs_data_set_int(fd, "kind", f.kind);
+        obs_data_set_obj(fd, "record", f.record);
+        obs_data_array_push_back(filters, fd);
+    }
+    obs_data_set_array(s, "filters", filters);
+    return OBSData(s.Get());
+}
+
+void Engine::itemData(obs_data_t *s, const SceneItem &si)
+{
+    obs_data_set_string(s, "name", si.name.c_str());
+    obs_data_set_bool(s, "visible", si.visible);
+    OBSData t = transformData(si.t);
+    obs_data_set_obj(s, "transform", t);
+}
+
 OBSData Engine::serializeScene()
 {
     OBSDataAutoRelease root = obs_data_create();
@@ -92,29 +121,70 @@ OBSData Engine::serializeScene()
         SourceEntry *e = entry(si.name);
         if (!e || isSelectorName(si.name))
             continue;
-        OBSDataAutoRelease s = obs_data_create();
-        obs_data_set_string(s, "name", e->name.c_str());
-        obs_data_set_int(s, "type", e->type);
-        obs_data_set_obj(s, "config", e->config);
-        obs_data_set_bool(s, "visible", si.visible);
-        obs_data_set_int(s, "volume", e->volume);
-        obs_data_set_bool(s, "muted", e->muted);
-        obs_data_set_int(s, "monitorType", e->monitorType);
-        OBSData t = transformData(si.t);
-        obs_data_set_obj(s, "transform", t);
-        OBSDataArrayAutoRelease filters = obs_data_array_create();
-        for (const FilterState &f : e->filters) {
-            OBSDataAutoRelease fd = obs_data_create();
-            obs_data_set_string(fd, "name", f.name.c_str());
-            obs_data_set_int(fd, "kind", f.kind);
-            obs_data_set_obj(fd, "record", f.record);
-            obs_data_array_push_back(filters, fd);
-        }
-        obs_data_set_array(s, "filters", filters);
+        OBSData s = sourceData(*e);
+        itemData(s, si);
         obs_data_array_push_back(list, s);
     }
     obs_data_set_array(root, "sources", list);
+
+    // Director: the sources that only its scenes (or its slots) use, and both scenes' items.
+    OBSDataAutoRelease director = obs_data_create();
+    obs_data_set_int(director, "previewTemplate", m_previewTpl);
+    obs_data_set_int(director, "programTemplate", m_programTpl);
+    OBSDataArrayAutoRelease previewCells = obs_data_array_create(), programCells = obs_data_array_create();
+    for (int i = 0; i < 4; ++i) {
+        OBSDataAutoRelease a = obs_data_create(), b = obs_data_create();
+        obs_data_set_int(a, "slot", m_previewCells[static_cast<size_t>(i)]);
+        obs_data_set_int(b, "slot", m_programCells[static_cast<size_t>(i)]);
+        obs_data_array_push_back(previewCells, a);
+        obs_data_array_push_back(programCells, b);
+    }
+    obs_data_set_array(director, "previewCells", previewCells);
+    obs_data_set_array(director, "programCells", programCells);
+    OBSDataArrayAutoRelease own = obs_data_array_create();
+    for (const auto &kv : m_sources) {
+        const SourceEntry &e = *kv.second;
+        bool inDirector =
+            slotOf(e.name, nullptr, nullptr) || m_dirPreview.find(e.name) || m_dirProgram.find(e.name);
+        if (!inDirector || m_normal.find(e.name) || isSelectorName(e.name))
+            continue;
+        OBSData s = sourceData(e);
+        obs_data_array_push_back(own, s);
+    }
+    obs_data_set_array(director, "sources", own);
+    for (const char *key : {"preview", "program"}) {
+        Scene &scene = std::string(key) == "preview" ? m_dirPreview : m_dirProgram;
+        OBSDataArrayAutoRelease items = obs_data_array_create();
+        for (const SceneItem &si : scene.items()) {
+            if (isSelectorName(si.name))
+                continue;
+            OBSDataAutoRelease d = obs_data_create();
+            itemData(d, si);
+            obs_data_array_push_back(items, d);
+        }
+        obs_data_set_array(director, key, items);
+    }
+    obs_data_set_obj(root, "director", director);
     return OBSData(root.Get());
+}
+
+void Engine::restoreItems(Scene &scene, obs_data_array_t *items)
+{
+    size_t n = items ? obs_data_array_count(items) : 0;
+    for (size_t i = 0; i < n; ++i) {
+        OBSDataAutoRelease d = obs_data_array_item(items, i);
+        std::string name = obs_data_get_string(d, "name");
+        SourceEntry *e = entry(name);
+        if (!e || scene.find(name) || scene.add(name, e->source, -1) < 0)
+            continue;
+        SceneItem *si = scene.find(name);
+        OBSDataAutoRelease td = obs_data_get_obj(d, "transform");
+        if (td)
+            si->t = transformFrom(td);
+        si->visible = obs_data_get_bool(d, "visible");
+        obs_sceneitem_set_visible(si->item, si->visible);
+        applyTransform(*si);
+    }
 }
 
 void Engine::restoreScene(obs_data_t *root)
@@ -135,7 +205,7 @@ void Engine::restoreScene(obs_data_t *root)
         OBSDataAutoRelease s = obs_data_array_item(list, i);
         std::string name = obs_data_get_string(s, "name");
         int type = static_cast<int>(obs_data_get_int(s, "type"));
-        if (name.empty() || entry(name) || !kinds::isKnownType(type))
+        if (name.empty() || entry(name) || !kinds::isKnownType(type) || slotOf(name, nullptr, nullptr))
             continue;
         OBSDataAutoRelease saved = obs_data_get_obj(s, "config");
         OBSDataAutoRelease config = obs_data_create();
@@ -145,33 +215,70 @@ void Engine::restoreScene(obs_data_t *root)
         Transform t = td ? transformFrom(td) : Transform();
         if (addSource(type, name, config, obs_data_get_bool(s, "visible"), -1, t.boundType, false) < 0)
             continue;
-        SourceEntry *e = entry(name);
         SceneItem *si = m_normal.find(name);
-        if (td && t.w > 0 && t.h > 0) {
+        if (si && td && t.w > 0 && t.h > 0) {
             si->t = t;
             applyTransform(*si);
         }
-        e->volume = std::max(0, std::min(100, static_cast<int>(obs_data_get_int(s, "volume"))));
-        e->muted = obs_data_get_bool(s, "muted");
-        int mt = static_cast<int>(obs_data_get_int(s, "monitorType"));
-        e->monitorType = (mt >= LMR_MONITOR_NONE && mt <= LMR_MONITOR_AND_OUTPUT) ? mt : LMR_MONITOR_NONE;
-        applyVolume(*e);
-        OBSDataArrayAutoRelease filters = obs_data_get_array(s, "filters");
-        size_t fn = filters ? obs_data_array_count(filters) : 0;
-        for (size_t j = 0; j < fn; ++j) {
-            OBSDataAutoRelease fd = obs_data_array_item(filters, j);
-            FilterState f;
-            f.name = obs_data_get_string(fd, "name");
-            f.kind = static_cast<int>(obs_data_get_int(fd, "kind"));
-            OBSDataAutoRelease rec = obs_data_get_obj(fd, "record");
-            if (f.name.empty() || !filters::isKnownKind(f.kind) || !rec || findFilter(*e, f.name))
-                continue;
-            f.record = rec.Get();
-            e->filters.push_back(f);
-            applyFilter(*e, e->filters.back());
-            if (!e->filters.back().filter)
-                e->filters.pop_back();
+        restoreSourceState(*entry(name), s);
+    }
+
+    OBSDataAutoRelease director = obs_data_get_obj(root, "director");
+    if (!director)
+        return;
+    OBSDataArrayAutoRelease own = obs_data_get_array(director, "sources");
+    size_t dn = own ? obs_data_array_count(own) : 0;
+    for (size_t i = 0; i < dn; ++i) {
+        OBSDataAutoRelease s = obs_data_array_item(own, i);
+        std::string name = obs_data_get_string(s, "name");
+        int type = static_cast<int>(obs_data_get_int(s, "type"));
+        if (name.empty() || entry(name) || !kinds::isKnownType(type))
+            continue;
+        OBSDataAutoRelease saved = obs_data_get_obj(s, "config");
+        OBSDataAutoRelease config = obs_data_create();
+        if (saved)
+            obs_data_apply(config, saved);
+        if (SourceEntry *e = createEntry(type, name, config))
+            restoreSourceState(*e, s);
+    }
+    auto cellsFrom = [&](const char *key, std::array<int, 4> &cells) {
+        OBSDataArrayAutoRelease a = obs_data_get_array(director, key);
+        for (size_t i = 0; a && i < 4 && i < obs_data_array_count(a); ++i) {
+            OBSDataAutoRelease c = obs_data_array_item(a, i);
+            int slot = static_cast<int>(obs_data_get_int(c, "slot"));
+            cells[i] = (slot >= 0 && slot < LMR_SLOT_COUNT) ? slot : static_cast<int>(i);
         }
+    };
+    cellsFrom("previewCells", m_previewCells);
+    cellsFrom("programCells", m_programCells);
+    OBSDataArrayAutoRelease preview = obs_data_get_array(director, "preview");
+    OBSDataArrayAutoRelease program = obs_data_get_array(director, "program");
+    restoreItems(m_dirPreview, preview);
+    restoreItems(m_dirProgram, program);
+}
+
+void Engine::restoreSourceState(SourceEntry &e, obs_data_t *s)
+{
+    e.volume = std::max(0, std::min(100, static_cast<int>(obs_data_get_int(s, "volume"))));
+    e.muted = obs_data_get_bool(s, "muted");
+    int mt = static_cast<int>(obs_data_get_int(s, "monitorType"));
+    e.monitorType = (mt >= LMR_MONITOR_NONE && mt <= LMR_MONITOR_AND_OUTPUT) ? mt : LMR_MONITOR_NONE;
+    applyVolume(e);
+    OBSDataArrayAutoRelease filters = obs_data_get_array(s, "filters");
+    size_t fn = filters ? obs_data_array_count(filters) : 0;
+    for (size_t j = 0; j < fn; ++j) {
+        OBSDataAutoRelease fd = obs_data_array_item(filters, j);
+        FilterState f;
+        f.name = obs_data_get_string(fd, "name");
+        f.kind = static_cast<int>(obs_data_get_int(fd, "kind"));
+        OBSDataAutoRelease rec = obs_data_get_obj(fd, "record");
+        if (f.name.empty() || !filters::isKnownKind(f.kind) || !rec || findFilter(e, f.name))
+            continue;
+        f.record = rec.Get();
+        e.filters.push_back(f);
+        applyFilter(e, e.filters.back());
+        if (!e.filters.back().filter)
+            e.filters.pop_back();
     }
 }
 

@@ -1,0 +1,390 @@
+// Director mode: a preview scene the user edits and a program scene that goes out, both laid out
+// by templates whose cells show the five slots' videos (or their placeholder pictures).
+#include "display.h"
+#include "engine.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <util/platform.h>
+
+namespace lmr {
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+const char *const kVideoPrefix = "LMR_PROGRAM_VIDEO_";
+const char *const kPlaceholderPrefix = "default_image_X";
+
+struct Cell
+{
+    double x, y, w, h;
+};
+
+// Cells of a template on a canvas, bottom to top: 1 full frame, 2 side by side, 3 picture in
+// picture (small picture bottom right), 4 two by two grid.
+std::vector<Cell> templateCells(int tpl, double cw, double ch)
+{
+    switch (tpl) {
+    case 2:
+        return {{0, 0, cw / 2, ch}, {cw / 2, 0, cw / 2, ch}};
+    case 3: {
+        double m = ch / 30, w = cw / 4, h = ch / 4;
+        return {{0, 0, cw, ch}, {cw - w - m, ch - h - m, w, h}};
+    }
+    case 4:
+        return {{0, 0, cw / 2, ch / 2},
+                {cw / 2, 0, cw / 2, ch / 2},
+                {0, ch / 2, cw / 2, ch / 2},
+                {cw / 2, ch / 2, cw / 2, ch / 2}};
+    default:
+        return {{0, 0, cw, ch}};
+    }
+}
+
+bool parseSlot(const std::string &name, const char *prefix, int *slot)
+{
+    size_t n = std::strlen(prefix);
+    if (name.compare(0, n, prefix) != 0 || name.size() != n + 1)
+        return false;
+    char c = name[n];
+    if (c < '1' || c > '0' + LMR_SLOT_COUNT)
+        return false;
+    *slot = c - '1';
+    return true;
+}
+
+} // namespace
+
+bool Engine::slotOf(const std::string &name, int *slot, bool *video)
+{
+    int s = -1;
+    bool v = parseSlot(name, kVideoPrefix, &s);
+    if (!v && !parseSlot(name, kPlaceholderPrefix, &s))
+        return false;
+    if (slot)
+        *slot = s;
+    if (video)
+        *video = v;
+    return true;
+}
+
+std::string Engine::slotContent(int slot)
+{
+    if (slot < 0 || slot >= LMR_SLOT_COUNT)
+        return std::string();
+    std::string video = kVideoPrefix + std::to_string(slot + 1);
+    if (entry(video))
+        return video;
+    std::string placeholder = kPlaceholderPrefix + std::to_string(slot + 1);
+    if (entry(placeholder))
+        return placeholder;
+    return std::string();
+}
+
+void Engine::relayout(bool program)
+{
+    Scene &scene = program ? m_dirProgram : m_dirPreview;
+    const int tpl = program ? m_programTpl : m_previewTpl;
+    const std::array<int, 4> &cells = program ? m_programCells : m_previewCells;
+    std::vector<Cell> geometry = templateCells(tpl, m_canvasW, m_canvasH);
+
+    std::vector<std::string> wanted;
+    for (size_t k = 0; k < geometry.size(); ++k) {
+        std::string name = slotContent(cells[k]);
+        bool duplicate = false;
+        for (const std::string &w : wanted)
+            duplicate = duplicate || (!name.empty() && w == name);
+        wanted.push_back(duplicate ? std::string() : name);
+    }
+    // Slot sources no longer shown by a cell leave the scene; other sources stay.
+    std::vector<std::string> drop;
+    for (const SceneItem &si : scene.items()) {
+        if (!slotOf(si.name, nullptr, nullptr))
+            continue;
+        bool keep = false;
+        for (const std::string &w : wanted)
+            keep = keep || w == si.name;
+        if (!keep)
+            drop.push_back(si.name);
+    }
+    for (const std::string &n : drop)
+        scene.remove(n);
+    for (size_t k = 0; k < wanted.size(); ++k) {
+        const std::string &name = wanted[k];
+        if (name.empty())
+            continue;
+        SourceEntry *e = entry(name);
+        SceneItem *si = scene.find(name);
+        if (!si) {
+            scene.add(name, e->source, 0);
+            si = scene.find(name);
+        }
+        if (!si)
+            continue;
+        // Cells sit under everything else, in cell order (a picture-in-picture cell above the full one).
+        scene.move(name, static_cast<int>(k));
+        si = scene.find(name);
+        Transform t;
+        t.x = geometry[k].x;
+        t.y = geometry[k].y;
+        t.w = geometry[k].w;
+        t.h = geometry[k].h;
+        t.boundType = LMR_BOUND_KEEP_ASPECT;
+        t.sized = true;
+        t.userSet = true;
+        t.natW = obs_source_get_width(e->source);
+        t.natH = obs_source_get_height(e->source);
+        si->t = t;
+        si->visible = true;
+        obs_sceneitem_set_visible(si->item, true);
+        applyTransform(*si);
+    }
+    // Keep cells in cell order at the bottom even when some were empty.
+    int index = 0;
+    for (const std::string &name : wanted)
+        if (!name.empty() && scene.find(name))
+            scene.move(name, index++);
+}
+
+void Engine::relayoutDirector()
+{
+    relayout(false);
+    relayout(true);
+}
+
+void Engine::copyScene(Scene &from, Scene &to)
+{
+    to.clear();
+    for (const SceneItem &si : from.items()) {
+        SourceEntry *e = entry(si.name);
+        if (!e)
+            continue;
+        int index = to.add(si.name, e->source, -1);
+        if (index < 0)
+            continue;
+        SceneItem *copy = to.find(si.name);
+        copy->t = si.t;
+        copy->visible = si.visible;
+        obs_sceneitem_set_visible(copy->item, si.visible);
+        applyTransform(*copy);
+    }
+}
+
+void Engine::routeScenes()
+{
+    const bool director = m_mode == LMR_SCENE_DIRECTOR;
+    obs_set_output_source(0, outputScene().source());
+    // The director preview is not part of the output; it is shown, so its sources must run.
+    bool wantShowing = director && m_previewDisplay;
+    if (wantShowing != m_previewShowing) {
+        if (wantShowing)
+            obs_source_inc_showing(m_dirPreview.source());
+        else
+            obs_source_dec_showing(m_dirPreview.source());
+        m_previewShowing = wantShowing;
+    }
+    if (m_previewDisplay)
+        m_previewDisplay->setContent(director ? m_dirPreview.source() : nullptr, false);
+    if (m_programDisplay)
+        m_programDisplay->setContent(nullptr, false);
+    refreshSelectionFrame();
+}
+
+int Engine::switchScene(int mode, LMRWindowHandle window, int width, int height)
+{
+    Lock lock(m_mutex);
+    if (!m_initialized)
+        return LMR_ERROR_NOT_INITIALIZED;
+    if (mode != LMR_SCENE_NORMAL && mode != LMR_SCENE_DIRECTOR)
+        return LMR_ERROR_INVALID_ARGUMENT;
+    if (mode == LMR_SCENE_DIRECTOR) {
+        if (window && (!m_programDisplay || width > 0)) {
+            m_programDisplay.reset(new Display);
+            m_programDisplay->create(window, width, height, m_pixelRatio);
+            m_programDisplay->setCanvas(m_canvasW, m_canvasH);
+        }
+    } else {
+        m_programDisplay.reset();
+    }
+    if (mode != m_mode) {
+        m_drag = Drag();
+        m_mode = mode;
+        // The current source belongs to the scene being left.
+        if (!m_current.empty() && !editItem(m_current)) {
+            m_current.clear();
+            notifySelection();
+        }
+    }
+    relayoutDirector();
+    routeScenes();
+    return LMR_OK;
+}
+
+void Engine::setTemplate(int tpl)
+{
+    Lock lock(m_mutex);
+    if (!m_initialized || tpl < 1 || tpl > 4)
+        return;
+    m_previewTpl = tpl;
+    relayout(false);
+}
+
+void Engine::sync()
+{
+    Lock lock(m_mutex);
+    if (!m_initialized)
+        return;
+    m_programTpl = m_previewTpl;
+    m_programCells = m_previewCells;
+    copyScene(m_dirPreview, m_dirProgram);
+    relayout(true);
+}
+
+int Engine::templateCellAt(int tpl, double cx, double cy) const
+{
+    std::vector<Cell> cells = templateCells(tpl, m_canvasW, m_canvasH);
+    // Topmost first: later cells are drawn above earlier ones.
+    for (int k = static_cast<int>(cells.size()) - 1; k >= 0; --k) {
+        const Cell &c = cells[static_cast<size_t>(k)];
+        if (cx >= c.x && cx < c.x + c.w && cy >= c.y && cy < c.y + c.h)
+            return k;
+    }
+    return -1;
+}
+
+int Engine::dragSlot(bool program, int slot, int x, int y)
+{
+    if (!m_initialized)
+        return LMR_ERROR_NOT_INITIALIZED;
+    if (slot < 0 || slot >= LMR_SLOT_COUNT)
+        return LMR_ERROR_INVALID_ARGUMENT;
+    if (slotContent(slot).empty())
+        return LMR_ERROR_NOT_FOUND;
+    Display *d = program ? m_programDisplay.get() : m_previewDisplay.get();
+    double cx = x, cy = y;
+    if (d)
+        d->widgetToCanvas(x, y, &cx, &cy);
+    int cell = templateCellAt(program ? m_programTpl : m_previewTpl, cx, cy);
+    if (cell < 0)
+        return LMR_ERROR_INVALID_ARGUMENT;
+    std::array<int, 4> &cells = program ? m_programCells : m_previewCells;
+    // The slot moves here; whatever was here takes the slot's old cell.
+    for (int &c : cells)
+        if (c == slot)
+            c = cells[static_cast<size_t>(cell)];
+    cells[static_cast<size_t>(cell)] = slot;
+    relayout(program);
+    return LMR_OK;
+}
+
+int Engine::dragToLive(int slot, int x, int y)
+{
+    Lock lock(m_mutex);
+    return dragSlot(true, slot, x, y);
+}
+
+int Engine::dragToPreview(int slot, int x, int y)
+{
+    Lock lock(m_mutex);
+    return dragSlot(false, slot, x, y);
+}
+
+int Engine::removeSlot(int slot)
+{
+    Lock lock(m_mutex);
+    if (!m_initialized)
+        return LMR_ERROR_NOT_INITIALIZED;
+    if (slot < 0 || slot >= LMR_SLOT_COUNT)
+        return LMR_ERROR_INVALID_ARGUMENT;
+    std::string name = kVideoPrefix + std::to_string(slot + 1);
+    if (!entry(name))
+        return LMR_ERROR_NOT_FOUND;
+    bool wasCurrent = m_current == name;
+    if (wasCurrent)
+        m_current.clear();
+    destroyEntry(name);
+    relayoutDirector();
+    if (wasCurrent)
+        notifySelection();
+    return LMR_OK;
+}
+
+int Engine::slotValidity(const char *name, bool *valid)
+{
+    Lock lock(m_mutex);
+    if (valid)
+        *valid = false;
+    if (!m_initialized)
+        return LMR_ERROR_NOT_INITIALIZED;
+    SourceEntry *e = entry(name ? name : "");
+    if (!e)
+        return LMR_ERROR_NOT_FOUND;
+    bool ok = obs_source_get_width(e->source) > 0;
+    if (!ok) {
+        // Not delivering yet: valid while what it reads from is there (a stream may still connect).
+        struct stat st;
+        switch (e->type) {
+        case LMR_SOURCE_CAMERA:
+            ok = stat(obs_data_get_string(e->config, "deviceId"), &st) == 0;
+            break;
+        case LMR_SOURCE_MEDIA:
+            ok = !obs_data_get_bool(e->config, "isLocalFile") ||
+                 os_file_exists(obs_data_get_string(e->config, "input"));
+            break;
+        case LMR_SOURCE_IMAGE:
+            ok = os_file_exists(obs_data_get_string(e->config, "file"));
+            break;
+        default:
+            ok = true;
+            break;
+        }
+    }
+    if (valid)
+        *valid = ok;
+    return LMR_OK;
+}
+
+void Engine::releaseSlotPreview(int index)
+{
+    if (index < 0 || index >= LMR_SLOT_COUNT)
+        return;
+    SlotPreview &p = m_slotPreviews[static_cast<size_t>(index)];
+    p.display.reset();
+    if (p.source) {
+        obs_source_dec_showing(p.source);
+        p.source = nullptr;
+    }
+}
+
+int Engine::createPreview(const char *name, int index, LMRWindowHandle window, int width, int height)
+{
+    Lock lock(m_mutex);
+    if (!m_initialized)
+        return LMR_ERROR_NOT_INITIALIZED;
+    if (index < 0 || index >= LMR_SLOT_COUNT || !window || width <= 0 || height <= 0)
+        return LMR_ERROR_INVALID_ARGUMENT;
+    SourceEntry *e = entry(name ? name : "");
+    if (!e)
+        return LMR_ERROR_NOT_FOUND;
+    releaseSlotPreview(index);
+    SlotPreview &p = m_slotPreviews[static_cast<size_t>(index)];
+    p.display.reset(new Display);
+    if (!p.display->create(window, width, height, m_pixelRatio)) {
+        p.display.reset();
+        return LMR_ERROR_FAILED;
+    }
+    p.display->setContent(e->source, true);
+    p.source = e->source;
+    obs_source_inc_showing(p.source);
+    return LMR_OK;
+}
+
+void Engine::destroyPreview(int index)
+{
+    Lock lock(m_mutex);
+    if (m_initialized)
+        releaseSlotPreview(index);
+}
+
+} // namespace lmr

@@ -1,0 +1,181 @@
+// The preview and program displays, and mouse editing of the preview: a press selects the topmost
+// visible source under the cursor (or nothing), dragging moves it, the frame's handles resize it
+// (corners keep the aspect ratio unless Shift is held), Alt on a handle crops instead, and edges
+// snap to the canvas borders unless Control is held.
+#include "display.h"
+#include "editing.h"
+#include "engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lmr {
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+// Snapping reaches this many device pixels.
+const double kSnapPixels = 10;
+
+editing::Box boxOf(const Transform &t)
+{
+    return editing::Box{t.x, t.y, t.w, t.h};
+}
+
+} // namespace
+
+void Engine::refreshSelectionFrame()
+{
+    if (!m_previewDisplay)
+        return;
+    SceneItem *si = m_current.empty() ? nullptr : editItem(m_current);
+    if (si && si->visible)
+        m_previewDisplay->setSelection(si->t.x, si->t.y, si->t.w, si->t.h);
+    else
+        m_previewDisplay->clearSelection();
+}
+
+void Engine::resizeWindow(int, int, int widgetW, int widgetH, int index)
+{
+    Lock lock(m_mutex);
+    if (!m_initialized)
+        return;
+    Display *d = index == 0 ? m_previewDisplay.get() : index == 1 ? m_programDisplay.get() : nullptr;
+    if (d)
+        d->resize(widgetW, widgetH);
+}
+
+void Engine::displaySwitch(int, int, int, int, int widgetW, int widgetH)
+{
+    Lock lock(m_mutex);
+    if (!m_initialized || !m_previewDisplay)
+        return;
+    // The canvas itself follows the output profile; the widget may have a new size.
+    m_previewDisplay->setCanvas(m_canvasW, m_canvasH);
+    m_previewDisplay->resize(widgetW, widgetH);
+}
+
+void Engine::mousePress(int x, int y, bool alt)
+{
+    Lock lock(m_mutex);
+    if (!m_initialized || !m_previewDisplay)
+        return;
+    double cx, cy;
+    m_previewDisplay->widgetToCanvas(x, y, &cx, &cy);
+    const double tolerance = Display::kHandlePixels * m_previewDisplay->canvasPerDevicePixel();
+    m_drag = Drag();
+
+    // A handle of the current source's frame wins over whatever lies under it.
+    if (SceneItem *cur = m_current.empty() ? nullptr : editItem(m_current)) {
+        int handle = cur->visible ? editing::handleAt(boxOf(cur->t), cx, cy, tolerance) : editing::NoHandle;
+        if (handle != editing::NoHandle) {
+            bool canCrop =
+                cur->t.rotation == 0 && !cur->t.flipH && !cur->t.flipV && cur->t.natW && cur->t.natH;
+            m_drag.mode = alt && canCrop ? DragMode::Crop : DragMode::Resize;
+            m_drag.handle = handle;
+            m_drag.startX = cx;
+            m_drag.startY = cy;
+            m_drag.start = cur->t;
+            m_drag.name = cur->name;
+            return;
+        }
+    }
+    Scene &scene = editScene();
+    const SceneItem *hit = nullptr;
+    for (auto it = scene.items().rbegin(); it != scene.items().rend(); ++it)
+        if (it->visible && boxOf(it->t).contains(cx, cy)) {
+            hit = &*it;
+            break;
+        }
+    std::string name = hit ? hit->name : std::string();
+    if (hit) {
+        m_drag.mode = DragMode::Move;
+        m_drag.startX = cx;
+        m_drag.startY = cy;
+        m_drag.start = hit->t;
+        m_drag.name = name;
+    }
+    m_current = name;
+    notifySelection();
+}
+
+void Engine::mouseMove(int x, int y, bool control, bool shift)
+{
+    Lock lock(m_mutex);
+    if (!m_initialized || !m_previewDisplay || m_drag.mode == DragMode::None)
+        return;
+    SceneItem *si = editItem(m_drag.name);
+    if (!si) {
+        m_drag = Drag();
+        return;
+    }
+    double cx, cy;
+    m_previewDisplay->widgetToCanvas(x, y, &cx, &cy);
+    const double dx = cx - m_drag.startX, dy = cy - m_drag.startY;
+    const double perPixel = m_previewDisplay->canvasPerDevicePixel();
+    const bool snap = !control;
+    m_drag.shift = shift;
+    const Transform &s = m_drag.start;
+    Transform t = si->t;
+    switch (m_drag.mode) {
+    case DragMode::Move: {
+        editing::Box b =
+            editing::moveBox(boxOf(s), dx, dy, snap, kSnapPixels * perPixel, m_canvasW, m_canvasH);
+        t.x = b.x;
+        t.y = b.y;
+        break;
+    }
+    case DragMode::Resize: {
+        editing::Box b = editing::resizeBox(boxOf(s), m_drag.handle, dx, dy, shift, snap,
+                                            kSnapPixels * perPixel, m_canvasW, m_canvasH, 2.0);
+        t.x = b.x;
+        t.y = b.y;
+        t.w = b.w;
+        t.h = b.h;
+        break;
+    }
+    case DragMode::Crop: {
+        // Edges move over the picture, which stays where it is: canvas pixels become source pixels
+        // at the item's current scale.
+        const double visW = std::max(1, static_cast<int>(s.natW) - s.cropLeft - s.cropRight);
+        const double visH = std::max(1, static_cast<int>(s.natH) - s.cropTop - s.cropBottom);
+        const double sx = s.w / visW, sy = s.h / visH;
+        editing::Edges e = editing::edgesOf(m_drag.handle);
+        int left = s.cropLeft, right = s.cropRight, top = s.cropTop, bottom = s.cropBottom;
+        const int natW = static_cast<int>(s.natW), natH = static_cast<int>(s.natH);
+        if (e.left)
+            left = std::clamp(s.cropLeft + static_cast<int>(std::lround(dx / sx)), 0, natW - right - 1);
+        if (e.right)
+            right = std::clamp(s.cropRight - static_cast<int>(std::lround(dx / sx)), 0, natW - left - 1);
+        if (e.top)
+            top = std::clamp(s.cropTop + static_cast<int>(std::lround(dy / sy)), 0, natH - bottom - 1);
+        if (e.bottom)
+            bottom = std::clamp(s.cropBottom - static_cast<int>(std::lround(dy / sy)), 0, natH - top - 1);
+        t.cropLeft = left;
+        t.cropRight = right;
+        t.cropTop = top;
+        t.cropBottom = bottom;
+        t.x = s.x + (left - s.cropLeft) * sx;
+        t.y = s.y + (top - s.cropTop) * sy;
+        t.w = (natW - left - right) * sx;
+        t.h = (natH - top - bottom) * sy;
+        break;
+    }
+    case DragMode::None:
+        break;
+    }
+    t.userSet = true;
+    si->t = t;
+    applyTransform(*si);
+}
+
+void Engine::mouseRelease(int x, int y, bool control)
+{
+    Lock lock(m_mutex);
+    if (!m_initialized || m_drag.mode == DragMode::None)
+        return;
+    mouseMove(x, y, control, m_drag.shift);
+    m_drag = Drag();
+}
+
+} // namespace lmr
