@@ -115,6 +115,10 @@
         <source>Failed to finish live, please check your network.</source>
         <translation>结束直播失败，请检查您的网络。</translation>
     </message>
+    <message>
+        <source>The streaming engine could not be started.</source>
+        <translation>无法启动直播引擎。</translation>
+    </message>
 </context>
 <context>
     <name>LiveCtrlPanel</name>

@@ -1,0 +1,611 @@
+// The main window's live session against the simulated platform and the in-memory engine:
+// engine start-up, going live, status polling, engine failures, finishing, resuming and commands.
+#include "airconfigdialog.h"
+#include "livectrlpanel.h"
+#include "liveresultdialog.h"
+#include "lmr_fake_control.h"
+#include "lmralertanswerer.h"
+#include "lmrapiservice.h"
+#include "lmrcommandchannel.h"
+#include "lmrobsservice.h"
+#include "lmrplatformsimulator.h"
+#include "lmrusercontext.h"
+#include "maindialog.h"
+#include "maintestsupport.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTextEdit>
+#include <QUrlQuery>
+#include <memory>
+
+namespace {
+
+const QString Member = QStringLiteral("10001");
+const QString StatusPath = QStringLiteral("/openapi/live_v2/get_live_status");
+const QString HeartPath = QStringLiteral("/openapi/live_v2/live_on_update_heart");
+const QString FinishPath = QStringLiteral("/openapi/live_v2/finish_live_video");
+const QString CreatePath = QStringLiteral("/openapi/live_v2/create_live_video");
+const QString PermissionPath = QStringLiteral("/openapi/live_v2/member_live_permission");
+
+QSettings *settings()
+{
+    return lmrApp->appSettings();
+}
+
+QString storedMarker()
+{
+    settings()->sync();
+    return settings()->value(QStringLiteral("LMRGeneral/LiveSession")).toString();
+}
+
+QPushButton *startButton(MainDialog *dialog)
+{
+    return dialog->liveCtrlPanel()->findChild<QPushButton *>(QStringLiteral("buttonStart"));
+}
+
+bool isAlert(const LMRAlertAnswerer::Seen &seen, const QString &title, const QString &message)
+{
+    return seen.title == title && seen.message == message;
+}
+
+} // namespace
+
+class TestMainDialog : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The engine double only checks that the push server accepts connections.
+    QTcpServer m_rtmp;
+    std::unique_ptr<LMRPlatformSimulator> m_simulator;
+    QTemporaryDir m_files;
+    std::unique_ptr<MainDialog> m_dialog;
+    // Result dialogs are closed as a user would after reading them; their figures are kept.
+    QStringList m_resultDurations;
+    QStringList m_resultCoins;
+    std::unique_ptr<LMRWindowDriver<LiveResultDialog>> m_resultCloser;
+
+    QString viewerArgsFile() const { return m_files.filePath(QStringLiteral("viewer.sh.args")); }
+
+    void signIn()
+    {
+        const QString token = m_simulator->accessToken(Member);
+        LMRUserContext::instance()->setUserInfo(
+            QJsonObject{{QStringLiteral("login_member_id"), Member.toInt()},
+                        {QStringLiteral("login_nickname"), QStringLiteral("Demo")},
+                        {QStringLiteral("login_avatar"), QString()},
+                        {QStringLiteral("accesstoken"), token}});
+        LMRApiService::instance()->setAccessToken(token);
+    }
+
+    // A main window whose engine has started on its preview.
+    MainDialog *openWindow()
+    {
+        m_dialog.reset(new MainDialog);
+        m_dialog->setMessageViewerProgram(m_files.filePath(QStringLiteral("viewer.sh")));
+        m_dialog->show();
+        if (!lmrWaitUntil([] { return lmrfake::initialized(); })) {
+            return nullptr;
+        }
+        return m_dialog.get();
+    }
+
+    // Start → permission → live configuration (title, Normal) → Save, as the user does it.
+    bool goLive(MainDialog *dialog)
+    {
+        LMRWindowDriver<AirConfigDialog> config([](AirConfigDialog *d) {
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("buttonNormal")), Qt::LeftButton);
+            d->findChild<QTextEdit *>(QStringLiteral("textEditTitle"))
+                ->setPlainText(QStringLiteral("Evening show"));
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("buttonOK")), Qt::LeftButton);
+            // A dialog that never finishes must fail the test, not hang it.
+            QTimer::singleShot(15000, d, [d] { d->reject(); });
+        });
+        QTest::mouseClick(startButton(dialog), Qt::LeftButton);
+        const bool living = lmrWaitUntil([dialog] { return dialog->isLiving() && lmrfake::streaming(); });
+        return living && config.handled() == 1;
+    }
+
+    QString liveScid() const
+    {
+        return LMRUserContext::instance()->currentLive().value(QStringLiteral("scid")).toString();
+    }
+
+    void pollStatusNow(MainDialog *dialog)
+    {
+        // What the 30 s timer does when it fires.
+        QMetaObject::invokeMethod(dialog->statusTimer(), "timeout");
+    }
+
+    void storeMarker(const QString &scid)
+    {
+        settings()->setValue(
+            QStringLiteral("LMRGeneral/LiveSession"),
+            QString::fromUtf8(
+                QJsonDocument(QJsonObject{{QStringLiteral("scid"), scid}}).toJson(QJsonDocument::Compact)));
+        settings()->sync();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_rtmp.listen(QHostAddress::LocalHost));
+        LMRPlatformSimulator::Options options;
+        options.rtmpBase = QStringLiteral("rtmp://127.0.0.1:%1/live").arg(m_rtmp.serverPort());
+        m_simulator.reset(new LMRPlatformSimulator(options));
+        QVERIFY(m_simulator->start());
+        LMRApiService::instance()->setBaseHost(m_simulator->baseUrl());
+        LMRApiService::instance()->setWebHost(m_simulator->baseUrl());
+        QFile viewer(m_files.filePath(QStringLiteral("viewer.sh")));
+        QVERIFY(viewer.open(QIODevice::WriteOnly));
+        viewer.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+        viewer.close();
+        viewer.setPermissions(viewer.permissions() | QFileDevice::ExeOwner);
+        m_resultCloser.reset(new LMRWindowDriver<LiveResultDialog>([this](LiveResultDialog *d) {
+            m_resultDurations << d->findChild<QLabel *>(QStringLiteral("labelDuration"))->text();
+            m_resultCoins << d->findChild<QLabel *>(QStringLiteral("labelReceivedCoins"))->text();
+            d->reject();
+        }));
+    }
+
+    void init()
+    {
+        m_simulator->reset();
+        lmrfake::reset();
+        LMROBSService::destroyInstance();
+        lmrApp->saveLiveSession();
+        QFile::remove(viewerArgsFile());
+        m_resultDurations.clear();
+        m_resultCoins.clear();
+        signIn();
+    }
+
+    void cleanup()
+    {
+        if (m_dialog) {
+            // Leave no broadcast behind for the next test.
+            LMRUserContext::instance()->setStreaming(false);
+            m_dialog.reset();
+        }
+        lmrApp->saveLiveSession();
+    }
+
+    void engineStartsOnThePreview_data()
+    {
+        QTest::addColumn<int>("sourceX");
+        QTest::addColumn<QStringList>("slotNames");
+        QTest::newRow("no slot holds video")
+            << 0
+            << QStringList{"default_image_X1", "default_image_X2", "default_image_X3", "default_image_X4",
+                           "default_image_X5"};
+        QTest::newRow("slots 1 and 3 hold video")
+            << 5
+            << QStringList{"LMR_PROGRAM_VIDEO_1", "default_image_X2", "LMR_PROGRAM_VIDEO_3",
+                           "default_image_X4", "default_image_X5"};
+    }
+
+    void engineStartsOnThePreview()
+    {
+        QFETCH(int, sourceX);
+        QFETCH(QStringList, slotNames);
+        settings()->setValue(QStringLiteral("LMRGeneral/SourceX"), sourceX);
+        settings()->setValue(QStringLiteral("LMRGeneral/EditMode"), QStringLiteral("Director"));
+        MainDialog *dialog = openWindow();
+        QVERIFY(dialog);
+        const lmrfake::InitRecord record = lmrfake::initRecord();
+        QStringList names;
+        for (const std::string &name : record.slotNames) {
+            names << QString::fromStdString(name);
+        }
+        QCOMPARE(names, slotNames);
+        QCOMPARE(record.param.sceneMode, 0);
+        QCOMPARE(record.param.previewWindow, static_cast<LMRWindowHandle>(dialog->previewDisplay()->winId()));
+        QCOMPARE(QSize(record.param.canvasWidth, record.param.canvasHeight),
+                 dialog->previewDisplay()->canvasSize());
+        QCOMPARE(lmrfake::initCount(), 1);
+        settings()->sync();
+        QCOMPARE(settings()->value(QStringLiteral("LMRGeneral/EditMode")).toString(), QStringLiteral("Live"));
+        QCOMPARE(settings()->value(QStringLiteral("Output/DesktopID")).toString(), QStringLiteral("default"));
+        settings()->setValue(QStringLiteral("LMRGeneral/SourceX"), 0);
+    }
+
+    void goingLiveStreamsToThePushAddress()
+    {
+        MainDialog *dialog = openWindow();
+        QVERIFY(dialog);
+        QVERIFY(goLive(dialog));
+
+        const QString scid = liveScid();
+        QVERIFY(!scid.isEmpty());
+        const QString pushUrl = m_simulator->broadcast(scid).value(QStringLiteral("rtmpurl")).toString();
+        QCOMPARE(QString::fromStdString(lmrfake::streamServer() + "/" + lmrfake::streamKey()), pushUrl);
+        QVERIFY(!lmrfake::streamKey().empty());
+        QCOMPARE(QJsonDocument::fromJson(storedMarker().toUtf8()).object().value("scid").toString(), scid);
+        QCOMPARE(startButton(dialog)->text(), QStringLiteral("Stop"));
+        QVERIFY(dialog->statusTimer()->isActive());
+        QCOMPARE(dialog->statusTimer()->interval(), 30000);
+        QVERIFY(!lmrfake::recording());
+
+        // The message viewer runs with the signed page of this broadcast.
+        QStringList lines;
+        QVERIFY(lmrWaitUntil([this, &lines] {
+            QFile args(viewerArgsFile());
+            lines = args.open(QIODevice::ReadOnly)
+                        ? QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts)
+                        : QStringList();
+            return lines.size() == 2;
+        }));
+        QCOMPARE(lines.at(0), QStringLiteral("--url"));
+        const QUrl page(lines.at(1));
+        QCOMPARE(page.path(), QStringLiteral("/www/web_live/live_message"));
+        QCOMPARE(QUrlQuery(page).queryItemValue("scid"), scid);
+        QCOMPARE(QUrlQuery(page).queryItemValue("memberid"), Member);
+    }
+
+    void statusReplies_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("stillLiving");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("alive") << 10 << true << QString();
+        QTest::newRow("finished") << 11 << false << QStringLiteral("It's finished. You can playback it.");
+        QTest::newRow("deleted by user") << -2 << false << QStringLiteral("It's deleted by user.");
+        QTest::newRow("other negative") << -6 << false << QString();
+    }
+
+    void statusReplies()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, stillLiving);
+        QFETCH(QString, alert);
+        MainDialog *dialog = openWindow();
+        QVERIFY(dialog);
+        QVERIFY(goLive(dialog));
+        const QString scid = liveScid();
+        LMRAlertAnswerer answerer;
+        m_simulator->forceLiveStatus(status, scid);
+        pollStatusNow(dialog);
+
+        // Every status reply is answered with a heartbeat carrying that status.
+        QVERIFY(lmrWaitUntil([this] { return !m_simulator->requests(HeartPath).isEmpty(); }));
+        const LMRSimRequest heart = m_simulator->lastRequest(HeartPath);
+        QCOMPARE(heart.signedParams.value(QStringLiteral("scid")), scid);
+        QCOMPARE(heart.rawField(QStringLiteral("status")), QString::number(status));
+
+        if (stillLiving) {
+            QVERIFY(lmrWaitUntil([dialog] { return dialog->statusTimer()->isActive(); }));
+            lmrSpinFor(200);
+            QVERIFY(dialog->isLiving());
+            QVERIFY(answerer.seen().isEmpty());
+            QVERIFY(m_simulator->requests(FinishPath).isEmpty());
+            return;
+        }
+        QVERIFY(lmrWaitUntil([dialog] { return !dialog->isLiving(); }));
+        QCOMPARE(answerer.seen().size(), 1);
+        QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Error"), alert));
+        QCOMPARE(m_simulator->requests(FinishPath).size(), 1);
+        QCOMPARE(m_simulator->lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), scid);
+        QVERIFY(storedMarker().isEmpty());
+        QVERIFY(!lmrfake::streaming());
+        QVERIFY(!dialog->statusTimer()->isActive());
+        QCOMPARE(startButton(dialog)->text(), QStringLiteral("Start"));
+    }
+
+    void failedStatusRequestStopsHeartbeats()
+    {
+        MainDialog *dialog = openWindow();
+        QVERIFY(dialog);
+        QVERIFY(goLive(dialog));
+        m_simulator->forceResult(StatusPath, 0, QStringLiteral("busy"));
+        pollStatusNow(dialog);
+        QVERIFY(lmrWaitUntil([this] { return !m_simulator->requests(StatusPath).isEmpty(); }));
+        lmrSpinFor(300);
+        QVERIFY(!dialog->statusTimer()->isActive());
+        QVERIFY(m_simulator->requests(HeartPath).isEmpty());
+        QVERIFY(dialog->isLiving());
+    }
+
+    void engineEvents_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("finishes");
+        QTest::newRow("no space") << -7 << QStringLiteral("No enough space.") << false;
+        QTest::newRow("invalid record path") << -8 << QStringLiteral("Invalid record path.") << false;
+        QTest::newRow("disconnected") << -5 << QStringLiteral("Disconnected from server.") << true;
+        QTest::newRow("invalid stream") << -3 << QStringLiteral("Invalid live stream") << true;
+    }
+
+    void engineEvents()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        QFETCH(bool, finishes);
+        MainDialog *dialog = openWindow();
+        QVERIFY(dialog);
+        QVERIFY(goLive(dialog));
+        LMRAlertAnswerer answerer;
+        lmrfake::fireEvent(LMR_EVENT_TYPE_STREAM, code);
+        QVERIFY(lmrWaitUntil([&answerer] { return !answerer.seen().isEmpty(); }));
+        QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Error"), message));
+        if (finishes) {
+            QVERIFY(lmrWaitUntil([dialog] { return !dialog->isLiving(); }));
+            QCOMPARE(m_simulator->requests(FinishPath).size(), 1);
+            QVERIFY(storedMarker().isEmpty());
+        } else {
+            lmrSpinFor(300);
+            QVERIFY(dialog->isLiving());
+            QVERIFY(m_simulator->requests(FinishPath).isEmpty());
+            QVERIFY(!storedMarker().isEmpty());
+        }
+        QCOMPARE(answerer.seen().size(), 1);
+    }
+
+    void engineEventsWhileIdleOnlyAlert()
+    {
+        MainDialog *dialog = openWindow();
+        QVERIFY(dialog);
+        LMRAlertAnswerer answerer;
+        lmrfake::fireEvent(LMR_EVENT_TYPE_STREAM, -5);
+        QVERIFY(lmrWaitUntil([&answerer] { return !answerer.seen().isEmpty(); }));
+        lmrfake::fireEvent(LMR_EVENT_TYPE_STREAM, 2);
+        lmrSpinFor(200);
+        QCOMPARE(answerer.seen().size(), 1);
+        QVERIFY(m_simulator->requests(FinishPath).isEmpty());
+    }
+
+    void stopFinishesAndShowsTheResult()
+    {
+        MainDialog *dialog = openWindow();
+        QVERIFY(dialog);
+        QVERIFY(goLive(dialog));
+        m_simulator->setResultFigures(QJsonObject{{"duration", 3725}, {"goldcoins", 120}});
+        LMRAlertAnswerer answerer;
+        QTest::mouseClick(startButton(dialog), Qt::LeftButton);
+        QVERIFY(lmrWaitUntil([this] { return !m_resultDurations.isEmpty(); }));
+        QVERIFY(isAlert(answerer.seen().value(0), QStringLiteral("Tips"),
+                        QStringLiteral("Living now, do you want to stop it?")));
+        QCOMPARE(m_resultDurations, QStringList{QStringLiteral("01:02:05")});
+        QCOMPARE(m_resultCoins, QStringList{QStringLiteral("120")});
+        QVERIFY(!dialog->isLiving());
+        QVERIFY(!lmrfake::streaming());
+        QVERIFY(storedMarker().isEmpty());
+        QCOMPARE(startButton(dialog)->text(), QStringLiteral("Start"));
+        QCOMPARE(dialog->liveCtrlPanel()->durationText(), QStringLiteral("00:00:00"));
+    }
+
+    void stopDeclinedKeepsLiving()
+    {
+        MainDialog *dialog = openWindow();
+        QVERIFY(dialog);
+        QVERIFY(goLive(dialog));
+        LMRAlertAnswerer answerer(LMRAlertAnswerer::Reject);
+        QTest::mouseClick(startButton(dialog), Qt::LeftButton);
+        QVERIFY(lmrWaitUntil([&answerer] { return !answerer.seen().isEmpty(); }));
+        lmrSpinFor(200);
+        QVERIFY(dialog->isLiving());
+        QVERIFY(lmrfake::streaming());
+        QVERIFY(m_simulator->requests(FinishPath).isEmpty());
+    }
+
+    void closingWhileLivingClosesAfterTheFinishReply()
+    {
+        MainDialog *dialog = openWindow();
+        QVERIFY(dialog);
+        QVERIFY(goLive(dialog));
+        LMRAlertAnswerer answerer;
+        dialog->close();
+        QVERIFY(isAlert(answerer.seen().value(0), QStringLiteral("Tips"),
+                        QStringLiteral("Living on...Do you want to abort and exit?")));
+        // The finish reply has not arrived yet: the window is still there.
+        QVERIFY(dialog->isVisible());
+        QVERIFY(lmrWaitUntil([dialog] { return !dialog->isVisible(); }));
+        QCOMPARE(m_simulator->requests(FinishPath).size(), 1);
+        QVERIFY(storedMarker().isEmpty());
+        QVERIFY(lmrfake::callCount("LMRSave") > 0);
+    }
+
+    void permissionRefusedIsShown()
+    {
+        MainDialog *dialog = openWindow();
+        QVERIFY(dialog);
+        m_simulator->forceResult(PermissionPath, 302, QStringLiteral("busy"));
+        LMRAlertAnswerer answerer;
+        QTest::mouseClick(startButton(dialog), Qt::LeftButton);
+        QVERIFY(lmrWaitUntil([&answerer] { return !answerer.seen().isEmpty(); }));
+        QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Tips"), QStringLiteral("(302) - busy")));
+        QVERIFY(startButton(dialog)->isEnabled());
+        QVERIFY(!dialog->isLiving());
+    }
+
+    void scheduledBroadcastWindow_data()
+    {
+        QTest::addColumn<int>("startsIn");
+        QTest::addColumn<bool>("scheduledUsed");
+        QTest::newRow("starts in 10 minutes") << 600 << true;
+        QTest::newRow("starts in 901 seconds") << 901 << false;
+    }
+
+    void scheduledBroadcastWindow()
+    {
+        QFETCH(int, startsIn);
+        QFETCH(bool, scheduledUsed);
+        m_simulator->addScheduledBroadcast(Member, QDateTime::currentSecsSinceEpoch() + startsIn);
+        MainDialog *dialog = openWindow();
+        QVERIFY(dialog);
+        QJsonObject scheduledInfo;
+        dialog->setScheduledLiveRunner([&scheduledInfo](QWidget *, const QJsonObject &info) {
+            scheduledInfo = info;
+            return int(QDialog::Rejected);
+        });
+        LMRWindowDriver<AirConfigDialog> config([](AirConfigDialog *d) { d->reject(); });
+        QTest::mouseClick(startButton(dialog), Qt::LeftButton);
+        if (scheduledUsed) {
+            QVERIFY(lmrWaitUntil([&scheduledInfo] { return !scheduledInfo.isEmpty(); }));
+            lmrSpinFor(200);
+            QVERIFY(m_simulator->requests(PermissionPath).isEmpty());
+            QCOMPARE(config.handled(), 0);
+        } else {
+            QVERIFY(lmrWaitUntil([&config] { return config.handled() == 1; }));
+            QVERIFY(scheduledInfo.isEmpty());
+            QCOMPARE(m_simulator->requests(PermissionPath).size(), 1);
+        }
+        QVERIFY(lmrWaitUntil([dialog] { return startButton(dialog)->isEnabled(); }));
+        QVERIFY(!dialog->isLiving());
+    }
+
+    void interruptedBroadcast_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<bool>("resumed");
+        QTest::addColumn<bool>("markerKept");
+        QTest::newRow("alive, continued") << 10 << true << true << true << true;
+        QTest::newRow("alive, declined") << 10 << false << true << false << true;
+        QTest::newRow("finished") << 11 << true << false << false << false;
+        QTest::newRow("deleted") << -1 << true << false << false << false;
+    }
+
+    void interruptedBroadcast()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, accept);
+        QFETCH(bool, offered);
+        QFETCH(bool, resumed);
+        QFETCH(bool, markerKept);
+        const QString scid = m_simulator->addLivingBroadcast(Member);
+        m_simulator->setBroadcastStatus(scid, status);
+        storeMarker(scid);
+        LMRAlertAnswerer answerer(accept ? LMRAlertAnswerer::Accept : LMRAlertAnswerer::Reject);
+        MainDialog *dialog = openWindow();
+        QVERIFY(dialog);
+        QVERIFY(lmrWaitUntil([this] { return !m_simulator->requests(StatusPath).isEmpty(); }));
+        if (offered) {
+            QVERIFY(lmrWaitUntil([&answerer] { return !answerer.seen().isEmpty(); }));
+            QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Tips"),
+                            QStringLiteral("Last live is not stopped.<br/>Will you continue it?")));
+        }
+        if (resumed) {
+            QVERIFY(lmrWaitUntil([dialog] { return dialog->isLiving() && lmrfake::streaming(); }));
+            QCOMPARE(m_simulator->lastRequest(CreatePath).signedParams.value(QStringLiteral("scid")), scid);
+            QCOMPARE(m_simulator->broadcast(scid).value("params").toObject().value("resumed").toInt(), 1);
+            QVERIFY(dialog->statusTimer()->isActive());
+        } else {
+            lmrSpinFor(300);
+            QVERIFY(!dialog->isLiving());
+            QVERIFY(m_simulator->requests(CreatePath).isEmpty());
+        }
+        if (!offered) {
+            QVERIFY(answerer.seen().isEmpty());
+        }
+        QCOMPARE(!storedMarker().isEmpty(), markerKept);
+    }
+
+    void failedResumeOffersToFinish()
+    {
+        const QString scid = m_simulator->addLivingBroadcast(Member);
+        storeMarker(scid);
+        m_simulator->forceResult(CreatePath, 10004, QStringLiteral("cannot resume"));
+        LMRAlertAnswerer answerer;
+        MainDialog *dialog = openWindow();
+        QVERIFY(dialog);
+        QVERIFY(lmrWaitUntil([this] { return !m_simulator->requests(FinishPath).isEmpty(); }));
+        QCOMPARE(answerer.seen().size(), 2);
+        const LMRAlertAnswerer::Seen question = answerer.seen().at(1);
+        QCOMPARE(question.message, QStringLiteral("Failed to resume living, do you want to stop it?"));
+        QVERIFY(question.tipsIcon);
+        QVERIFY(question.cancelVisible);
+        QCOMPARE(m_simulator->lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), scid);
+        QVERIFY(lmrWaitUntil([] { return storedMarker().isEmpty(); }));
+        QVERIFY(!dialog->isLiving());
+    }
+
+    void finishWithoutNetworkKeepsTheMarker()
+    {
+        MainDialog *dialog = openWindow();
+        QVERIFY(dialog);
+        QVERIFY(goLive(dialog));
+        const QString scid = liveScid();
+        m_simulator->forceHttpStatus(FinishPath, 500);
+        LMRAlertAnswerer answerer;
+        dialog->finishLive();
+        QVERIFY(lmrWaitUntil([dialog] { return !dialog->isLiving(); }));
+        QVERIFY(lmrWaitUntil([&answerer] { return !answerer.seen().isEmpty(); }));
+        QCOMPARE(answerer.seen().first().message,
+                 QStringLiteral("Failed to finish live, please check your network."));
+        QCOMPARE(QJsonDocument::fromJson(storedMarker().toUtf8()).object().value("scid").toString(), scid);
+        QCOMPARE(startButton(dialog)->text(), QStringLiteral("Start"));
+        QVERIFY(!lmrfake::streaming());
+    }
+
+    void seiCommands_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("handled");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<int>("expiry");
+        QTest::newRow("push_sei") << "lumoratool://x/action?name=push_sei&data=hello&expiredin=30" << true
+                                  << "hello" << 30;
+        QTest::newRow("encoded data")
+            << "lumoratool://x/action?name=push_sei&data=%7B%22gift%22%3A1%7D&expiredin=5" << true
+            << "{\"gift\":1}" << 5;
+        QTest::newRow("other command")
+            << "lumoratool://x/action?name=share&data=hello&expiredin=30" << false << "" << 0;
+        QTest::newRow("other path") << "lumoratool://x/other?name=push_sei&data=hello&expiredin=30" << false
+                                    << "" << 0;
+        QTest::newRow("no expiry") << "lumoratool://x/action?name=push_sei&data=hello" << false << "" << 0;
+        QTest::newRow("oversized data")
+            << "lumoratool://x/action?name=push_sei&expiredin=3&data=" + QString(5000, 'a') << false << ""
+            << 0;
+    }
+
+    void seiCommands()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, handled);
+        QFETCH(QString, data);
+        QFETCH(int, expiry);
+        MainDialog *dialog = openWindow();
+        QVERIFY(dialog);
+        QVERIFY(goLive(dialog));
+        QVERIFY(dialog->commandServer()->isListening());
+        QVERIFY(lmrSendCommand(QUrl(url)));
+        if (handled) {
+            QVERIFY(lmrWaitUntil([] { return lmrfake::callCount("LMRHandleSEI") == 1; }));
+            const lmrfake::Call call = lmrfake::lastCall("LMRHandleSEI");
+            QCOMPARE(QString::fromStdString(call.arg(0)), data);
+            QCOMPARE(call.intArg(1), data.toUtf8().size());
+            QCOMPARE(call.intArg(2), expiry);
+            QCOMPARE(QString::fromStdString(lmrfake::lastSei()), data);
+        } else {
+            lmrSpinFor(400);
+            QCOMPARE(lmrfake::callCount("LMRHandleSEI"), 0);
+        }
+    }
+
+    void messageButtonNeedsABroadcast()
+    {
+        MainDialog *dialog = openWindow();
+        QVERIFY(dialog);
+        LMRAlertAnswerer answerer;
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("buttonMsg")), Qt::LeftButton);
+        QVERIFY(lmrWaitUntil([&answerer] { return !answerer.seen().isEmpty(); }));
+        QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Tips"),
+                        QStringLiteral("Please start to live first.")));
+        lmrSpinFor(200);
+        QVERIFY(!QFile::exists(viewerArgsFile()));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    return lmrRunMainTest<TestMainDialog>(argc, argv);
+}
+
+#include "tst_maindialog.moc"
