@@ -1,0 +1,266 @@
+// The live control panel on the engine double: clock, keys, source menu, volume pop-ups, tips.
+#include "livectrlpanel.h"
+#include "livetipswidget.h"
+#include "lmr_fake_control.h"
+#include "lmrdisplay.h"
+#include "lmrobsservice.h"
+#include "lmrverticalslider.h"
+#include "maintestsupport.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <memory>
+
+namespace {
+
+// Finds an action by its path of texts, e.g. {"Order", "Move Top"}.
+QAction *findAction(QMenu *menu, const QStringList &path)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() != path.first()) {
+            continue;
+        }
+        if (path.size() == 1) {
+            return action;
+        }
+        return action->menu() ? findAction(action->menu(), path.mid(1)) : nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestLiveCtrlPanel : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LiveCtrlPanel> m_panel;
+    LMRDisplay *m_display = nullptr;
+
+    static bool addImage(const char *name)
+    {
+        LMRImageSettings image{};
+        image.file = "/nonexistent/picture.png";
+        image.visible = 1;
+        return LMROBSService::instance()->createSource(LMR_SOURCE_IMAGE, QString::fromLatin1(name), &image, 1,
+                                                       -1) >= 0;
+    }
+
+    QPushButton *button(const char *name) const
+    {
+        return m_panel->findChild<QPushButton *>(QLatin1String(name));
+    }
+
+private slots:
+    void init()
+    {
+        lmrfake::reset();
+        LMROBSService::destroyInstance();
+        m_panel.reset(new LiveCtrlPanel);
+        m_display = new LMRDisplay(nullptr, Qt::FramelessWindowHint);
+        m_panel->setDisplay(m_display);
+        m_panel->resize(800, 500);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+        QCOMPARE(LMROBSService::instance()->initEngine(LMR_SCENE_NORMAL, 1920, 1080,
+                                                       static_cast<LMRWindowHandle>(m_display->winId()), 640,
+                                                       360, 0, QSize(), 1, {}, 0, 0, 1.0f),
+                 0);
+        m_panel->setMode(LiveCtrlPanel::LiveMode);
+        lmrfake::clearCalls();
+    }
+
+    void cleanup() { m_panel.reset(); }
+
+    void clockCountsWhileLiving()
+    {
+        m_panel->setLiving(true);
+        QCOMPARE(button("buttonStart")->text(), QStringLiteral("Stop"));
+        QCOMPARE(m_panel->durationText(), QStringLiteral("00:00:00"));
+        QVERIFY(lmrWaitUntil([this] { return m_panel->durationText() == QLatin1String("00:00:01"); }, 3000));
+        m_panel->setLiving(false);
+        QCOMPARE(button("buttonStart")->text(), QStringLiteral("Start"));
+        QCOMPARE(m_panel->durationText(), QStringLiteral("00:00:00"));
+        lmrSpinFor(1200);
+        QCOMPARE(m_panel->durationText(), QStringLiteral("00:00:00"));
+        // The next broadcast counts from zero again.
+        m_panel->setLiving(true);
+        QCOMPARE(m_panel->durationText(), QStringLiteral("00:00:00"));
+        QVERIFY(lmrWaitUntil([this] { return m_panel->durationText() == QLatin1String("00:00:01"); }, 3000));
+    }
+
+    void elapsedFormat_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << qint64(0) << "00:00:00";
+        QTest::newRow("hour minute second") << qint64(3725) << "01:02:05";
+        QTest::newRow("over a day") << qint64(100 * 3600 + 59) << "100:00:59";
+    }
+
+    void elapsedFormat()
+    {
+        QFETCH(qint64, seconds);
+        QTEST(LiveCtrlPanel::formatElapsed(seconds), "text");
+    }
+
+    void startButtonAsksForStartStop()
+    {
+        QSignalSpy spy(m_panel.get(), &LiveCtrlPanel::clickedStartStop);
+        QTest::mouseClick(button("buttonStart"), Qt::LeftButton);
+        QCOMPARE(spy.count(), 1);
+        m_panel->setStartEnabled(false);
+        QTest::mouseClick(button("buttonStart"), Qt::LeftButton);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void keysRemoveTheSelectedSource_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Delete") << int(Qt::Key_Delete);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+    }
+
+    void keysRemoveTheSelectedSource()
+    {
+        QFETCH(int, key);
+        QVERIFY(addImage("first"));
+        QVERIFY(addImage("second"));
+        QSignalSpy deleted(LMROBSService::instance(), &LMROBSService::obsDeletedSource);
+        QTest::keyClick(m_display, Qt::Key(key));
+        QCOMPARE(deleted.count(), 1);
+        QCOMPARE(deleted.first().first().toString(), QStringLiteral("second"));
+        QVERIFY(!lmrfake::hasSource("second"));
+        QVERIFY(lmrfake::hasSource("first"));
+        // Nothing selected: the keys remove nothing more.
+        QTest::keyClick(m_display, Qt::Key(key));
+        QCOMPARE(deleted.count(), 1);
+        QVERIFY(lmrfake::hasSource("first"));
+    }
+
+    void sourceMenuActs_data()
+    {
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("1:1") << QStringList{"1:1 Display"} << "LMRResumeDisplay"
+                             << "";
+        QTest::newRow("fullscreen") << QStringList{"Fullscreen Display"} << "LMRStretchToScreen"
+                                    << "";
+        QTest::newRow("move up") << QStringList{"Order", "Move Up"} << "LMRCurrentSourceMove"
+                                 << "0";
+        QTest::newRow("move down") << QStringList{"Order", "Move Down"} << "LMRCurrentSourceMove"
+                                   << "1";
+        QTest::newRow("move top") << QStringList{"Order", "Move Top"} << "LMRCurrentSourceMove"
+                                  << "2";
+        QTest::newRow("move bottom") << QStringList{"Order", "Move Bottom"} << "LMRCurrentSourceMove"
+                                     << "3";
+        QTest::newRow("rotate 90") << QStringList{"Rotate", "Rotate 90"} << "LMRRotate90CW"
+                                   << "";
+        QTest::newRow("rotate -90") << QStringList{"Rotate", "Rotate -90"} << "LMRRotate90CCW"
+                                    << "";
+        QTest::newRow("keep aspect") << QStringList{"Keep Aspect"} << "LMRSetBoundType"
+                                     << "2";
+        QTest::newRow("free transform") << QStringList{"Free Transform"} << "LMRSetBoundType"
+                                        << "1";
+        QTest::newRow("remove") << QStringList{"Remove"} << "LMRCurrentSourceRemove"
+                                << "";
+    }
+
+    void sourceMenuActs()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(QString, function);
+        QFETCH(QString, argument);
+        QVERIFY(addImage("bottom"));
+        QVERIFY(addImage("picture"));
+        lmrfake::clearCalls();
+        std::unique_ptr<QMenu> menu(m_panel->createSourceMenu(m_panel.get()));
+        QAction *action = findAction(menu.get(), path);
+        QVERIFY(action);
+        QVERIFY(action->isEnabled());
+        action->trigger();
+        QCOMPARE(lmrfake::callCount(function.toStdString()), 1);
+        QCOMPARE(QString::fromStdString(lmrfake::lastCall(function.toStdString()).arg(0)), argument);
+    }
+
+    void boundTypeIsRemembered()
+    {
+        QVERIFY(addImage("picture"));
+        std::unique_ptr<QMenu> menu(m_panel->createSourceMenu(m_panel.get()));
+        findAction(menu.get(), {"Keep Aspect"})->trigger();
+        QCOMPARE(LMROBSService::instance()->currentBoundType(), int(LMR_BOUND_KEEP_ASPECT));
+        std::unique_ptr<QMenu> again(m_panel->createSourceMenu(m_panel.get()));
+        QVERIFY(findAction(again.get(), {"Keep Aspect"})->isChecked());
+        QVERIFY(!findAction(again.get(), {"Free Transform"})->isChecked());
+    }
+
+    void editingWaitsForTheSelectors()
+    {
+        QVERIFY(addImage("picture"));
+        std::unique_ptr<QMenu> menu(m_panel->createSourceMenu(m_panel.get()));
+        QVERIFY(!findAction(menu.get(), {"Edit"})->isEnabled());
+        for (const char *tool :
+             {"pushButtonCamera", "pushButtonSource", "pushButtonClip", "pushButtonPicture", "pushButtonText",
+              "pushButtonTheme", "pushButtonManage"}) {
+            QVERIFY2(button(tool) && !button(tool)->isEnabled(), tool);
+        }
+    }
+
+    void microphoneSliderMutesAtZero()
+    {
+        QTest::mouseClick(button("buttonMicro"), Qt::LeftButton);
+        QVERIFY(m_panel->microSlider());
+        m_panel->microSlider()->setValue(0);
+        QCOMPARE(lmrfake::lastCall("LMRSetAuxVolLevel").intArg(0), 0);
+        QCOMPARE(lmrfake::lastCall("LMRSetAuxMute").intArg(0), 1);
+        m_panel->microSlider()->setValue(35);
+        QCOMPARE(lmrfake::lastCall("LMRSetAuxVolLevel").intArg(0), 35);
+        QCOMPARE(lmrfake::lastCall("LMRSetAuxMute").intArg(0), 0);
+        QTest::mouseClick(button("buttonMicro"), Qt::LeftButton);
+        QVERIFY(lmrWaitUntil([this] { return !m_panel->microSlider(); }, 2000));
+        // It opens again with the engine's current level.
+        QTest::mouseClick(button("buttonMicro"), Qt::LeftButton);
+        QVERIFY(m_panel->microSlider());
+        QCOMPARE(m_panel->microSlider()->value(), 35);
+    }
+
+    void soundSliderStoresTheOutputVolume()
+    {
+        lmrApp->outputVolume(50);
+        QTest::mouseClick(button("buttonSound"), Qt::LeftButton);
+        QVERIFY(m_panel->soundSlider());
+        QCOMPARE(m_panel->soundSlider()->value(), 50);
+        m_panel->soundSlider()->setValue(0);
+        QCOMPARE(lmrfake::lastCall("LMRSetOutputVolLevel").intArg(0), 0);
+        QCOMPARE(lmrfake::lastCall("LMRSetOutputMute").intArg(0), 1);
+        QCOMPARE(lmrApp->outputVolume(), 0);
+        m_panel->soundSlider()->setValue(70);
+        QCOMPARE(lmrfake::lastCall("LMRSetOutputMute").intArg(0), 0);
+        lmrApp->appSettings()->sync();
+        QCOMPARE(lmrApp->appSettings()->value(QStringLiteral("Output/OutputVolume")).toInt(), 70);
+    }
+
+    void tipsFollowTheScene()
+    {
+        QVERIFY(lmrWaitUntil([this] { return m_panel->tipsWidget()->isVisible(); }));
+        QVERIFY(addImage("picture"));
+        QVERIFY(lmrWaitUntil([this] { return !m_panel->tipsWidget()->isVisible(); }));
+        LMROBSService::instance()->selectSource(QStringLiteral("picture"));
+        LMROBSService::instance()->removeCurrentSource();
+        QVERIFY(lmrWaitUntil([this] { return m_panel->tipsWidget()->isVisible(); }));
+        m_panel->setMode(LiveCtrlPanel::DirectorMode);
+        QVERIFY(!m_panel->tipsWidget()->isVisible());
+        QVERIFY(!m_panel->isVisible());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    return lmrRunMainTest<TestLiveCtrlPanel>(argc, argv);
+}
+
+#include "tst_livectrlpanel.moc"
