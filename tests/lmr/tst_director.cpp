@@ -1,0 +1,714 @@
+// Director mode of the engine: a preview scene the user edits, a program scene that goes on air, five
+// slots laid out by templates. What goes on air is checked on the stream a local RTMP server receives.
+#include "lmrtestsupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+#include <lmr/lmr.h>
+#include <memory>
+
+namespace {
+
+// Output 640x360 on a 1920x1080 canvas: one output pixel is three canvas pixels.
+const int kOutW = 640, kOutH = 360;
+
+QByteArray slotName(int slot)
+{
+    return "LMR_PROGRAM_VIDEO_" + QByteArray::number(slot + 1);
+}
+
+QByteArray placeholderName(int slot)
+{
+    return "default_image_X" + QByteArray::number(slot + 1);
+}
+
+// Coarse colour of an encoded pixel: the encoder and the 4:2:0 chroma keep only the rough hue.
+QString colourName(const QColor &c)
+{
+    if (!c.isValid())
+        return "invalid";
+    const int r = c.red(), g = c.green(), b = c.blue();
+    const int hi = 150, lo = 90;
+    if (r > hi && g > hi && b > hi)
+        return "white";
+    if (r < 40 && g < 40 && b < 40)
+        return "black";
+    if (r > hi && g > hi && b < lo)
+        return "yellow";
+    if (r > hi && b > hi && g < lo)
+        return "magenta";
+    if (r > hi && g < lo && b < lo)
+        return "red";
+    if (g > 100 && r < lo && b < lo)
+        return "green";
+    if (b > hi && r < lo && g < lo)
+        return "blue";
+    return QString("other(%1,%2,%3)").arg(r).arg(g).arg(b);
+}
+
+QStringList sceneNames()
+{
+    char *names[LMR_MAX_LIST_ITEMS] = {};
+    int count = 0;
+    LMREnumSource(names, &count);
+    QStringList out;
+    for (int i = 0; i < count; ++i) {
+        out << QString::fromUtf8(names[i]);
+        free(names[i]);
+    }
+    return out;
+}
+
+QRect boxOf(const QByteArray &name)
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!LMRGetSourceTransformInfo(name.constData(), &x, &y, &w, &h))
+        return QRect();
+    return QRect(x, y, w, h);
+}
+
+bool shown(const QByteArray &name)
+{
+    int type = -1;
+    void *record = nullptr;
+    if (!LMRGetSourceSettingByName(name.constData(), &type, &record))
+        return false;
+    bool visible = false;
+    if (type == LMR_SOURCE_IMAGE)
+        visible = static_cast<LMRImageSettings *>(record)->visible;
+    else if (type == LMR_SOURCE_MEDIA)
+        visible = static_cast<LMRMediaSettings *>(record)->visible;
+    LMRDeleteSourceSetting(type, record);
+    return visible;
+}
+
+bool exists(const QByteArray &name)
+{
+    int type = -1;
+    void *record = nullptr;
+    if (!LMRGetSourceSettingByName(name.constData(), &type, &record))
+        return false;
+    LMRDeleteSourceSetting(type, record);
+    return true;
+}
+
+int addImage(const QByteArray &name, const QString &file, int position = -1)
+{
+    const QByteArray path = file.toUtf8();
+    LMRImageSettings r = {};
+    r.file = path.constData();
+    r.visible = 1;
+    r.boundType = LMR_BOUND_FREE;
+    return CreateSource(LMR_SOURCE_IMAGE, name.constData(), &r, 1, position);
+}
+
+int addClip(const QByteArray &name, const QString &file, int position)
+{
+    const QByteArray path = file.toUtf8();
+    LMRMediaSettings r = {};
+    r.input = path.constData();
+    r.isLocalFile = 1;
+    r.looping = 1;
+    r.visible = 1;
+    r.boundType = LMR_BOUND_KEEP_ASPECT;
+    return CreateSource(LMR_SOURCE_MEDIA, name.constData(), &r, 1, position);
+}
+
+// A looping clip of one colour.
+bool makeColourClip(const QString &path, const QString &colour)
+{
+    int code = -1;
+    runTool("ffmpeg",
+            {"-v", "error", "-y", "-f", "lavfi", "-i", QString("color=c=%1:size=320x180:rate=15").arg(colour),
+             "-t", "2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path},
+            60000, &code);
+    return code == 0 && QFile::exists(path);
+}
+
+// Times of a stream, measured from the moment the engine reported it connected.
+class StreamClock
+{
+public:
+    void start() { m_timer.start(); }
+    double now() const { return m_timer.elapsed() / 1000.0; }
+
+private:
+    QElapsedTimer m_timer;
+};
+
+} // namespace
+
+class TestDirector : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void dropPutsSlotIntoCell_data();
+    void dropPutsSlotIntoCell();
+    void dropSwapsCells();
+    void dropOutsideEveryCellChangesNothing();
+    void templateCellsOnAir_data();
+    void templateCellsOnAir();
+    void syncAndLiveDropReachTheStream();
+    void switchingModesKeepsTheStream();
+    void emptySlotsShowPlaceholders();
+    void slotSourcesAreSelectableWhenNotShown();
+    void slotValidity_data();
+    void slotValidity();
+    void removeSlotSource();
+    void slotPreviewDrawsItsSource();
+    void directorSurvivesRestart();
+    void directorSurvivesAudioFormatChange();
+
+private:
+    int start(int mode);
+    bool streamFor(const QByteArray &key, const std::function<void(const StreamClock &)> &during);
+    QString frameColour(const QString &flv, double at, int x, int y);
+    QString outputColourAt(const QString &flv, double at, const QPoint &canvasPoint);
+
+    QTemporaryDir m_media;
+    QString m_clip[4];
+    QString m_image[5];
+    QString m_white;
+    std::unique_ptr<QTemporaryDir> m_data;
+    RtmpServer m_server;
+    std::unique_ptr<QWidget> m_previewWidget, m_programWidget;
+};
+
+void TestDirector::initTestCase()
+{
+    QVERIFY(m_media.isValid());
+    const char *colours[] = {"blue", "red", "green", "yellow", "magenta"};
+    for (int i = 0; i < 4; ++i) {
+        m_clip[i] = m_media.filePath(QString("clip%1.mp4").arg(i));
+        QVERIFY(makeColourClip(m_clip[i], colours[i]));
+    }
+    for (int i = 0; i < 5; ++i) {
+        m_image[i] = m_media.filePath(QString("slot%1.png").arg(i));
+        QVERIFY(makeImage(m_image[i], colours[i], 320, 180));
+    }
+    m_white = m_media.filePath("white.png");
+    QVERIFY(makeImage(m_white, "white", 300, 300));
+    QVERIFY(m_server.start());
+
+    for (auto *w : {&m_previewWidget, &m_programWidget}) {
+        w->reset(new QWidget);
+        (*w)->setAttribute(Qt::WA_NativeWindow);
+        (*w)->resize(kOutW, kOutH);
+        (*w)->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w->get()));
+    }
+}
+
+int TestDirector::start(int mode)
+{
+    static char names[LMR_SLOT_COUNT][LMR_SLOT_NAME_SIZE];
+    for (int i = 0; i < LMR_SLOT_COUNT; ++i)
+        qstrncpy(names[i], slotName(i).constData(), LMR_SLOT_NAME_SIZE);
+    LMRInitParam p = {};
+    p.previewWindow = LMRWindowHandle(m_previewWidget->winId());
+    p.previewWidth = kOutW;
+    p.previewHeight = kOutH;
+    if (mode == LMR_SCENE_DIRECTOR) {
+        p.programWindow = LMRWindowHandle(m_programWidget->winId());
+        p.programWidth = kOutW;
+        p.programHeight = kOutH;
+    }
+    p.canvasWidth = 1920;
+    p.canvasHeight = 1080;
+    p.sceneMode = mode;
+    p.selectionCallback = &EngineEvents::onSelection;
+    p.eventCallback = &EngineEvents::onEvent;
+    p.userData = &EngineEvents::instance();
+    p.tpltMode = 1;
+    p.liveTpltMode = 1;
+    for (int i = 0; i < LMR_SLOT_COUNT; ++i)
+        p.slotNames[i] = names[i];
+    p.devicePixelRatio = 1.f;
+    int rc = LMRInit(&p);
+    if (rc == LMR_OK) {
+        Profile profile;
+        profile.resolution = "640*360";
+        profile.frameRate = "15";
+        profile.bitrate = 400;
+        profile.apply();
+    }
+    return rc;
+}
+
+void TestDirector::init()
+{
+    m_data.reset(new QTemporaryDir);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_data->path()));
+    EngineEvents::instance().clear();
+    const bool normal = QByteArray(QTest::currentTestFunction()) == "switchingModesKeepsTheStream";
+    QCOMPARE(start(normal ? LMR_SCENE_NORMAL : LMR_SCENE_DIRECTOR), int(LMR_OK));
+}
+
+void TestDirector::cleanup()
+{
+    LMRUnInit();
+    m_data.reset();
+}
+
+// Streams under the key while `during` runs (clock zero = connected); false when the stream never
+// started or failed on the way.
+bool TestDirector::streamFor(const QByteArray &key, const std::function<void(const StreamClock &)> &during)
+{
+    EngineEvents::instance().clear();
+    if (setStreamTarget(m_server.url(), key) != LMR_OK || LMRStartStreaming() != LMR_OK)
+        return false;
+    if (!EngineEvents::instance().waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED, 20000))
+        return false;
+    StreamClock clock;
+    clock.start();
+    during(clock);
+    LMRStopStreaming();
+    EngineEvents::instance().waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED, 10000);
+    for (const auto &e : EngineEvents::instance().events())
+        if (e.first == LMR_EVENT_TYPE_STREAM && e.second < 0)
+            return false;
+    // The server closes the recording shortly after the publisher leaves.
+    return waitUntil([&] { return probe(m_server.recordingOf(key)).duration > 0; }, 10000);
+}
+
+QString TestDirector::frameColour(const QString &flv, double at, int x, int y)
+{
+    int w = 0, h = 0;
+    QByteArray rgb = grabFrame(flv, at, &w, &h);
+    if (rgb.isEmpty())
+        return "no frame";
+    return colourName(pixelAt(rgb, w, x * w / kOutW, y * h / kOutH));
+}
+
+QString TestDirector::outputColourAt(const QString &flv, double at, const QPoint &canvasPoint)
+{
+    return frameColour(flv, at, canvasPoint.x() * kOutW / 1920, canvasPoint.y() * kOutH / 1080);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Templates and drops (the preview scene's boxes, canvas pixels)
+
+void TestDirector::dropPutsSlotIntoCell_data()
+{
+    QTest::addColumn<int>("tplt");
+    QTest::addColumn<QPoint>("drop"); // preview widget pixels (640x360 shows the 1920x1080 canvas)
+    QTest::addColumn<QRect>("cell");  // canvas pixels
+
+    QTest::newRow("full frame") << 1 << QPoint(320, 180) << QRect(0, 0, 1920, 1080);
+    QTest::newRow("full frame, corner") << 1 << QPoint(639, 359) << QRect(0, 0, 1920, 1080);
+    QTest::newRow("side by side, left") << 2 << QPoint(100, 300) << QRect(0, 0, 960, 1080);
+    QTest::newRow("side by side, right") << 2 << QPoint(330, 20) << QRect(960, 0, 960, 1080);
+    QTest::newRow("picture in picture, main") << 3 << QPoint(100, 100) << QRect(0, 0, 1920, 1080);
+    QTest::newRow("picture in picture, inset") << 3 << QPoint(560, 310) << QRect(1404, 774, 480, 270);
+    QTest::newRow("grid, top left") << 4 << QPoint(10, 10) << QRect(0, 0, 960, 540);
+    QTest::newRow("grid, top right") << 4 << QPoint(630, 10) << QRect(960, 0, 960, 540);
+    QTest::newRow("grid, bottom left") << 4 << QPoint(10, 350) << QRect(0, 540, 960, 540);
+    QTest::newRow("grid, bottom right") << 4 << QPoint(400, 200) << QRect(960, 540, 960, 540);
+}
+
+void TestDirector::dropPutsSlotIntoCell()
+{
+    QFETCH(int, tplt);
+    QFETCH(QPoint, drop);
+    QFETCH(QRect, cell);
+    for (int i = 0; i < LMR_SLOT_COUNT; ++i)
+        QVERIFY(addImage(slotName(i), m_image[i], i) >= 0);
+    LMRSetTemplate(tplt);
+    // The fifth slot is in no cell of any template until it is dropped.
+    QVERIFY(!shown(slotName(4)));
+    QCOMPARE(LMRDragSource2Preview(4, drop.x(), drop.y()), int(LMR_OK));
+    QVERIFY(shown(slotName(4)));
+    QCOMPARE(boxOf(slotName(4)), cell);
+}
+
+void TestDirector::dropSwapsCells()
+{
+    for (int i = 0; i < LMR_SLOT_COUNT; ++i)
+        QVERIFY(addImage(slotName(i), m_image[i], i) >= 0);
+    LMRSetTemplate(4);
+    const QRect topLeft(0, 0, 960, 540), bottomRight(960, 540, 960, 540);
+    QCOMPARE(boxOf(slotName(0)), topLeft);
+    QCOMPARE(boxOf(slotName(3)), bottomRight);
+
+    // Slot 4 (bottom right) onto the top-left cell: slot 1 takes the bottom-right cell.
+    QCOMPARE(LMRDragSource2Preview(3, 100, 100), int(LMR_OK));
+    QCOMPARE(boxOf(slotName(3)), topLeft);
+    QCOMPARE(boxOf(slotName(0)), bottomRight);
+
+    // A slot shown nowhere pushes the cell's slot out of the layout.
+    QCOMPARE(LMRDragSource2Preview(4, 100, 100), int(LMR_OK));
+    QCOMPARE(boxOf(slotName(4)), topLeft);
+    QVERIFY(!shown(slotName(3)));
+    QVERIFY(shown(slotName(0)));
+
+    // Back to one cell and to the grid: the cells keep their slots.
+    LMRSetTemplate(1);
+    QCOMPARE(boxOf(slotName(4)), QRect(0, 0, 1920, 1080));
+    QVERIFY(!shown(slotName(1)));
+    LMRSetTemplate(4);
+    QCOMPARE(boxOf(slotName(4)), topLeft);
+    QCOMPARE(boxOf(slotName(0)), bottomRight);
+}
+
+void TestDirector::dropOutsideEveryCellChangesNothing()
+{
+    for (int i = 0; i < LMR_SLOT_COUNT; ++i)
+        QVERIFY(addImage(slotName(i), m_image[i], i) >= 0);
+    LMRSetTemplate(2);
+    QVERIFY(LMRDragSource2Preview(4, -20, 100) < 0);
+    QVERIFY(LMRDragSource2Preview(4, 700, 100) < 0);
+    QVERIFY(LMRDragSource2Preview(LMR_SLOT_COUNT, 100, 100) < 0);
+    QVERIFY(LMRDragSource2Preview(-1, 100, 100) < 0);
+    QVERIFY(!shown(slotName(4)));
+    QCOMPARE(boxOf(slotName(0)), QRect(0, 0, 960, 1080));
+    QCOMPARE(boxOf(slotName(1)), QRect(960, 0, 960, 1080));
+}
+
+// ---------------------------------------------------------------------------------------------
+// On air
+
+void TestDirector::templateCellsOnAir_data()
+{
+    QTest::addColumn<int>("tplt");
+    QTest::addColumn<QList<QPoint>>("points"); // canvas pixels
+    QTest::addColumn<QStringList>("colours");
+
+    // Slots 1-4 are blue, red, green and yellow 16:9 pictures.
+    QTest::newRow("full frame") << 1 << QList<QPoint>{{960, 540}, {60, 60}} << QStringList{"blue", "blue"};
+    // 16:9 content in a half-width cell is letterboxed: black above and below.
+    QTest::newRow("side by side") << 2 << QList<QPoint>{{480, 540}, {1440, 540}, {480, 120}, {1440, 960}}
+                                  << QStringList{"blue", "red", "black", "black"};
+    QTest::newRow("picture in picture")
+        << 3 << QList<QPoint>{{700, 400}, {1644, 909}, {1300, 909}} << QStringList{"blue", "red", "blue"};
+    QTest::newRow("grid") << 4 << QList<QPoint>{{480, 270}, {1440, 270}, {480, 810}, {1440, 810}}
+                          << QStringList{"blue", "red", "green", "yellow"};
+}
+
+void TestDirector::templateCellsOnAir()
+{
+    QFETCH(int, tplt);
+    QFETCH(QList<QPoint>, points);
+    QFETCH(QStringList, colours);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(addImage(slotName(i), m_image[i], i) >= 0);
+    LMRSetTemplate(tplt);
+    LMRSync();
+    const QByteArray key = "tplt" + QByteArray::number(tplt);
+    QVERIFY(streamFor(key, [](const StreamClock &) { sleepMs(2500); }));
+    QStringList seen;
+    for (const QPoint &p : points)
+        seen << outputColourAt(m_server.recordingOf(key), 1.5, p);
+    QCOMPARE(seen, colours);
+}
+
+void TestDirector::syncAndLiveDropReachTheStream()
+{
+    // Videos in slots 1-3; the program starts with slot 1 full frame.
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(addClip(slotName(i), m_clip[i], i) >= 0);
+    // An overlay drawn in the preview (top-left corner) goes on air with the next sync.
+    QVERIFY(addImage("overlay", m_white) >= 0);
+    QVERIFY(LMRSetSourceTransformInfo("overlay", 0, 0, 300, 300));
+    sleepMs(800); // first frames of the clips
+
+    double dropAt = 0, syncAt = 0, liveAt = 0, endAt = 0;
+    QVERIFY(streamFor("sync", [&](const StreamClock &clock) {
+        sleepMs(1500);
+        dropAt = clock.now();
+        QCOMPARE(LMRDragSource2Preview(1, 320, 180), int(LMR_OK));
+        sleepMs(1800);
+        syncAt = clock.now();
+        LMRSync();
+        sleepMs(1800);
+        liveAt = clock.now();
+        // Straight onto the program display: on air without a sync.
+        QCOMPARE(LMRDragSource2Live(2, 320, 180), int(LMR_OK));
+        sleepMs(1800);
+        endAt = clock.now();
+    }));
+    const QString flv = m_server.recordingOf("sync");
+    const QPoint centre(960, 540), corner(60, 60);
+    struct Phase
+    {
+        const char *what;
+        double at;
+        QString centre, corner;
+    } phases[] = {{"before the drop", dropAt / 2, "blue", "blue"},
+                  {"dropped on the preview only", (dropAt + syncAt) / 2 + 0.3, "blue", "blue"},
+                  {"after sync", (syncAt + liveAt) / 2 + 0.3, "red", "white"},
+                  {"dropped on the program", (liveAt + endAt) / 2 + 0.3, "green", "white"}};
+    for (const Phase &p : phases) {
+        QCOMPARE(outputColourAt(flv, p.at, centre) + " " + p.what, p.centre + " " + p.what);
+        QCOMPARE(outputColourAt(flv, p.at, corner) + " " + p.what, p.corner + " " + p.what);
+    }
+}
+
+void TestDirector::switchingModesKeepsTheStream()
+{
+    // Normal mode: one magenta picture over the canvas. Slot 1 already holds a blue picture.
+    QVERIFY(addImage("normal", m_image[4]) >= 0);
+    QVERIFY(LMRSetSourceTransformInfo("normal", 0, 0, 1920, 1080));
+    QVERIFY(addImage(slotName(0), m_image[0], 0) >= 0);
+    QCOMPARE(sceneNames(), QStringList{"normal"});
+
+    double toDirector = 0, toNormal = 0, endAt = 0;
+    QStringList directorNames, normalNames;
+    QVERIFY(streamFor("switch", [&](const StreamClock &clock) {
+        sleepMs(1500);
+        toDirector = clock.now();
+        QCOMPARE(LMRSwitchScene(LMR_SCENE_DIRECTOR, LMRWindowHandle(m_programWidget->winId()), kOutW, kOutH),
+                 int(LMR_OK));
+        LMRSync();
+        directorNames = sceneNames();
+        sleepMs(1800);
+        toNormal = clock.now();
+        QCOMPARE(LMRSwitchScene(LMR_SCENE_NORMAL, 0, 0, 0), int(LMR_OK));
+        normalNames = sceneNames();
+        sleepMs(1800);
+        endAt = clock.now();
+    }));
+    // No stop and no failure while switching (streamFor fails on a negative event).
+    const auto events = EngineEvents::instance().events();
+    QCOMPARE(events.count(qMakePair(int(LMR_EVENT_TYPE_STREAM), int(LMR_EVENT_STOPPED))), 1);
+
+    QVERIFY(directorNames.contains(slotName(0)));
+    QVERIFY(!directorNames.contains("normal"));
+    QCOMPARE(normalNames, QStringList{"normal"});
+
+    const QString flv = m_server.recordingOf("switch");
+    const QPoint centre(960, 540);
+    QCOMPARE(outputColourAt(flv, toDirector / 2, centre), QString("magenta"));
+    QCOMPARE(outputColourAt(flv, (toDirector + toNormal) / 2 + 0.3, centre), QString("blue"));
+    QCOMPARE(outputColourAt(flv, (toNormal + endAt) / 2 + 0.3, centre), QString("magenta"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Slots
+
+void TestDirector::emptySlotsShowPlaceholders()
+{
+    // Nothing in any slot: each slot has its placeholder picture, which the engine supplies even when
+    // the application's picture file is missing.
+    for (int i = 0; i < LMR_SLOT_COUNT; ++i) {
+        LMRImageSettings r = {};
+        r.file = "/nonexistent/assets/notv.jpg";
+        r.visible = 0;
+        int rc = CreateSource(LMR_SOURCE_IMAGE, placeholderName(i).constData(), &r, 1, i);
+        QVERIFY2(rc >= 0 || rc == LMR_ERROR_EXISTS, qPrintable(QString::number(rc)));
+        QVERIFY(exists(placeholderName(i)));
+    }
+    LMRSetTemplate(4);
+    LMRSync();
+    QVERIFY(streamFor("empty", [](const StreamClock &) { sleepMs(2000); }));
+    for (const QPoint &p : {QPoint(480, 270), QPoint(1440, 270), QPoint(480, 810), QPoint(1440, 810)}) {
+        const QString c = outputColourAt(m_server.recordingOf("empty"), 1.2, p);
+        QVERIFY2(c != "black" && c != "no frame", qPrintable(c));
+    }
+
+    // A video replaces the placeholder in its slot's cell and gives it back when removed.
+    QVERIFY(addImage(slotName(1), m_image[1], 1) >= 0);
+    QVERIFY(sceneNames().contains(slotName(1)));
+    QVERIFY(!sceneNames().contains(placeholderName(1)));
+    QCOMPARE(LMRRemoveSourceX(1), int(LMR_OK));
+    QVERIFY(sceneNames().contains(placeholderName(1)));
+    QCOMPARE(boxOf(placeholderName(1)), QRect(960, 0, 960, 540));
+}
+
+void TestDirector::slotSourcesAreSelectableWhenNotShown()
+{
+    // Template 1 shows slot 1 only; a selector editing slot 4 still selects it (its filters must reach it).
+    for (int i = 0; i < LMR_SLOT_COUNT; ++i)
+        QVERIFY(addImage(slotName(i), m_image[i], i) >= 0);
+    EngineEvents::instance().clear();
+    LMRSourcesItemSelectionChanged(slotName(3).constData());
+    QCOMPARE(EngineEvents::instance().selections(), QStringList{QString(slotName(3))});
+
+    LMRColorFilterSettings f = {};
+    f.color = 0xFFFFFF;
+    f.opacity = 50;
+    QCOMPARE(UpdateFilterSetting(LMR_FILTER_COLOR, &f, "opaque", nullptr), int(LMR_OK));
+    LMRColorFilterSettings back = {};
+    QVERIFY(LMRGetFilterSettingByName("opaque", LMR_FILTER_COLOR, &back, slotName(3).constData()));
+    QCOMPARE(back.opacity, 50);
+}
+
+void TestDirector::slotValidity_data()
+{
+    QTest::addColumn<int>(
+        "kind"); // 0 local clip, 1 clip deleted afterwards, 2 stream not answering, 3 camera gone
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("playing clip") << 0 << int(LMR_OK) << true;
+    QTest::newRow("clip deleted") << 1 << int(LMR_OK) << false;
+    QTest::newRow("stream still connecting") << 2 << int(LMR_OK) << true;
+    QTest::newRow("camera unplugged") << 3 << int(LMR_OK) << false;
+}
+
+void TestDirector::slotValidity()
+{
+    QFETCH(int, kind);
+    QFETCH(int, result);
+    QFETCH(bool, valid);
+    const QByteArray name = slotName(2);
+    if (kind == 0 || kind == 1) {
+        const QString copy = m_media.filePath("copy.mp4");
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(m_clip[0], copy));
+        QVERIFY(addClip(name, copy, 2) >= 0);
+        if (kind == 1) {
+            QVERIFY(QFile::remove(copy));
+        } else {
+            waitUntil([&] { return boxOf(name).isValid(); }, 3000);
+        }
+    } else if (kind == 2) {
+        const QByteArray url = "rtmp://127.0.0.1:" + QByteArray::number(freeTcpPort()) + "/live/none";
+        LMRMediaSettings r = {};
+        r.input = url.constData();
+        r.isLocalFile = 0;
+        r.visible = 1;
+        QVERIFY(CreateSource(LMR_SOURCE_MEDIA, name.constData(), &r, 1, 2) >= 0);
+    } else {
+        LMRCameraSettings r = {};
+        r.deviceId = "/dev/video-unplugged";
+        r.deviceName = "Gone";
+        r.resolutionType = 0;
+        r.visible = 1;
+        QVERIFY(CreateSource(LMR_SOURCE_CAMERA, name.constData(), &r, 1, 2) >= 0);
+    }
+    sleepMs(500);
+    bool isValid = !valid;
+    QCOMPARE(LMRGetSourceXValidity(name.constData(), &isValid), result);
+    QCOMPARE(isValid, valid);
+
+    // A name the engine does not know.
+    isValid = true;
+    QCOMPARE(LMRGetSourceXValidity("LMR_PROGRAM_VIDEO_5", &isValid), int(LMR_ERROR_NOT_FOUND));
+    QVERIFY(!isValid);
+}
+
+void TestDirector::removeSlotSource()
+{
+    QVERIFY(addImage(slotName(0), m_image[0], 0) >= 0);
+    QVERIFY(addImage(slotName(1), m_image[1], 1) >= 0);
+    LMRSourcesItemSelectionChanged(slotName(0).constData());
+    EngineEvents::instance().clear();
+
+    QCOMPARE(LMRRemoveSourceX(0), int(LMR_OK));
+    QVERIFY(!exists(slotName(0)));
+    QVERIFY(!sceneNames().contains(slotName(0)));
+    // It was the current source: nothing is selected now, and that is reported.
+    QCOMPARE(EngineEvents::instance().selections(), QStringList{QString()});
+    // The other slot is untouched.
+    QVERIFY(exists(slotName(1)));
+
+    QCOMPARE(LMRRemoveSourceX(0), int(LMR_ERROR_NOT_FOUND));
+    QVERIFY(LMRRemoveSourceX(LMR_SLOT_COUNT) < 0);
+    QVERIFY(LMRRemoveSourceX(-1) < 0);
+    QVERIFY(exists(slotName(1)));
+}
+
+void TestDirector::slotPreviewDrawsItsSource()
+{
+    QWidget window;
+    window.setAttribute(Qt::WA_NativeWindow);
+    window.resize(160, 90);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(addImage(slotName(0), m_image[0], 0) >= 0);
+    QVERIFY(addImage(slotName(1), m_image[1], 1) >= 0);
+
+    auto centreColour = [&] {
+        QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+        return colourName(shot.pixelColor(shot.width() / 2, shot.height() / 2));
+    };
+    const LMRWindowHandle handle = LMRWindowHandle(window.winId());
+    QCOMPARE(LMRCreatePreview(slotName(0).constData(), 0, handle, 160, 90), int(LMR_OK));
+    QVERIFY2(waitUntil([&] { return centreColour() == "blue"; }, 5000), qPrintable(centreColour()));
+    // The same slot's preview again, now of another source: it replaces the first.
+    QCOMPARE(LMRCreatePreview(slotName(1).constData(), 0, handle, 160, 90), int(LMR_OK));
+    QVERIFY2(waitUntil([&] { return centreColour() == "red"; }, 5000), qPrintable(centreColour()));
+    LMRDestroyPreview(0);
+    LMRDestroyPreview(0); // twice is harmless
+
+    QCOMPARE(LMRCreatePreview("nothing", 1, handle, 160, 90), int(LMR_ERROR_NOT_FOUND));
+    QVERIFY(LMRCreatePreview(slotName(0).constData(), LMR_SLOT_COUNT, handle, 160, 90) < 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keeping the director's work
+
+void TestDirector::directorSurvivesRestart()
+{
+    QVERIFY(addImage(slotName(0), m_image[0], 0) >= 0);
+    QVERIFY(addImage(slotName(1), m_image[1], 1) >= 0);
+    QVERIFY(addImage(slotName(2), m_image[2], 2) >= 0);
+    QVERIFY(addImage("logo", m_white) >= 0);
+    QVERIFY(LMRSetSourceTransformInfo("logo", 100, 50, 200, 200));
+    LMRSetTemplate(2);
+    QCOMPARE(LMRDragSource2Preview(1, 100, 100), int(LMR_OK)); // slot 2 left, slot 1 right
+    QCOMPARE(LMRSave(), int(LMR_OK));
+    LMRUnInit();
+
+    // The application still lists slots 1 and 2 as holding videos, no longer slot 3.
+    static char names[LMR_SLOT_COUNT][LMR_SLOT_NAME_SIZE] = {"LMR_PROGRAM_VIDEO_1", "LMR_PROGRAM_VIDEO_2",
+                                                             "default_image_X3", "default_image_X4",
+                                                             "default_image_X5"};
+    LMRInitParam p = {};
+    p.previewWindow = LMRWindowHandle(m_previewWidget->winId());
+    p.previewWidth = kOutW;
+    p.previewHeight = kOutH;
+    p.programWindow = LMRWindowHandle(m_programWidget->winId());
+    p.programWidth = kOutW;
+    p.programHeight = kOutH;
+    p.canvasWidth = 1920;
+    p.canvasHeight = 1080;
+    p.sceneMode = LMR_SCENE_DIRECTOR;
+    p.tpltMode = 2;
+    p.liveTpltMode = 1;
+    for (int i = 0; i < LMR_SLOT_COUNT; ++i)
+        p.slotNames[i] = names[i];
+    p.devicePixelRatio = 1.f;
+    QCOMPARE(LMRInit(&p), int(LMR_OK));
+
+    QVERIFY(exists(slotName(0)));
+    QVERIFY(exists(slotName(1)));
+    QVERIFY(!exists(slotName(2)));
+    QCOMPARE(boxOf(slotName(1)), QRect(0, 0, 960, 1080));
+    QCOMPARE(boxOf(slotName(0)), QRect(960, 0, 960, 1080));
+    QCOMPARE(boxOf("logo"), QRect(100, 50, 200, 200));
+}
+
+void TestDirector::directorSurvivesAudioFormatChange()
+{
+    QVERIFY(addImage(slotName(0), m_image[0], 0) >= 0);
+    QVERIFY(addImage("logo", m_white) >= 0);
+    QVERIFY(LMRSetSourceTransformInfo("logo", 100, 50, 200, 200));
+    LMRSync();
+    Profile profile;
+    profile.resolution = "640*360";
+    profile.sampleRate = 48000;
+    QCOMPARE(profile.apply(), int(LMR_OK));
+
+    QVERIFY(exists(slotName(0)));
+    QVERIFY(sceneNames().contains(slotName(0)));
+    QCOMPARE(boxOf("logo"), QRect(100, 50, 200, 200));
+    QCOMPARE(boxOf(slotName(0)), QRect(0, 0, 1920, 1080));
+    // The program still carries the overlay and the slot.
+    QVERIFY(streamFor("audio", [](const StreamClock &) { sleepMs(2000); }));
+    QCOMPARE(outputColourAt(m_server.recordingOf("audio"), 1.0, QPoint(200, 150)), QString("white"));
+    QCOMPARE(outputColourAt(m_server.recordingOf("audio"), 1.0, QPoint(960, 540)), QString("blue"));
+}
+
+QTEST_MAIN(TestDirector)
+#include "tst_director.moc"
