@@ -253,6 +253,36 @@ bool makeClip(const QString &path, int seconds, int width, int height)
     return code == 0 && QFile::exists(path);
 }
 
+bool makeColourClip(const QString &path, const QString &color, int seconds)
+{
+    int code = -1;
+    runTool("ffmpeg",
+            {"-v",
+             "error",
+             "-y",
+             "-f",
+             "lavfi",
+             "-i",
+             QString("color=c=%1:size=640x360:rate=15").arg(color),
+             "-f",
+             "lavfi",
+             "-i",
+             "sine=frequency=330:sample_rate=44100",
+             "-t",
+             QString::number(seconds),
+             "-c:v",
+             "libx264",
+             "-preset",
+             "ultrafast",
+             "-pix_fmt",
+             "yuv420p",
+             "-c:a",
+             "aac",
+             path},
+            120000, &code);
+    return code == 0 && QFile::exists(path);
+}
+
 bool makeImage(const QString &path, const QString &color, int width, int height)
 {
     int code = -1;

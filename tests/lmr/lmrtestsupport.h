@@ -100,6 +100,8 @@ QColor pixelAt(const QByteArray &rgb, int width, int x, int y);
 
 // Test media made with ffmpeg.
 bool makeClip(const QString &path, int seconds, int width = 640, int height = 360);
+// A clip of one solid colour (ffmpeg colour syntax, e.g. "0xFF0000") with a tone.
+bool makeColourClip(const QString &path, const QString &color, int seconds);
 bool makeImage(const QString &path, const QString &color, int width, int height);
 
 QString runTool(const QString &program, const QStringList &args, int timeoutMs, int *exitCode = nullptr);
