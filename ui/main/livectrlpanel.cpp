@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTimer>
-#include <lmr/lmr.h>
 
 namespace {
 
@@ -324,7 +323,7 @@ void LiveCtrlPanel::didSourceOrderChanged()
 {
     const int direction = actionData(sender());
     if (direction >= LMR_MOVE_UP && direction <= LMR_MOVE_BOTTOM) {
-        LMRCurrentSourceMove(direction);
+        LMROBSService::instance()->moveCurrentSource(direction);
     }
 }
 
@@ -335,9 +334,9 @@ void LiveCtrlPanel::didSourceRotationChanged()
         return;
     }
     if (action->data().toBool()) {
-        LMRRotate90CCW();
+        LMROBSService::instance()->rotate90CCW();
     } else {
-        LMRRotate90CW();
+        LMROBSService::instance()->rotate90CW();
     }
 }
 
@@ -348,9 +347,9 @@ void LiveCtrlPanel::didSourceDisplayChanged()
         return;
     }
     if (action->data().toBool()) {
-        LMRStretchToScreen();
+        LMROBSService::instance()->stretchToScreen();
     } else {
-        LMRResumeDisplay();
+        LMROBSService::instance()->resumeDisplay();
     }
 }
 
@@ -397,7 +396,7 @@ void LiveCtrlPanel::didClickedMicro()
     }
     int level = 0;
     bool muted = false;
-    LMRGetCurAuxVolLevel(&level, &muted);
+    LMROBSService::instance()->getCurAuxVolLevel(&level, &muted);
     m_microSlider = popupSlider(ui->buttonMicro, level);
     connect(m_microSlider.data(), &LMRVerticalSlider::valueChanged, this,
             &LiveCtrlPanel::didChangedAuxVolume);
@@ -405,16 +404,16 @@ void LiveCtrlPanel::didClickedMicro()
 
 void LiveCtrlPanel::didChangedOutputVolume(int value)
 {
-    LMRSetOutputVolLevel(value);
-    LMRSetOutputMute(value == 0);
+    LMROBSService::instance()->setOutputVolLevel(value);
+    LMROBSService::instance()->setOutputMute(value == 0);
     LumoraAssistantApp::instance()->outputVolume(value);
     setMutedLook(ui->buttonSound, value == 0);
 }
 
 void LiveCtrlPanel::didChangedAuxVolume(int value)
 {
-    LMRSetAuxVolLevel(value);
-    LMRSetAuxMute(value == 0);
+    LMROBSService::instance()->setAuxVolLevel(value);
+    LMROBSService::instance()->setAuxMute(value == 0);
     setMutedLook(ui->buttonMicro, value == 0);
 }
 

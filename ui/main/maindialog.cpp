@@ -29,7 +29,6 @@
 #include <QSettings>
 #include <QUrl>
 #include <QWindow>
-#include <lmr/lmr.h>
 
 namespace {
 
@@ -258,7 +257,7 @@ void MainDialog::didCreatedDisplay()
         app->initAudioDevices();
         app->applyOutputSettings(false);
     } else if (service->isInitialized()) {
-        LMRSwitchScene(LMR_SCENE_NORMAL, 0, 0, 0);
+        service->switchScene(LMR_SCENE_NORMAL, 0, 0, 0);
     } else {
         return;
     }
@@ -418,9 +417,9 @@ bool MainDialog::startStreaming()
     stream.flag = 0;
     LMROBSService::instance()->setNewSettings(LMR_SETTINGS_STREAM, &stream);
     // A failure to connect comes back as an engine event.
-    LMRStartStreaming();
+    LMROBSService::instance()->startStreaming();
     if (LumoraAssistantApp::instance()->recordEnabled()) {
-        LMRStartRecording();
+        LMROBSService::instance()->startRecording();
     }
     if (m_liveCtrlPanel) {
         m_liveCtrlPanel->setLiving(true);
@@ -488,9 +487,9 @@ void MainDialog::finishLive(const QString &scid)
     }
     const QString id = scid.isEmpty() ? currentScid() : scid;
     if (LumoraAssistantApp::instance()->recordEnabled()) {
-        LMRStopRecording();
+        LMROBSService::instance()->stopRecording();
     }
-    LMRStopStreaming();
+    LMROBSService::instance()->stopStreaming();
     m_statusTimer.stop();
     const QString member = memberId();
     if (usesCustomPush() || id.isEmpty() || member.isEmpty()) {
@@ -657,7 +656,7 @@ void MainDialog::didReceivedCommand(const QUrl &url)
     if (!LMRSeiCommand::parse(url, &command)) {
         return;
     }
-    LMRHandleSEI(command.data.constData(), command.data.size(), command.expiredIn);
+    LMROBSService::instance()->handleSEI(command.data, command.expiredIn);
 }
 
 // ---- title bar and account ----
@@ -777,7 +776,7 @@ void MainDialog::reject()
 void MainDialog::closeEvent(QCloseEvent *event)
 {
     if (LMROBSService::instance()->isInitialized()) {
-        LMRSave();
+        LMROBSService::instance()->save();
     }
     if (isLiving()) {
         event->ignore();
