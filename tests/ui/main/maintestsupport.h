@@ -13,8 +13,10 @@
 #include <QtTest>
 #include <functional>
 
+// `prepare` runs the start-up steps the test needs; by default only the settings files are opened.
 template <class TestObject>
-int lmrRunMainTest(int argc, char **argv, const QStringList &appArguments = QStringList())
+int lmrRunMainTest(int argc, char **argv, const QStringList &appArguments = QStringList(),
+                   const std::function<void(LumoraAssistantApp &)> &prepare = nullptr)
 {
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
@@ -34,7 +36,11 @@ int lmrRunMainTest(int argc, char **argv, const QStringList &appArguments = QStr
     appArgv.append(nullptr);
     int appArgc = storage.size();
     LumoraAssistantApp app(appArgc, appArgv.data());
-    app.openSettings();
+    if (prepare) {
+        prepare(app);
+    } else {
+        app.openSettings();
+    }
     TestObject test;
     return QTest::qExec(&test, argc, argv);
 }
