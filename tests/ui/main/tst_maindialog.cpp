@@ -589,6 +589,56 @@ private slots:
         }
     }
 
+    void signOut_data()
+    {
+        QTest::addColumn<bool>("signsInAgain");
+        QTest::addColumn<bool>("refusedPermission");
+        QTest::newRow("user card, signed in again") << true << false;
+        QTest::newRow("user card, sign-in cancelled") << false << false;
+        QTest::newRow("token refused on start") << true << true;
+    }
+
+    void signOut()
+    {
+        QFETCH(bool, signsInAgain);
+        QFETCH(bool, refusedPermission);
+        MainDialog *dialog = openWindow();
+        QVERIFY(dialog);
+        int logins = 0;
+        lmrApp->setLoginRunner([this, &logins, signsInAgain] {
+            ++logins;
+            // The previous user was signed out before the sign-in dialog runs.
+            if (LMRUserContext::instance()->user() || !LMRApiService::instance()->accessToken().isEmpty()) {
+                return false;
+            }
+            if (signsInAgain) {
+                signIn();
+            }
+            return signsInAgain;
+        });
+        LMRAlertAnswerer answerer;
+        if (refusedPermission) {
+            m_simulator->forceResult(PermissionPath, 406, QStringLiteral("token expired"));
+            QTest::mouseClick(startButton(dialog), Qt::LeftButton);
+        } else {
+            dialog->showUserCard(0);
+            QTest::mouseClick(dialog->userCard()->findChild<QPushButton *>(QStringLiteral("buttonLogout")),
+                              Qt::LeftButton);
+        }
+        QVERIFY(lmrWaitUntil([&logins] { return logins == 1; }));
+        if (refusedPermission) {
+            QVERIFY(isAlert(answerer.seen().value(0), QStringLiteral("Tips"),
+                            QStringLiteral("(406) - token expired")));
+        }
+        if (signsInAgain) {
+            QVERIFY(dialog->isVisible());
+            QVERIFY(lmrWaitUntil([dialog] { return dialog->userCard() && dialog->userCard()->isVisible(); }));
+        } else {
+            QVERIFY(lmrWaitUntil([dialog] { return !dialog->isVisible(); }));
+        }
+        lmrApp->setLoginRunner(nullptr);
+    }
+
     void messageButtonNeedsABroadcast()
     {
         MainDialog *dialog = openWindow();

@@ -1,0 +1,79 @@
+// The main window started with the advanced option: the console page and no message page.
+#include "lmr_fake_control.h"
+#include "lmrapiservice.h"
+#include "lmrobsservice.h"
+#include "lmrusercontext.h"
+#include "maindialog.h"
+#include "maintestsupport.h"
+
+#include <QFile>
+#include <QLabel>
+#include <memory>
+
+namespace {
+const QString ConsoleUrl = QStringLiteral("http://127.0.0.1:9/console?a=1");
+}
+
+class TestMainDialogAdvanced : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_files;
+
+    QStringList viewerArgs() const
+    {
+        QFile args(m_files.filePath(QStringLiteral("viewer.sh.args")));
+        return args.open(QIODevice::ReadOnly)
+                   ? QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts)
+                   : QStringList();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QFile viewer(m_files.filePath(QStringLiteral("viewer.sh")));
+        QVERIFY(viewer.open(QIODevice::WriteOnly));
+        viewer.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+        viewer.close();
+        viewer.setPermissions(viewer.permissions() | QFileDevice::ExeOwner);
+        LMRUserContext::instance()->setUserInfo(
+            QJsonObject{{QStringLiteral("login_member_id"), 10001},
+                        {QStringLiteral("accesstoken"), QStringLiteral("t")}});
+    }
+
+    void consoleOpensTheConsolePage()
+    {
+        MainDialog dialog;
+        dialog.setMessageViewerProgram(m_files.filePath(QStringLiteral("viewer.sh")));
+        dialog.show();
+        auto *console = dialog.findChild<QLabel *>(QStringLiteral("labelConsole"));
+        QVERIFY(console->isVisible());
+        QTest::mouseClick(console, Qt::LeftButton);
+        QVERIFY(lmrWaitUntil([this] { return viewerArgs().size() == 2; }));
+        QCOMPARE(viewerArgs(), (QStringList{QStringLiteral("--advurl"), ConsoleUrl}));
+    }
+
+    void noMessagePageWithTheAdvancedOption()
+    {
+        MainDialog dialog;
+        dialog.setMessageViewerProgram(m_files.filePath(QStringLiteral("viewer.sh")));
+        QFile::remove(m_files.filePath(QStringLiteral("viewer.sh.args")));
+        LMRUserContext::instance()->setCurrentLive({{QStringLiteral("scid"), QStringLiteral("SC1")}});
+        LMRUserContext::instance()->setStreaming(true);
+        dialog.startMessageViewer();
+        lmrSpinFor(300);
+        QCOMPARE(dialog.messageProcess()->state(), QProcess::NotRunning);
+        QVERIFY(viewerArgs().isEmpty());
+        LMRUserContext::instance()->setStreaming(false);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    return lmrRunMainTest<TestMainDialogAdvanced>(
+        argc, argv,
+        {QStringLiteral("-advconfig"), QStringLiteral("1"), QStringLiteral("-advurl"), ConsoleUrl});
+}
+
+#include "tst_maindialogadvanced.moc"
