@@ -53,13 +53,10 @@ QSettings *appSettings()
     return LumoraAssistantApp::instance()->appSettings();
 }
 
+// The message viewer lies beside this program (Windows adds ".exe" when it starts it).
 QString defaultViewerProgram()
 {
-#ifdef Q_OS_WIN
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/LuMessage.exe");
-#else
     return QCoreApplication::applicationDirPath() + QStringLiteral("/LuMessage");
-#endif
 }
 
 } // namespace
