@@ -472,7 +472,7 @@ int Engine::addSource(int type, const std::string &name, obs_data_t *config, boo
     if (type == LMR_SOURCE_TEXT) {
         // Text measures itself on the next video frame; wait for it so that the new source is
         // placed (and reported) at its real size.
-        for (int i = 0; i < 60 && !obs_source_get_width(src); ++i)
+        for (int i = 0; i < 200 && !obs_source_get_width(src); ++i)
             os_sleep_ms(5);
     }
     SceneItem *si = editScene().find(name);
