@@ -1,4 +1,5 @@
 #include "apireceiver.h"
+#include "apitestbench.h"
 #include "httpcapture.h"
 #include "lmrapiservice.h"
 
@@ -58,7 +59,7 @@ class TestApiTransport : public QObject
 {
     Q_OBJECT
 
-    QSharedPointer<QNetworkAccessManager> m_manager;
+    ApiTestBench m_bench;
     HttpCapture *m_server = nullptr;
 
     LMRApiService *api() { return LMRApiService::instance(); }
@@ -66,20 +67,11 @@ class TestApiTransport : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_manager.reset(new QNetworkAccessManager);
-        m_server = new HttpCapture(this);
-        QVERIFY(m_server->listen());
-        api()->setNetworkManager(m_manager);
-        api()->setBaseHost(m_server->baseUrl());
-        api()->setAccessToken("tok");
+        m_server = m_bench.start("tok");
+        QVERIFY(m_server);
     }
 
-    void cleanup()
-    {
-        delete m_server;
-        delete LMRApiService::instance();
-        m_manager.reset();
-    }
+    void cleanup() { m_bench.stop(); }
 
     void signedRequestOnTheWire()
     {

@@ -1,12 +1,12 @@
 // The application object started with "-advconfig 1": custom push parameters reach the engine.
 #include "lmr_fake_control.h"
 #include "lmrapiservice.h"
+#include "lmrapptest.h"
 #include "lumoraassistantapp.h"
 
 #include <QJsonDocument>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class TestAdvancedOutput : public QObject
@@ -103,26 +103,14 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-
-    char arg0[] = "LumoraAssistant";
-    char arg1[] = "-advconfig";
-    char arg2[] = "1";
-    char arg3[] = "--apihost";
-    char arg4[] = "http://127.0.0.1:9";
-    char *appArgv[] = {arg0, arg1, arg2, arg3, arg4, nullptr};
-    int appArgc = 5;
-    LumoraAssistantApp app(appArgc, appArgv);
-    app.initialiseNetwork();
-    app.openSettings();
-
-    TestAdvancedOutput test;
-    const int result = QTest::qExec(&test, argc, argv);
-    app.shutdown();
-    return result;
+    LMRAppTestOptions options;
+    options.arguments = QStringList{"-advconfig", "1", "--apihost", "http://127.0.0.1:9"};
+    options.prepare = [](LumoraAssistantApp &app) {
+        app.initialiseNetwork();
+        app.openSettings();
+    };
+    options.shutdown = true;
+    return lmrRunAppTest<TestAdvancedOutput>(argc, argv, options);
 }
 
 #include "tst_advancedoutput.moc"

@@ -2,6 +2,7 @@
 #include "lmr_fake_control.h"
 #include "lmralertanswerer.h"
 #include "lmrapiservice.h"
+#include "lmrapptest.h"
 #include "lmrplatformsimulator.h"
 #include "lmruser.h"
 #include "lmrusercontext.h"
@@ -594,29 +595,16 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    // Everything the program writes goes to a private folder.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-
-    char arg0[] = "LumoraAssistant";
-    char arg1[] = "-apihost";
-    char arg2[] = "";
-    char arg3[] = "-advconfig";
-    char arg4[] = "true";
-    char *appArgv[] = {arg0, arg1, arg2, arg3, arg4, nullptr};
-    int appArgc = 5;
-    LumoraAssistantApp app(appArgc, appArgv);
     Q_INIT_RESOURCE(lmrresources);
-    app.initialiseNetwork();
-    app.initialiseStyleAndLanguage();
-    app.openSettings();
-
-    TestLumoraAssistantApp test;
-    const int result = QTest::qExec(&test, argc, argv);
-    app.shutdown();
-    return result;
+    LMRAppTestOptions options;
+    options.arguments = QStringList{"-apihost", "", "-advconfig", "true"};
+    options.prepare = [](LumoraAssistantApp &app) {
+        app.initialiseNetwork();
+        app.initialiseStyleAndLanguage();
+        app.openSettings();
+    };
+    options.shutdown = true;
+    return lmrRunAppTest<TestLumoraAssistantApp>(argc, argv, options);
 }
 
 #include "tst_lumoraassistantapp.moc"

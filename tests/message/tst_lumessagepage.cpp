@@ -1,4 +1,5 @@
 // The viewer on the platform's interactive-message page, as served by the platform simulator.
+#include "browserhandoff.h"
 #include "lmrapiservice.h"
 #include "lmrcommandchannel.h"
 #include "lmrplatformsimulator.h"
@@ -9,15 +10,6 @@
 #include <QDesktopServices>
 #include <QTemporaryDir>
 #include <QtTest>
-
-class BrowserHandOff : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 class TestLuMessagePage : public QObject
 {

@@ -1,3 +1,4 @@
+#include "browserhandoff.h"
 #include "lmrcommandchannel.h"
 #include "lumessage.h"
 #include "luwebpage.h"
@@ -13,16 +14,6 @@
 #include <QtTest>
 
 namespace {
-// Stands in for the user's browser.
-class BrowserHandOff : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
-
 const char *Page =
     "<!DOCTYPE html><html><body>"
     "<a id='sei' "

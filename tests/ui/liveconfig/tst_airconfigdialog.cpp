@@ -3,10 +3,11 @@
 #include "airconfigdialog.h"
 #include "lmralertanswerer.h"
 #include "lmrapiservice.h"
+#include "lmrapptest.h"
 #include "lmrplatformsimulator.h"
+#include "lmrtestwait.h"
 #include "lmrusercontext.h"
 #include "lumoraassistantapp.h"
-#include "uitestmain.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -578,7 +579,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    return lmrRunUiTest<TestAirConfigDialog>(argc, argv);
+    return lmrRunAppTest<TestAirConfigDialog>(argc, argv);
 }
 
 #include "tst_airconfigdialog.moc"

@@ -1,11 +1,12 @@
 // The QR-code sign-in against the simulated platform: polling, renewal, warnings, acceptance.
 #include "lmralertanswerer.h"
 #include "lmrapiservice.h"
+#include "lmrapptest.h"
 #include "lmrplatformsimulator.h"
+#include "lmrtestwait.h"
 #include "lmrusercontext.h"
 #include "logincode.h"
 #include "logindialog.h"
-#include "uitestmain.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -38,13 +39,6 @@ private:
 
     int pollCount() const { return m_sim.requests(CheckPath).size(); }
 
-    // exec() with a guard: a dialog that never closes by itself is rejected after `ms`.
-    static int execWithin(LoginDialog &dialog, int ms)
-    {
-        QTimer::singleShot(ms, &dialog, [&dialog] { dialog.done(-1); });
-        return dialog.exec();
-    }
-
 private slots:
     void initTestCase()
     {
@@ -69,7 +63,7 @@ private slots:
     {
         m_sim.setQrPollsBeforeConfirm(0);
         LoginDialog dialog;
-        QCOMPARE(execWithin(dialog, 15000), int(QDialog::Accepted));
+        QCOMPARE(lmrExecWithin(dialog, 15000), int(QDialog::Accepted));
         const qint64 closedAt = m_clock.elapsed();
 
         QVERIFY(LoginCode::isWellFormed(dialog.loginCode()));
@@ -88,7 +82,7 @@ private slots:
     {
         m_sim.setQrPollsBeforeConfirm(1);
         LoginDialog dialog;
-        QCOMPARE(execWithin(dialog, 20000), int(QDialog::Accepted));
+        QCOMPARE(lmrExecWithin(dialog, 20000), int(QDialog::Accepted));
         QCOMPARE(m_pollAnswers.size(), 2);
         const QList<LMRSimRequest> polls = m_sim.requests(CheckPath);
         QCOMPARE(polls.first().result, 0);
@@ -194,7 +188,7 @@ private slots:
         m_sim.forceResult(CheckPath, 1, QString(), QJsonValue());
         LoginDialog dialog;
         dialog.setPollInterval(50);
-        QCOMPARE(execWithin(dialog, 15000), int(QDialog::Accepted));
+        QCOMPARE(lmrExecWithin(dialog, 15000), int(QDialog::Accepted));
         QVERIFY(pollCount() >= 2);
         QCOMPARE(LMRUserContext::instance()->user()->memberId(), QStringLiteral("10001"));
     }
@@ -207,7 +201,7 @@ private slots:
         LMRAlertAnswerer answerer;
         LoginDialog dialog;
         dialog.setPollInterval(50);
-        QCOMPARE(execWithin(dialog, 15000), int(QDialog::Accepted));
+        QCOMPARE(lmrExecWithin(dialog, 15000), int(QDialog::Accepted));
         QVERIFY(pollCount() >= 3);
         QVERIFY(answerer.seen().isEmpty());
     }
@@ -244,7 +238,7 @@ private slots:
                 {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishCheckThirdLogin")},
                  {QStringLiteral("onApiError"), QStringLiteral("errorCheckLogin")}});
         });
-        QCOMPARE(execWithin(dialog, 15000), int(QDialog::Accepted));
+        QCOMPARE(lmrExecWithin(dialog, 15000), int(QDialog::Accepted));
         QCOMPARE(m_sim.requests(ThirdPath).size(), 1);
         QCOMPARE(LMRUserContext::instance()->user()->memberId(), QStringLiteral("10001"));
     }
@@ -252,7 +246,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    return lmrRunUiTest<TestLoginDialog>(argc, argv);
+    return lmrRunAppTest<TestLoginDialog>(argc, argv);
 }
 
 #include "tst_logindialog.moc"

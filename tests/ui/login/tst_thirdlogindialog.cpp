@@ -1,12 +1,13 @@
 // The external sign-in page in a real browser view, against the simulated platform's page.
 #include "lmralertanswerer.h"
 #include "lmrapiservice.h"
+#include "lmrapptest.h"
 #include "lmrplatformsimulator.h"
+#include "lmrtestwait.h"
 #include "lmrusercontext.h"
 #include "logindialog.h"
 #include "thirdlogindialog.h"
 #include "thirdloginwebpage.h"
-#include "uitestmain.h"
 
 #include <QWebEngineProfile>
 
@@ -21,13 +22,6 @@ class TestThirdLoginDialog : public QObject
 
 private:
     LMRPlatformSimulator m_sim;
-
-    // Runs `dialog` modally; closes it after `ms` if it has not closed by itself.
-    static int execWithin(QDialog &dialog, int ms)
-    {
-        QTimer::singleShot(ms, &dialog, [&dialog] { dialog.done(-1); });
-        return dialog.exec();
-    }
 
 private slots:
     void initTestCase()
@@ -56,7 +50,7 @@ private slots:
         ThirdLoginDialog dialog;
         dialog.setMode(ThirdLoginDialog::Weibo);
         dialog.load();
-        QCOMPARE(execWithin(dialog, 60000), int(QDialog::Accepted));
+        QCOMPARE(lmrExecWithin(dialog, 60000), int(QDialog::Accepted));
         QVERIFY(!dialog.code().isEmpty());
         QVERIFY(dialog.errorCode().isEmpty());
         const QList<LMRSimRequest> pages = m_sim.requests(PagePath);
@@ -72,7 +66,7 @@ private slots:
         ThirdLoginDialog dialog;
         dialog.setMode(ThirdLoginDialog::Weibo);
         dialog.load();
-        QCOMPARE(execWithin(dialog, 60000), int(QDialog::Rejected));
+        QCOMPARE(lmrExecWithin(dialog, 60000), int(QDialog::Rejected));
         QCOMPARE(dialog.errorCode(), QStringLiteral("21330"));
         QVERIFY(dialog.code().isEmpty());
     }
@@ -83,7 +77,7 @@ private slots:
         dialog.setMode(ThirdLoginDialog::Weibo);
         dialog.load();
         QTimer::singleShot(3000, &dialog, &ThirdLoginDialog::didClickedCancel);
-        QCOMPARE(execWithin(dialog, 60000), int(QDialog::Rejected));
+        QCOMPARE(lmrExecWithin(dialog, 60000), int(QDialog::Rejected));
         QVERIFY(dialog.code().isEmpty());
         QVERIFY(dialog.errorCode().isEmpty());
     }
@@ -100,7 +94,7 @@ private slots:
         m_sim.setThirdLoginMode(LMRPlatformSimulator::ThirdLoginMode::AutoCode);
         LoginDialog login;
         QTimer::singleShot(0, &login, &LoginDialog::didClickedWBLogin);
-        QCOMPARE(execWithin(login, 60000), int(QDialog::Accepted));
+        QCOMPARE(lmrExecWithin(login, 60000), int(QDialog::Accepted));
         QCOMPARE(m_sim.requests(ExchangePath).size(), 1);
         QVERIFY(LMRUserContext::instance()->user());
         QCOMPARE(LMRUserContext::instance()->user()->memberId(), QStringLiteral("10001"));
@@ -144,7 +138,9 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    return lmrRunUiTest<TestThirdLoginDialog>(argc, argv, true);
+    LMRAppTestOptions options;
+    options.webEngine = true;
+    return lmrRunAppTest<TestThirdLoginDialog>(argc, argv, options);
 }
 
 #include "tst_thirdlogindialog.moc"

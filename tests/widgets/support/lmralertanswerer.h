@@ -2,9 +2,9 @@
 
 // Answers LMRAlertDialog boxes in tests that run code which shows alerts modally.
 #include "lmralertdialog.h"
+#include "lmrtestwait.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -38,11 +38,7 @@ public:
     bool waitForAlert(int timeoutMs = 5000)
     {
         const int before = m_seen.size();
-        QElapsedTimer clock;
-        clock.start();
-        while (m_seen.size() == before && clock.elapsed() < timeoutMs)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return m_seen.size() > before;
+        return lmrWaitFor([this, before] { return m_seen.size() > before; }, timeoutMs);
     }
 
 private:

@@ -1,0 +1,57 @@
+#pragma once
+
+// Runs a QtTest object inside the application object, the way the windows run in the program.
+#include "lumoraassistantapp.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVector>
+#include <QtTest>
+#include <functional>
+
+struct LMRAppTestOptions
+{
+    // The program's command line after its name.
+    QStringList arguments;
+    // The test shows web pages: their GL contexts are shared before the application object exists.
+    bool webEngine = false;
+    // Start-up steps after construction; by default only the settings files are opened (with defaults).
+    std::function<void(LumoraAssistantApp &)> prepare = [](LumoraAssistantApp &app) { app.openSettings(); };
+    // The application's shutdown runs after the tests (network watch, engine).
+    bool shutdown = false;
+};
+
+// Everything the program writes (settings, data folder, caches, local sockets) goes to a private home
+// that is removed afterwards: the developer's own files are never touched.
+template <class TestObject> int lmrRunAppTest(int argc, char **argv, const LMRAppTestOptions &options = {})
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+    qputenv("TMPDIR", home.path().toUtf8());
+    if (options.webEngine)
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    QList<QByteArray> storage{QByteArray(argv[0])};
+    for (const QString &argument : options.arguments)
+        storage.append(argument.toUtf8());
+    QVector<char *> appArgv;
+    for (QByteArray &argument : storage)
+        appArgv.append(argument.data());
+    appArgv.append(nullptr);
+    int appArgc = storage.size();
+
+    LumoraAssistantApp app(appArgc, appArgv.data());
+    if (options.prepare)
+        options.prepare(app);
+    int result = 0;
+    {
+        TestObject test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    if (options.shutdown)
+        app.shutdown();
+    return result;
+}
