@@ -114,6 +114,22 @@ LMRTextSettings textRecord(const char *text)
     return t;
 }
 
+// A small 640x360 profile that records into `recordPath` (UTF-8, owned by the caller).
+LMROutputSettings recordingProfile(const char *recordPath)
+{
+    LMROutputSettings out = {};
+    out.resolution = "640*360";
+    out.videoMode = 2;
+    out.videoBitrate = 500;
+    out.frameRate = "15";
+    out.audioBitrate = 64;
+    out.audioSampleRate = 44100;
+    out.audioChannels = 2;
+    out.recordPath = recordPath;
+    out.recordMode = 2;
+    return out;
+}
+
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
     QElapsedTimer timer;
@@ -830,16 +846,7 @@ void TestEngineContract::recordingWithoutFolder()
 {
     QFETCH(QString, folder);
     const QByteArray missing = folder.isEmpty() ? QByteArray() : m_files.filePath(folder).toUtf8();
-    LMROutputSettings out = {};
-    out.resolution = "640*360";
-    out.videoMode = 2;
-    out.videoBitrate = 500;
-    out.frameRate = "15";
-    out.audioBitrate = 64;
-    out.audioSampleRate = 44100;
-    out.audioChannels = 2;
-    out.recordPath = missing.constData();
-    out.recordMode = 2;
+    const LMROutputSettings out = recordingProfile(missing.constData());
     QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_OUTPUT, &out), int(LMR_OK));
     QVERIFY(LMRStartRecording() < 0);
     QVERIFY(waitFor([] { return g_recorder.hasEvent(LMR_EVENT_TYPE_RECORD, LMR_EVENT_INVALID_RECORD_PATH); },
@@ -851,16 +858,7 @@ void TestEngineContract::missingRecordFolderIsCreated()
 {
     const QString folder = m_files.filePath("new/records");
     const QByteArray path = folder.toUtf8();
-    LMROutputSettings out = {};
-    out.resolution = "640*360";
-    out.videoMode = 2;
-    out.videoBitrate = 500;
-    out.frameRate = "15";
-    out.audioBitrate = 64;
-    out.audioSampleRate = 44100;
-    out.audioChannels = 2;
-    out.recordPath = path.constData();
-    out.recordMode = 2;
+    const LMROutputSettings out = recordingProfile(path.constData());
     QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_OUTPUT, &out), int(LMR_OK));
     QCOMPARE(LMRStartRecording(), int(LMR_OK));
     QVERIFY(QFileInfo(folder).isDir());
