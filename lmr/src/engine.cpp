@@ -289,8 +289,17 @@ bool Engine::applyPendingProfile()
         m_desktopSource = nullptr;
         for (Scene *sc : scenes())
             sc->clear();
-        for (int i = 0; i < LMR_SLOT_COUNT; ++i)
+        std::array<SlotPreview, LMR_SLOT_COUNT> previews;
+        for (int i = 0; i < LMR_SLOT_COUNT; ++i) {
+            SlotPreview &p = m_slotPreviews[static_cast<size_t>(i)];
+            if (p.display) {
+                previews[static_cast<size_t>(i)].name = p.name;
+                previews[static_cast<size_t>(i)].window = p.window;
+                previews[static_cast<size_t>(i)].width = p.width;
+                previews[static_cast<size_t>(i)].height = p.height;
+            }
             releaseSlotPreview(i);
+        }
         for (auto &kv : m_sources)
             obs_source_remove(kv.second->source);
         m_sources.clear();
@@ -302,6 +311,12 @@ bool Engine::applyPendingProfile()
         }
         restoreScene(saved);
         m_current = entry(current) ? current : std::string();
+        relayoutDirector();
+        for (int i = 0; i < LMR_SLOT_COUNT; ++i) {
+            const SlotPreview &p = previews[static_cast<size_t>(i)];
+            if (p.window)
+                showSlotPreview(i, p.name, p.window, p.width, p.height);
+        }
         applyAudioDevice(true);
         applyAudioDevice(false);
     }
@@ -665,6 +680,9 @@ int Engine::renameSource(const char *newName, const char *name)
         relayoutDirector();
     for (Scene *sc : scenes())
         sc->rename(from, to);
+    for (SlotPreview &p : m_slotPreviews)
+        if (p.name == from)
+            p.name = to;
     if (m_drag.name == from)
         m_drag.name = to;
     if (m_current == from) {
@@ -718,7 +736,9 @@ void Engine::select(const char *name)
     if (!m_initialized)
         return;
     std::string n = str(name);
-    m_current = editItem(n) ? n : std::string();
+    // Director slot sources can be chosen (and edited) even while no template cell shows them.
+    bool selectable = editItem(n) || (entry(n) && slotOf(n, nullptr, nullptr));
+    m_current = selectable ? n : std::string();
     notifySelection();
 }
 

@@ -173,6 +173,7 @@ private:
     int templateCellAt(int tpl, double cx, double cy) const;
     int dragSlot(bool program, int slot, int x, int y);
     void releaseSlotPreview(int index);
+    int showSlotPreview(int index, const std::string &name, LMRWindowHandle window, int width, int height);
 
     // Output profile.
     VideoFormat wantedVideo() const;
@@ -226,6 +227,9 @@ private:
     {
         std::unique_ptr<Display> display;
         OBSSource source; // kept showing while previewed
+        std::string name;
+        LMRWindowHandle window = 0;
+        int width = 0, height = 0;
     };
     std::array<SlotPreview, LMR_SLOT_COUNT> m_slotPreviews;
     float m_pixelRatio = 1.f;

@@ -355,6 +355,8 @@ void Engine::releaseSlotPreview(int index)
         obs_source_dec_showing(p.source);
         p.source = nullptr;
     }
+    p.name.clear();
+    p.window = 0;
 }
 
 int Engine::createPreview(const char *name, int index, LMRWindowHandle window, int width, int height)
@@ -364,7 +366,14 @@ int Engine::createPreview(const char *name, int index, LMRWindowHandle window, i
         return LMR_ERROR_NOT_INITIALIZED;
     if (index < 0 || index >= LMR_SLOT_COUNT || !window || width <= 0 || height <= 0)
         return LMR_ERROR_INVALID_ARGUMENT;
-    SourceEntry *e = entry(name ? name : "");
+    if (!entry(name ? name : ""))
+        return LMR_ERROR_NOT_FOUND;
+    return showSlotPreview(index, name, window, width, height);
+}
+
+int Engine::showSlotPreview(int index, const std::string &name, LMRWindowHandle window, int width, int height)
+{
+    SourceEntry *e = entry(name);
     if (!e)
         return LMR_ERROR_NOT_FOUND;
     releaseSlotPreview(index);
@@ -376,6 +385,10 @@ int Engine::createPreview(const char *name, int index, LMRWindowHandle window, i
     }
     p.display->setContent(e->source, true);
     p.source = e->source;
+    p.name = name;
+    p.window = window;
+    p.width = width;
+    p.height = height;
     obs_source_inc_showing(p.source);
     return LMR_OK;
 }

@@ -283,6 +283,19 @@ void TestLmrDirector::slotPreviewAndValidity()
     QCOMPARE(LMRCreatePreview("LMR_PROGRAM_VIDEO_2", 1, small.handle(), 160, 90), int(LMR_OK));
     QColor got;
     QVERIFY2(windowShows(small, QPoint(80, 45), kBlue, &got), qPrintable(describe(got)));
+    // A new audio format rebuilds every source; the slot's preview carries on with the new one.
+    Profile other;
+    other.resolution = "640*360";
+    other.sampleRate = 48000;
+    QCOMPARE(other.apply(), int(LMR_OK));
+    LMRSourcesItemSelectionChanged("LMR_PROGRAM_VIDEO_2");
+    QByteArray red = m_redClip.toUtf8();
+    LMRMediaSettings m = {};
+    m.input = red.constData();
+    m.isLocalFile = 1;
+    m.looping = 1;
+    QCOMPARE(UpdateSourceSetting(LMR_SOURCE_MEDIA, &m), int(LMR_OK));
+    QVERIFY2(windowShows(small, QPoint(80, 45), kRed, &got), qPrintable(describe(got)));
     QCOMPARE(LMRCreatePreview("nobody", 2, small.handle(), 160, 90), int(LMR_ERROR_NOT_FOUND));
     LMRDestroyPreview(1);
     LMRDestroyPreview(1);
