@@ -3,9 +3,32 @@
 #include <lmr/lmr.h>
 
 namespace {
-template <typename R, typename F> auto field(const void *record, F R::*member)
+// Calls `f` with the record as a pointer to its type's settings struct; `otherwise` for a null record
+// or an unknown type.
+template <class T, class F> T withRecord(int type, const void *record, T otherwise, F f)
 {
-    return static_cast<const R *>(record)->*member;
+    if (!record)
+        return otherwise;
+    switch (type) {
+    case LMR_SOURCE_MEDIA:
+        return f(static_cast<const LMRMediaSettings *>(record));
+    case LMR_SOURCE_CAMERA:
+        return f(static_cast<const LMRCameraSettings *>(record));
+    case LMR_SOURCE_TEXT:
+        return f(static_cast<const LMRTextSettings *>(record));
+    case LMR_SOURCE_IMAGE:
+        return f(static_cast<const LMRImageSettings *>(record));
+    case LMR_SOURCE_MONITOR:
+        return f(static_cast<const LMRMonitorSettings *>(record));
+    case LMR_SOURCE_WINDOW:
+        return f(static_cast<const LMRWindowSettings *>(record));
+    case LMR_SOURCE_GAME:
+        return f(static_cast<const LMRGameSettings *>(record));
+    case LMR_SOURCE_MOBILE:
+        return f(static_cast<const LMRMobileSettings *>(record));
+    default:
+        return otherwise;
+    }
 }
 } // namespace
 
@@ -13,64 +36,24 @@ namespace LMRSourceRecords {
 
 bool visible(int type, const void *record)
 {
-    if (!record)
-        return false;
-    switch (type) {
-    case LMR_SOURCE_MEDIA:
-        return field(record, &LMRMediaSettings::visible) != 0;
-    case LMR_SOURCE_CAMERA:
-        return field(record, &LMRCameraSettings::visible) != 0;
-    case LMR_SOURCE_TEXT:
-        return field(record, &LMRTextSettings::visible) != 0;
-    case LMR_SOURCE_IMAGE:
-        return field(record, &LMRImageSettings::visible) != 0;
-    case LMR_SOURCE_MONITOR:
-        return field(record, &LMRMonitorSettings::visible) != 0;
-    case LMR_SOURCE_WINDOW:
-        return field(record, &LMRWindowSettings::visible) != 0;
-    case LMR_SOURCE_GAME:
-        return field(record, &LMRGameSettings::visible) != 0;
-    case LMR_SOURCE_MOBILE:
-        return field(record, &LMRMobileSettings::visible) != 0;
-    default:
-        return false;
-    }
+    return withRecord(type, record, false, [](const auto *r) { return r->visible != 0; });
 }
 
 int boundType(int type, const void *record)
 {
-    if (!record)
-        return 0;
-    switch (type) {
-    case LMR_SOURCE_MEDIA:
-        return field(record, &LMRMediaSettings::boundType);
-    case LMR_SOURCE_CAMERA:
-        return field(record, &LMRCameraSettings::boundType);
-    case LMR_SOURCE_TEXT:
-        return field(record, &LMRTextSettings::boundType);
-    case LMR_SOURCE_IMAGE:
-        return field(record, &LMRImageSettings::boundType);
-    case LMR_SOURCE_MONITOR:
-        return field(record, &LMRMonitorSettings::boundType);
-    case LMR_SOURCE_WINDOW:
-        return field(record, &LMRWindowSettings::boundType);
-    case LMR_SOURCE_GAME:
-        return field(record, &LMRGameSettings::boundType);
-    case LMR_SOURCE_MOBILE:
-        return field(record, &LMRMobileSettings::boundType);
-    default:
-        return 0;
-    }
+    return withRecord(type, record, 0, [](const auto *r) { return int(r->boundType); });
 }
 
 bool localFile(int type, const void *record)
 {
-    return record && type == LMR_SOURCE_MEDIA && field(record, &LMRMediaSettings::isLocalFile) != 0;
+    return record && type == LMR_SOURCE_MEDIA &&
+           static_cast<const LMRMediaSettings *>(record)->isLocalFile != 0;
 }
 
 bool screenCrop(int type, const void *record)
 {
-    return record && type == LMR_SOURCE_MONITOR && field(record, &LMRMonitorSettings::isCrop) != 0;
+    return record && type == LMR_SOURCE_MONITOR &&
+           static_cast<const LMRMonitorSettings *>(record)->isCrop != 0;
 }
 
 } // namespace LMRSourceRecords

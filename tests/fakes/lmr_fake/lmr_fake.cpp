@@ -31,28 +31,34 @@ namespace {
 
 // ---- Records ------------------------------------------------------------------------------------
 
-size_t recordSize(int type)
+// Calls `f` with the record as a pointer to its type's settings struct; `otherwise` for an unknown type.
+template <class T, class F> T withRecord(int type, void *r, T otherwise, F f)
 {
     switch (type) {
     case LMR_SOURCE_MEDIA:
-        return sizeof(LMRMediaSettings);
+        return f(static_cast<LMRMediaSettings *>(r));
     case LMR_SOURCE_CAMERA:
-        return sizeof(LMRCameraSettings);
+        return f(static_cast<LMRCameraSettings *>(r));
     case LMR_SOURCE_TEXT:
-        return sizeof(LMRTextSettings);
+        return f(static_cast<LMRTextSettings *>(r));
     case LMR_SOURCE_IMAGE:
-        return sizeof(LMRImageSettings);
+        return f(static_cast<LMRImageSettings *>(r));
     case LMR_SOURCE_MONITOR:
-        return sizeof(LMRMonitorSettings);
+        return f(static_cast<LMRMonitorSettings *>(r));
     case LMR_SOURCE_WINDOW:
-        return sizeof(LMRWindowSettings);
+        return f(static_cast<LMRWindowSettings *>(r));
     case LMR_SOURCE_GAME:
-        return sizeof(LMRGameSettings);
+        return f(static_cast<LMRGameSettings *>(r));
     case LMR_SOURCE_MOBILE:
-        return sizeof(LMRMobileSettings);
+        return f(static_cast<LMRMobileSettings *>(r));
     default:
-        return 0;
+        return otherwise;
     }
+}
+
+size_t recordSize(int type)
+{
+    return withRecord(type, nullptr, size_t(0), [](auto *r) { return sizeof(*r); });
 }
 
 std::vector<const char **> textFields(int type, void *r)
@@ -89,50 +95,14 @@ std::vector<const char **> textFields(int type, void *r)
 
 uint8_t *visibleField(int type, void *r)
 {
-    switch (type) {
-    case LMR_SOURCE_MEDIA:
-        return &static_cast<LMRMediaSettings *>(r)->visible;
-    case LMR_SOURCE_CAMERA:
-        return &static_cast<LMRCameraSettings *>(r)->visible;
-    case LMR_SOURCE_TEXT:
-        return &static_cast<LMRTextSettings *>(r)->visible;
-    case LMR_SOURCE_IMAGE:
-        return &static_cast<LMRImageSettings *>(r)->visible;
-    case LMR_SOURCE_MONITOR:
-        return &static_cast<LMRMonitorSettings *>(r)->visible;
-    case LMR_SOURCE_WINDOW:
-        return &static_cast<LMRWindowSettings *>(r)->visible;
-    case LMR_SOURCE_GAME:
-        return &static_cast<LMRGameSettings *>(r)->visible;
-    case LMR_SOURCE_MOBILE:
-        return &static_cast<LMRMobileSettings *>(r)->visible;
-    default:
-        return nullptr;
-    }
+    return withRecord(type, r, static_cast<uint8_t *>(nullptr),
+                      [](auto *record) { return &record->visible; });
 }
 
 int32_t *boundField(int type, void *r)
 {
-    switch (type) {
-    case LMR_SOURCE_MEDIA:
-        return &static_cast<LMRMediaSettings *>(r)->boundType;
-    case LMR_SOURCE_CAMERA:
-        return &static_cast<LMRCameraSettings *>(r)->boundType;
-    case LMR_SOURCE_TEXT:
-        return &static_cast<LMRTextSettings *>(r)->boundType;
-    case LMR_SOURCE_IMAGE:
-        return &static_cast<LMRImageSettings *>(r)->boundType;
-    case LMR_SOURCE_MONITOR:
-        return &static_cast<LMRMonitorSettings *>(r)->boundType;
-    case LMR_SOURCE_WINDOW:
-        return &static_cast<LMRWindowSettings *>(r)->boundType;
-    case LMR_SOURCE_GAME:
-        return &static_cast<LMRGameSettings *>(r)->boundType;
-    case LMR_SOURCE_MOBILE:
-        return &static_cast<LMRMobileSettings *>(r)->boundType;
-    default:
-        return nullptr;
-    }
+    return withRecord(type, r, static_cast<int32_t *>(nullptr),
+                      [](auto *record) { return &record->boundType; });
 }
 
 size_t filterSize(int kind)
