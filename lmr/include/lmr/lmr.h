@@ -66,10 +66,7 @@ enum {
 };
 
 /* Event callback: type says which output the event is about. */
-enum {
-    LMR_EVENT_TYPE_STREAM = 1,
-    LMR_EVENT_TYPE_RECORD = 2
-};
+enum { LMR_EVENT_TYPE_STREAM = 1, LMR_EVENT_TYPE_RECORD = 2 };
 
 /* Event callback: codes. Negative codes are failures; the output concerned has stopped. */
 enum {
@@ -92,31 +89,23 @@ enum {
 };
 
 /* Scene modes (LMRInitParam.sceneMode, LMRSwitchScene). */
-enum {
-    LMR_SCENE_NORMAL = 0,
-    LMR_SCENE_DIRECTOR = 1
-};
+enum { LMR_SCENE_NORMAL = 0, LMR_SCENE_DIRECTOR = 1 };
 
 /* Bound types of a source (the boundType field of every settings record, LMRSetBoundType). */
 enum {
-    LMR_BOUND_NONE = 0,        /* in records given to UpdateSourceSetting: keep the current one */
-    LMR_BOUND_FREE = 1,        /* free transform: width and height scale independently */
-    LMR_BOUND_KEEP_ASPECT = 2  /* the content keeps its aspect ratio inside its box */
+    LMR_BOUND_NONE = 0,       /* in records given to UpdateSourceSetting: keep the current one */
+    LMR_BOUND_FREE = 1,       /* free transform: width and height scale independently */
+    LMR_BOUND_KEEP_ASPECT = 2 /* the content keeps its aspect ratio inside its box */
 };
 
 /* LMRCurrentSourceMove directions. */
-enum {
-    LMR_MOVE_UP = 0,
-    LMR_MOVE_DOWN = 1,
-    LMR_MOVE_TOP = 2,
-    LMR_MOVE_BOTTOM = 3
-};
+enum { LMR_MOVE_UP = 0, LMR_MOVE_DOWN = 1, LMR_MOVE_TOP = 2, LMR_MOVE_BOTTOM = 3 };
 
 /* Audio monitoring types (LMRMonitorAudio, LMRGetSourceMonitorType). */
 enum {
-    LMR_MONITOR_NONE = 0,          /* heard in the output only */
-    LMR_MONITOR_ONLY = 1,          /* heard locally only */
-    LMR_MONITOR_AND_OUTPUT = 2     /* heard locally and in the output */
+    LMR_MONITOR_NONE = 0,      /* heard in the output only */
+    LMR_MONITOR_ONLY = 1,      /* heard locally only */
+    LMR_MONITOR_AND_OUTPUT = 2 /* heard locally and in the output */
 };
 
 /* Filter kinds (UpdateFilterSetting, LMRGetFilterSettingByName) and their records. */
@@ -127,10 +116,10 @@ enum {
     LMR_FILTER_CROP = 6    /* LMRCropFilterSettings: filter "crop" */
 };
 
-#define LMR_MAX_LIST_ITEMS 32          /* entries of item, device and name lists */
-#define LMR_MAX_CAMERA_RESOLUTIONS 64  /* resolutions per camera entry */
-#define LMR_SLOT_COUNT 5               /* director slots */
-#define LMR_SLOT_NAME_SIZE 255         /* buffer size of each slot name of LMRInitParam */
+#define LMR_MAX_LIST_ITEMS 32         /* entries of item, device and name lists */
+#define LMR_MAX_CAMERA_RESOLUTIONS 64 /* resolutions per camera entry */
+#define LMR_SLOT_COUNT 5              /* director slots */
+#define LMR_SLOT_NAME_SIZE 255        /* buffer size of each slot name of LMRInitParam */
 
 /* X11 window id or HWND of a native window. */
 typedef uintptr_t LMRWindowHandle;
@@ -230,22 +219,22 @@ typedef struct LMRCameraSettings /* LMR_SOURCE_CAMERA */
 typedef struct LMRTextSettings /* LMR_SOURCE_TEXT */
 {
     const char *text;
-    const char *face; /* font family */
-    int32_t fontSize; /* pixels */
+    const char *face;  /* font family */
+    int32_t fontSize;  /* pixels */
     const char *align; /* "left", "center" or "right" */
     uint8_t bold;
     uint8_t italic;
     uint8_t underline;
     uint8_t vertical;
-    uint32_t color;   /* 0x00BBGGRR (red and blue swapped) */
-    int32_t opacity; /* 0..100 */
-    uint32_t backgroundColor; /* 0x00BBGGRR */
+    uint32_t color;            /* 0x00BBGGRR (red and blue swapped) */
+    int32_t opacity;           /* 0..100 */
+    uint32_t backgroundColor;  /* 0x00BBGGRR */
     int32_t backgroundOpacity; /* 0..100 */
     uint8_t outline;
-    uint32_t outlineColor; /* 0x00BBGGRR */
-    int32_t outlineSize;   /* pixels */
+    uint32_t outlineColor;  /* 0x00BBGGRR */
+    int32_t outlineSize;    /* pixels */
     int32_t outlineOpacity; /* 0..100 */
-    uint8_t useExtents;    /* fixed box of extentsWidth x extentsHeight */
+    uint8_t useExtents;     /* fixed box of extentsWidth x extentsHeight */
     int32_t extentsWidth;
     int32_t extentsHeight;
     uint8_t wrap; /* wrap lines at the box width (with useExtents) */
@@ -262,12 +251,12 @@ typedef struct LMRImageSettings /* LMR_SOURCE_IMAGE */
 
 typedef struct LMRMonitorSettings /* LMR_SOURCE_MONITOR */
 {
-    int32_t monitor;   /* monitor number as listed by CreateMonitorSource */
-    const char *name;  /* monitor name as listed */
+    int32_t monitor;  /* monitor number as listed by CreateMonitorSource */
+    const char *name; /* monitor name as listed */
     uint8_t captureCursor;
     uint8_t visible;
     int32_t boundType;
-    uint8_t isCrop;    /* screen region: the "crop" filter (LMR_FILTER_CROP) selects the part */
+    uint8_t isCrop; /* screen region: the "crop" filter (LMR_FILTER_CROP) selects the part */
 } LMRMonitorSettings;
 
 typedef struct LMRWindowSettings /* LMR_SOURCE_WINDOW */
@@ -281,7 +270,7 @@ typedef struct LMRWindowSettings /* LMR_SOURCE_WINDOW */
 
 typedef struct LMRGameSettings /* LMR_SOURCE_GAME */
 {
-    const char *id;   /* as listed by CreateGameCapSource */
+    const char *id; /* as listed by CreateGameCapSource */
     const char *name;
     uint8_t antiCheatHook;
     uint8_t captureCursor;
@@ -300,12 +289,12 @@ typedef struct LMRMobileSettings /* LMR_SOURCE_MOBILE */
 /* Filter records. */
 typedef struct LMRColorFilterSettings /* LMR_FILTER_COLOR */
 {
-    uint32_t color;     /* multiply colour 0xRRGGBB (the low 24 bits are used) */
-    int32_t reserved;   /* 0 */
-    int32_t opacity;    /* percent */
-    double value1;      /* contrast, -1..1 added */
-    double value2;      /* brightness, -1..1 added */
-    double value3;      /* saturation, -1..1 added */
+    uint32_t color;   /* multiply colour 0xRRGGBB (the low 24 bits are used) */
+    int32_t reserved; /* 0 */
+    int32_t opacity;  /* percent */
+    double value1;    /* contrast, -1..1 added */
+    double value2;    /* brightness, -1..1 added */
+    double value3;    /* saturation, -1..1 added */
 } LMRColorFilterSettings;
 
 typedef struct LMRScrollFilterSettings /* LMR_FILTER_SCROLL */
@@ -473,9 +462,11 @@ LMR_EXPORT void LMRResumeDisplay(void);   /* natural size (1:1) */
 
 /* ---- Filters (sourceName NULL: the current source) ------------------------------------------ */
 /* Adds the named filter of the kind to the source, or changes it. */
-LMR_EXPORT int UpdateFilterSetting(int kind, const void *record, const char *filterName, const char *sourceName);
+LMR_EXPORT int UpdateFilterSetting(int kind, const void *record, const char *filterName,
+                                   const char *sourceName);
 /* Fills the caller's record; false when the source or the filter does not exist. */
-LMR_EXPORT bool LMRGetFilterSettingByName(const char *filterName, int kind, void *record, const char *sourceName);
+LMR_EXPORT bool LMRGetFilterSettingByName(const char *filterName, int kind, void *record,
+                                          const char *sourceName);
 
 /* ---- Audio (levels 0..100) ------------------------------------------------------------------ */
 LMR_EXPORT void LMRSetOutputVolLevel(int level);
@@ -497,7 +488,8 @@ LMR_EXPORT int LMRSwitchDesktopAudio(const char *deviceId);
 
 /* ---- Displays ------------------------------------------------------------------------------- */
 /* The display widget of index (0 preview, 1 program) was resized. */
-LMR_EXPORT void LMRResizeWindow(int canvasWidth, int canvasHeight, int widgetWidth, int widgetHeight, int index);
+LMR_EXPORT void LMRResizeWindow(int canvasWidth, int canvasHeight, int widgetWidth, int widgetHeight,
+                                int index);
 /* The output resolution changed: new canvas and output sizes, preview widget size. */
 LMR_EXPORT void LMRDisplaySwitch(int canvasWidth, int canvasHeight, int outputWidth, int outputHeight,
                                  int widgetWidth, int widgetHeight);
@@ -515,7 +507,7 @@ LMR_EXPORT void LMRDestroyPreview(int index);
 LMR_EXPORT int LMRDragSource2Live(int sourceIndex, int x, int y);
 LMR_EXPORT int LMRDragSource2Preview(int sourceIndex, int x, int y);
 LMR_EXPORT void LMRSetTemplate(int tpltMode); /* template of the preview, 1..4 */
-LMR_EXPORT void LMRSync(void);                 /* copy the preview to the program */
+LMR_EXPORT void LMRSync(void);                /* copy the preview to the program */
 LMR_EXPORT int LMRRemoveSourceX(int slot);
 /* *valid: the source exists and delivers video. */
 LMR_EXPORT int LMRGetSourceXValidity(const char *name, bool *valid);
