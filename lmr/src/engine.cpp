@@ -275,7 +275,7 @@ bool Engine::applyPendingProfile()
 {
     if (!m_profileDirty)
         return true;
-    if (m_outputs->anyActive())
+    if (m_outputs->anyActive() || !m_outputs->waitUntilReleased(3000))
         return false;
     bool ok = true;
     if (m_profile.audio != m_runtime.audio()) {
@@ -346,6 +346,8 @@ int Engine::startStreaming()
     if (m_outputs->streaming())
         return LMR_ERROR_STATE;
     applyPendingProfile();
+    // Timed data belongs to the stream it was given for.
+    clearSei();
     return m_outputs->startStreaming();
 }
 

@@ -279,17 +279,30 @@ void Outputs::stopRecording()
 
 bool Outputs::streaming() const
 {
-    return m_stream && (m_streamBusy || obs_output_active(m_stream) || obs_output_reconnecting(m_stream));
+    // Our own flag: libobs still calls the output active for a moment after its "stop" signal.
+    return m_stream && m_streamBusy;
 }
 
 bool Outputs::recording() const
 {
-    return m_record && (m_recordBusy || obs_output_active(m_record));
+    return m_record && m_recordBusy;
 }
 
 std::string Outputs::recordingPath() const
 {
     return m_recordPath;
+}
+
+bool Outputs::waitUntilReleased(int timeoutMs) const
+{
+    for (int waited = 0;; waited += 10) {
+        bool held = (m_stream && obs_output_active(m_stream)) || (m_record && obs_output_active(m_record));
+        if (!held)
+            return true;
+        if (waited >= timeoutMs)
+            return false;
+        usleep(10 * 1000);
+    }
 }
 
 void Outputs::shutdown()

@@ -46,6 +46,8 @@ public:
 
     // Stops both outputs and waits until they have ended.
     void shutdown();
+    // After a stop, libobs needs a moment before it lets go of the outputs; waits up to timeoutMs.
+    bool waitUntilReleased(int timeoutMs) const;
 
     // Reconnect attempts of a dropped stream before it is reported as lost.
     static constexpr int kReconnectAttempts = 3;
@@ -70,8 +72,8 @@ private:
     OBSService m_service;
     OBSOutput m_stream, m_record;
     std::string m_recordPath;
-    // Set from a start until libobs reports the stop: libobs only calls an output active once
-    // it has connected, and a second start in between would confuse it.
+    // Set from a start until libobs reports the stop (reconnect attempts included): libobs calls an
+    // output active only once it has connected, and still for a moment after it reported the stop.
     std::atomic<bool> m_streamBusy{false};
     std::atomic<bool> m_recordBusy{false};
     bool m_encodersDirty = true;
