@@ -193,7 +193,8 @@ QStringList problemsIn(const QString &folder, const QSet<QString> &ourClasses, c
 const QStringList kSourceFolders = {
     QStringLiteral("app"),      QStringLiteral("engine"),        QStringLiteral("widgets"),
     QStringLiteral("api"),      QStringLiteral("netcheck"),      QStringLiteral("message"),
-    QStringLiteral("ui/login"), QStringLiteral("ui/liveconfig"), QStringLiteral("tools"),
+    QStringLiteral("ui/login"), QStringLiteral("ui/liveconfig"), QStringLiteral("ui/main"),
+    QStringLiteral("tools"),
 };
 
 } // namespace
@@ -221,7 +222,6 @@ void TestCatalogueComplete::initTestCase()
     QVERIFY2(m_catalogue.load(&error), qPrintable(error));
     for (const QString &folder : kSourceFolders)
         m_classes.unite(declaredClasses(sourceDir() + QLatin1Char('/') + folder));
-    m_classes.unite(declaredClasses(sourceDir() + QStringLiteral("/ui")));
 }
 
 void TestCatalogueComplete::everyTextIsTranslated_data()
