@@ -7,14 +7,16 @@
 #include "liveresultdialog.h"
 #include "lmralertanswerer.h"
 #include "lmrapiservice.h"
+#include "lmrapptest.h"
 #include "lmrobsservice.h"
 #include "lmrplatformsimulator.h"
 #include "lmrtestsupport.h"
+#include "lmrtestwait.h"
 #include "lmrusercontext.h"
 #include "logindialog.h"
 #include "maindialog.h"
-#include "maintestsupport.h"
 #include "uiregistration.h"
+#include "windowdriver.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -105,7 +107,7 @@ private slots:
         // Sign-in: the QR code is polled until the platform reports it confirmed.
         LMRWindowDriver<LoginDialog> login([](LoginDialog *) {});
         lmrApp->startUpChain();
-        QVERIFY(lmrWaitUntil([] { return lmrApp->mainWindow() != nullptr; }, 90000));
+        QVERIFY(lmrWaitFor([] { return lmrApp->mainWindow() != nullptr; }, 90000));
         QCOMPARE(login.handled(), 1);
         QVERIFY(m_sim->requests(QrPath).size() >= 2);
         QCOMPARE(m_sim->lastRequest(QrPath).result, 1);
@@ -116,7 +118,7 @@ private slots:
         auto *dialog = qobject_cast<MainDialog *>(lmrApp->mainWindow());
         QVERIFY(dialog);
         dialog->setMessageViewerProgram(m_files.filePath(QStringLiteral("viewer.sh")));
-        QVERIFY(lmrWaitUntil([] { return LMROBSService::instance()->isInitialized(); }, 60000));
+        QVERIFY(lmrWaitFor([] { return LMROBSService::instance()->isInitialized(); }, 60000));
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->previewDisplay()->isCreated());
 
@@ -132,7 +134,7 @@ private slots:
         });
         auto *start = dialog->liveCtrlPanel()->findChild<QPushButton *>(QStringLiteral("buttonStart"));
         QTest::mouseClick(start, Qt::LeftButton);
-        QVERIFY(lmrWaitUntil([dialog] { return dialog->isLiving(); }, 60000));
+        QVERIFY(lmrWaitFor([dialog] { return dialog->isLiving(); }, 60000));
         QCOMPARE(config.handled(), 1);
 
         // The broadcast was created and remembered.
@@ -148,7 +150,7 @@ private slots:
         const QString key = pushUrl.mid(pushUrl.lastIndexOf(QLatin1Char('/')) + 1);
 
         // The engine connects and the stream arrives with H.264 video and AAC audio.
-        QVERIFY(lmrWaitUntil(
+        QVERIFY(lmrWaitFor(
             [&events] {
                 for (const QList<QVariant> &e : events) {
                     if (e.at(0).toInt() == LMR_EVENT_TYPE_STREAM && e.at(1).toInt() == LMR_EVENT_STARTED) {
@@ -166,7 +168,7 @@ private slots:
 
         // The message viewer got the signed message page of this broadcast.
         QStringList viewerArgs;
-        QVERIFY(lmrWaitUntil([this, &viewerArgs] {
+        QVERIFY(lmrWaitFor([this, &viewerArgs] {
             QFile args(viewerArgsFile());
             viewerArgs = args.open(QIODevice::ReadOnly)
                              ? QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts)
@@ -178,12 +180,12 @@ private slots:
 
         // A status poll is answered with a heartbeat carrying the status; polling goes on.
         QMetaObject::invokeMethod(dialog->statusTimer(), "timeout");
-        QVERIFY(lmrWaitUntil([this, &scid] {
+        QVERIFY(lmrWaitFor([this, &scid] {
             return !m_sim->broadcast(scid).value(QStringLiteral("heartbeats")).toArray().isEmpty();
         }));
         const QJsonArray heartbeats = m_sim->broadcast(scid).value(QStringLiteral("heartbeats")).toArray();
         QCOMPARE(heartbeats.last().toObject().value(QStringLiteral("status")).toInt(), 10);
-        QVERIFY(lmrWaitUntil([dialog] { return dialog->statusTimer()->isActive(); }));
+        QVERIFY(lmrWaitFor([dialog] { return dialog->statusTimer()->isActive(); }));
         QVERIFY(dialog->isLiving());
 
         // Stop: confirmed, the platform is told, the result shows the platform's figures.
@@ -197,7 +199,7 @@ private slots:
             QFAIL(qPrintable(QStringLiteral("unexpected alert: %1 %2").arg(seen.title, seen.message)));
         }
         QTest::mouseClick(start, Qt::LeftButton);
-        QVERIFY(lmrWaitUntil([&resultDialog] { return resultDialog.handled() == 1; }, 60000));
+        QVERIFY(lmrWaitFor([&resultDialog] { return resultDialog.handled() == 1; }, 60000));
         QCOMPARE(answerer.seen().size(), 1);
         QVERIFY(answerer.seen().first().cancelVisible);
         QCOMPARE(m_sim->requests(FinishPath).size(), 1);
@@ -214,7 +216,7 @@ private slots:
         QVERIFY(storedMarkerScid().isEmpty());
         QCOMPARE(start->text(), QStringLiteral("开始直播"));
         QVERIFY(!dialog->statusTimer()->isActive());
-        QVERIFY(lmrWaitUntil(
+        QVERIFY(lmrWaitFor(
             [&events] {
                 for (const QList<QVariant> &e : events) {
                     if (e.at(0).toInt() == LMR_EVENT_TYPE_STREAM && e.at(1).toInt() == LMR_EVENT_STOPPED) {
@@ -226,7 +228,7 @@ private slots:
             30000));
 
         // What the server kept of the broadcast is a complete H.264 + AAC stream.
-        QVERIFY(lmrWaitUntil([this, &key] { return QFile(m_rtmp.recordingOf(key)).size() > 0; }, 30000));
+        QVERIFY(lmrWaitFor([this, &key] { return QFile(m_rtmp.recordingOf(key)).size() > 0; }, 30000));
         const Probe recorded = probe(m_rtmp.recordingOf(key));
         QVERIFY2(recorded.ok, qPrintable(recorded.error));
         QCOMPARE(recorded.videoCodec, QStringLiteral("h264"));
@@ -238,11 +240,14 @@ private slots:
 int main(int argc, char **argv)
 {
     Q_INIT_RESOURCE(lmrresources);
-    return lmrRunMainTest<TestGoLive>(argc, argv, {}, [](LumoraAssistantApp &app) {
+    LMRAppTestOptions options;
+    // The program's start-up without the network watch: the chain runs from the test.
+    options.prepare = [](LumoraAssistantApp &app) {
         app.initialiseNetwork();
         app.initialiseStyleAndLanguage();
         app.openSettings();
-    });
+    };
+    return lmrRunAppTest<TestGoLive>(argc, argv, options);
 }
 
 #include "tst_golive.moc"

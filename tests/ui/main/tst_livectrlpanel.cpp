@@ -2,10 +2,12 @@
 #include "livectrlpanel.h"
 #include "livetipswidget.h"
 #include "lmr_fake_control.h"
+#include "lmrapptest.h"
 #include "lmrdisplay.h"
 #include "lmrobsservice.h"
+#include "lmrtestwait.h"
 #include "lmrverticalslider.h"
-#include "maintestsupport.h"
+#include "windowdriver.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -80,16 +82,16 @@ private slots:
         m_panel->setLiving(true);
         QCOMPARE(button("buttonStart")->text(), QStringLiteral("Stop"));
         QCOMPARE(m_panel->durationText(), QStringLiteral("00:00:00"));
-        QVERIFY(lmrWaitUntil([this] { return m_panel->durationText() == QLatin1String("00:00:01"); }, 3000));
+        QVERIFY(lmrWaitFor([this] { return m_panel->durationText() == QLatin1String("00:00:01"); }, 3000));
         m_panel->setLiving(false);
         QCOMPARE(button("buttonStart")->text(), QStringLiteral("Start"));
         QCOMPARE(m_panel->durationText(), QStringLiteral("00:00:00"));
-        lmrSpinFor(1200);
+        lmrSpin(1200);
         QCOMPARE(m_panel->durationText(), QStringLiteral("00:00:00"));
         // The next broadcast counts from zero again.
         m_panel->setLiving(true);
         QCOMPARE(m_panel->durationText(), QStringLiteral("00:00:00"));
-        QVERIFY(lmrWaitUntil([this] { return m_panel->durationText() == QLatin1String("00:00:01"); }, 3000));
+        QVERIFY(lmrWaitFor([this] { return m_panel->durationText() == QLatin1String("00:00:01"); }, 3000));
     }
 
     void elapsedFormat_data()
@@ -221,7 +223,7 @@ private slots:
         QCOMPARE(lmrfake::lastCall("LMRSetAuxVolLevel").intArg(0), 35);
         QCOMPARE(lmrfake::lastCall("LMRSetAuxMute").intArg(0), 0);
         QTest::mouseClick(button("buttonMicro"), Qt::LeftButton);
-        QVERIFY(lmrWaitUntil([this] { return !m_panel->microSlider(); }, 2000));
+        QVERIFY(lmrWaitFor([this] { return !m_panel->microSlider(); }, 2000));
         // It opens again with the engine's current level.
         QTest::mouseClick(button("buttonMicro"), Qt::LeftButton);
         QVERIFY(m_panel->microSlider());
@@ -246,12 +248,12 @@ private slots:
 
     void tipsFollowTheScene()
     {
-        QVERIFY(lmrWaitUntil([this] { return m_panel->tipsWidget()->isVisible(); }));
+        QVERIFY(lmrWaitFor([this] { return m_panel->tipsWidget()->isVisible(); }));
         QVERIFY(addImage("picture"));
-        QVERIFY(lmrWaitUntil([this] { return !m_panel->tipsWidget()->isVisible(); }));
+        QVERIFY(lmrWaitFor([this] { return !m_panel->tipsWidget()->isVisible(); }));
         LMROBSService::instance()->selectSource(QStringLiteral("picture"));
         LMROBSService::instance()->removeCurrentSource();
-        QVERIFY(lmrWaitUntil([this] { return m_panel->tipsWidget()->isVisible(); }));
+        QVERIFY(lmrWaitFor([this] { return m_panel->tipsWidget()->isVisible(); }));
         m_panel->setMode(LiveCtrlPanel::DirectorMode);
         QVERIFY(!m_panel->tipsWidget()->isVisible());
         QVERIFY(!m_panel->isVisible());
@@ -260,7 +262,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    return lmrRunMainTest<TestLiveCtrlPanel>(argc, argv);
+    return lmrRunAppTest<TestLiveCtrlPanel>(argc, argv);
 }
 
 #include "tst_livectrlpanel.moc"

@@ -6,12 +6,14 @@
 #include "lmr_fake_control.h"
 #include "lmralertanswerer.h"
 #include "lmrapiservice.h"
+#include "lmrapptest.h"
 #include "lmrcommandchannel.h"
 #include "lmrobsservice.h"
 #include "lmrplatformsimulator.h"
+#include "lmrtestwait.h"
 #include "lmrusercontext.h"
 #include "maindialog.h"
-#include "maintestsupport.h"
+#include "windowdriver.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -89,7 +91,7 @@ private:
         m_dialog.reset(new MainDialog);
         m_dialog->setMessageViewerProgram(m_files.filePath(QStringLiteral("viewer.sh")));
         m_dialog->show();
-        if (!lmrWaitUntil([] { return lmrfake::initialized(); })) {
+        if (!lmrWaitFor([] { return lmrfake::initialized(); })) {
             return nullptr;
         }
         return m_dialog.get();
@@ -107,7 +109,7 @@ private:
             QTimer::singleShot(15000, d, [d] { d->reject(); });
         });
         QTest::mouseClick(startButton(dialog), Qt::LeftButton);
-        const bool living = lmrWaitUntil([dialog] { return dialog->isLiving() && lmrfake::streaming(); });
+        const bool living = lmrWaitFor([dialog] { return dialog->isLiving() && lmrfake::streaming(); });
         return living && config.handled() == 1;
     }
 
@@ -233,7 +235,7 @@ private slots:
 
         // The message viewer runs with the signed page of this broadcast.
         QStringList lines;
-        QVERIFY(lmrWaitUntil([this, &lines] {
+        QVERIFY(lmrWaitFor([this, &lines] {
             QFile args(viewerArgsFile());
             lines = args.open(QIODevice::ReadOnly)
                         ? QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts)
@@ -272,20 +274,20 @@ private slots:
         pollStatusNow(dialog);
 
         // Every status reply is answered with a heartbeat carrying that status.
-        QVERIFY(lmrWaitUntil([this] { return !m_simulator->requests(HeartPath).isEmpty(); }));
+        QVERIFY(lmrWaitFor([this] { return !m_simulator->requests(HeartPath).isEmpty(); }));
         const LMRSimRequest heart = m_simulator->lastRequest(HeartPath);
         QCOMPARE(heart.signedParams.value(QStringLiteral("scid")), scid);
         QCOMPARE(heart.rawField(QStringLiteral("status")), QString::number(status));
 
         if (stillLiving) {
-            QVERIFY(lmrWaitUntil([dialog] { return dialog->statusTimer()->isActive(); }));
-            lmrSpinFor(200);
+            QVERIFY(lmrWaitFor([dialog] { return dialog->statusTimer()->isActive(); }));
+            lmrSpin(200);
             QVERIFY(dialog->isLiving());
             QVERIFY(answerer.seen().isEmpty());
             QVERIFY(m_simulator->requests(FinishPath).isEmpty());
             return;
         }
-        QVERIFY(lmrWaitUntil([dialog] { return !dialog->isLiving(); }));
+        QVERIFY(lmrWaitFor([dialog] { return !dialog->isLiving(); }));
         QCOMPARE(answerer.seen().size(), 1);
         QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Error"), alert));
         QCOMPARE(m_simulator->requests(FinishPath).size(), 1);
@@ -303,8 +305,8 @@ private slots:
         QVERIFY(goLive(dialog));
         m_simulator->forceResult(StatusPath, 0, QStringLiteral("busy"));
         pollStatusNow(dialog);
-        QVERIFY(lmrWaitUntil([this] { return !m_simulator->requests(StatusPath).isEmpty(); }));
-        lmrSpinFor(300);
+        QVERIFY(lmrWaitFor([this] { return !m_simulator->requests(StatusPath).isEmpty(); }));
+        lmrSpin(300);
         QVERIFY(!dialog->statusTimer()->isActive());
         QVERIFY(m_simulator->requests(HeartPath).isEmpty());
         QVERIFY(dialog->isLiving());
@@ -331,14 +333,14 @@ private slots:
         QVERIFY(goLive(dialog));
         LMRAlertAnswerer answerer;
         lmrfake::fireEvent(LMR_EVENT_TYPE_STREAM, code);
-        QVERIFY(lmrWaitUntil([&answerer] { return !answerer.seen().isEmpty(); }));
+        QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
         QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Error"), message));
         if (finishes) {
-            QVERIFY(lmrWaitUntil([dialog] { return !dialog->isLiving(); }));
+            QVERIFY(lmrWaitFor([dialog] { return !dialog->isLiving(); }));
             QCOMPARE(m_simulator->requests(FinishPath).size(), 1);
             QVERIFY(storedMarker().isEmpty());
         } else {
-            lmrSpinFor(300);
+            lmrSpin(300);
             QVERIFY(dialog->isLiving());
             QVERIFY(m_simulator->requests(FinishPath).isEmpty());
             QVERIFY(!storedMarker().isEmpty());
@@ -352,9 +354,9 @@ private slots:
         QVERIFY(dialog);
         LMRAlertAnswerer answerer;
         lmrfake::fireEvent(LMR_EVENT_TYPE_STREAM, -5);
-        QVERIFY(lmrWaitUntil([&answerer] { return !answerer.seen().isEmpty(); }));
+        QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
         lmrfake::fireEvent(LMR_EVENT_TYPE_STREAM, 2);
-        lmrSpinFor(200);
+        lmrSpin(200);
         QCOMPARE(answerer.seen().size(), 1);
         QVERIFY(m_simulator->requests(FinishPath).isEmpty());
     }
@@ -367,7 +369,7 @@ private slots:
         m_simulator->setResultFigures(QJsonObject{{"duration", 3725}, {"goldcoins", 120}});
         LMRAlertAnswerer answerer;
         QTest::mouseClick(startButton(dialog), Qt::LeftButton);
-        QVERIFY(lmrWaitUntil([this] { return !m_resultDurations.isEmpty(); }));
+        QVERIFY(lmrWaitFor([this] { return !m_resultDurations.isEmpty(); }));
         QVERIFY(isAlert(answerer.seen().value(0), QStringLiteral("Tips"),
                         QStringLiteral("Living now, do you want to stop it?")));
         QCOMPARE(m_resultDurations, QStringList{QStringLiteral("01:02:05")});
@@ -386,8 +388,8 @@ private slots:
         QVERIFY(goLive(dialog));
         LMRAlertAnswerer answerer(LMRAlertAnswerer::Reject);
         QTest::mouseClick(startButton(dialog), Qt::LeftButton);
-        QVERIFY(lmrWaitUntil([&answerer] { return !answerer.seen().isEmpty(); }));
-        lmrSpinFor(200);
+        QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
+        lmrSpin(200);
         QVERIFY(dialog->isLiving());
         QVERIFY(lmrfake::streaming());
         QVERIFY(m_simulator->requests(FinishPath).isEmpty());
@@ -404,7 +406,7 @@ private slots:
                         QStringLiteral("Living on...Do you want to abort and exit?")));
         // The finish reply has not arrived yet: the window is still there.
         QVERIFY(dialog->isVisible());
-        QVERIFY(lmrWaitUntil([dialog] { return !dialog->isVisible(); }));
+        QVERIFY(lmrWaitFor([dialog] { return !dialog->isVisible(); }));
         QCOMPARE(m_simulator->requests(FinishPath).size(), 1);
         QVERIFY(storedMarker().isEmpty());
         QVERIFY(lmrfake::callCount("LMRSave") > 0);
@@ -417,7 +419,7 @@ private slots:
         m_simulator->forceResult(PermissionPath, 302, QStringLiteral("busy"));
         LMRAlertAnswerer answerer;
         QTest::mouseClick(startButton(dialog), Qt::LeftButton);
-        QVERIFY(lmrWaitUntil([&answerer] { return !answerer.seen().isEmpty(); }));
+        QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
         QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Tips"), QStringLiteral("(302) - busy")));
         QVERIFY(startButton(dialog)->isEnabled());
         QVERIFY(!dialog->isLiving());
@@ -446,16 +448,16 @@ private slots:
         LMRWindowDriver<AirConfigDialog> config([](AirConfigDialog *d) { d->reject(); });
         QTest::mouseClick(startButton(dialog), Qt::LeftButton);
         if (scheduledUsed) {
-            QVERIFY(lmrWaitUntil([&scheduledInfo] { return !scheduledInfo.isEmpty(); }));
-            lmrSpinFor(200);
+            QVERIFY(lmrWaitFor([&scheduledInfo] { return !scheduledInfo.isEmpty(); }));
+            lmrSpin(200);
             QVERIFY(m_simulator->requests(PermissionPath).isEmpty());
             QCOMPARE(config.handled(), 0);
         } else {
-            QVERIFY(lmrWaitUntil([&config] { return config.handled() == 1; }));
+            QVERIFY(lmrWaitFor([&config] { return config.handled() == 1; }));
             QVERIFY(scheduledInfo.isEmpty());
             QCOMPARE(m_simulator->requests(PermissionPath).size(), 1);
         }
-        QVERIFY(lmrWaitUntil([dialog] { return startButton(dialog)->isEnabled(); }));
+        QVERIFY(lmrWaitFor([dialog] { return startButton(dialog)->isEnabled(); }));
         QVERIFY(!dialog->isLiving());
     }
 
@@ -485,19 +487,19 @@ private slots:
         LMRAlertAnswerer answerer(accept ? LMRAlertAnswerer::Accept : LMRAlertAnswerer::Reject);
         MainDialog *dialog = openWindow();
         QVERIFY(dialog);
-        QVERIFY(lmrWaitUntil([this] { return !m_simulator->requests(StatusPath).isEmpty(); }));
+        QVERIFY(lmrWaitFor([this] { return !m_simulator->requests(StatusPath).isEmpty(); }));
         if (offered) {
-            QVERIFY(lmrWaitUntil([&answerer] { return !answerer.seen().isEmpty(); }));
+            QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
             QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Tips"),
                             QStringLiteral("Last live is not stopped.<br/>Will you continue it?")));
         }
         if (resumed) {
-            QVERIFY(lmrWaitUntil([dialog] { return dialog->isLiving() && lmrfake::streaming(); }));
+            QVERIFY(lmrWaitFor([dialog] { return dialog->isLiving() && lmrfake::streaming(); }));
             QCOMPARE(m_simulator->lastRequest(CreatePath).signedParams.value(QStringLiteral("scid")), scid);
             QCOMPARE(m_simulator->broadcast(scid).value("params").toObject().value("resumed").toInt(), 1);
             QVERIFY(dialog->statusTimer()->isActive());
         } else {
-            lmrSpinFor(300);
+            lmrSpin(300);
             QVERIFY(!dialog->isLiving());
             QVERIFY(m_simulator->requests(CreatePath).isEmpty());
         }
@@ -515,14 +517,14 @@ private slots:
         LMRAlertAnswerer answerer;
         MainDialog *dialog = openWindow();
         QVERIFY(dialog);
-        QVERIFY(lmrWaitUntil([this] { return !m_simulator->requests(FinishPath).isEmpty(); }));
+        QVERIFY(lmrWaitFor([this] { return !m_simulator->requests(FinishPath).isEmpty(); }));
         QCOMPARE(answerer.seen().size(), 2);
         const LMRAlertAnswerer::Seen question = answerer.seen().at(1);
         QCOMPARE(question.message, QStringLiteral("Failed to resume living, do you want to stop it?"));
         QVERIFY(question.tipsIcon);
         QVERIFY(question.cancelVisible);
         QCOMPARE(m_simulator->lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), scid);
-        QVERIFY(lmrWaitUntil([] { return storedMarker().isEmpty(); }));
+        QVERIFY(lmrWaitFor([] { return storedMarker().isEmpty(); }));
         QVERIFY(!dialog->isLiving());
     }
 
@@ -535,8 +537,8 @@ private slots:
         m_simulator->forceHttpStatus(FinishPath, 500);
         LMRAlertAnswerer answerer;
         dialog->finishLive();
-        QVERIFY(lmrWaitUntil([dialog] { return !dialog->isLiving(); }));
-        QVERIFY(lmrWaitUntil([&answerer] { return !answerer.seen().isEmpty(); }));
+        QVERIFY(lmrWaitFor([dialog] { return !dialog->isLiving(); }));
+        QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
         QCOMPARE(answerer.seen().first().message,
                  QStringLiteral("Failed to finish live, please check your network."));
         QCOMPARE(QJsonDocument::fromJson(storedMarker().toUtf8()).object().value("scid").toString(), scid);
@@ -577,14 +579,14 @@ private slots:
         QVERIFY(dialog->commandServer()->isListening());
         QVERIFY(lmrSendCommand(QUrl(url)));
         if (handled) {
-            QVERIFY(lmrWaitUntil([] { return lmrfake::callCount("LMRHandleSEI") == 1; }));
+            QVERIFY(lmrWaitFor([] { return lmrfake::callCount("LMRHandleSEI") == 1; }));
             const lmrfake::Call call = lmrfake::lastCall("LMRHandleSEI");
             QCOMPARE(QString::fromStdString(call.arg(0)), data);
             QCOMPARE(call.intArg(1), data.toUtf8().size());
             QCOMPARE(call.intArg(2), expiry);
             QCOMPARE(QString::fromStdString(lmrfake::lastSei()), data);
         } else {
-            lmrSpinFor(400);
+            lmrSpin(400);
             QCOMPARE(lmrfake::callCount("LMRHandleSEI"), 0);
         }
     }
@@ -625,16 +627,16 @@ private slots:
             QTest::mouseClick(dialog->userCard()->findChild<QPushButton *>(QStringLiteral("buttonLogout")),
                               Qt::LeftButton);
         }
-        QVERIFY(lmrWaitUntil([&logins] { return logins == 1; }));
+        QVERIFY(lmrWaitFor([&logins] { return logins == 1; }));
         if (refusedPermission) {
             QVERIFY(isAlert(answerer.seen().value(0), QStringLiteral("Tips"),
                             QStringLiteral("(406) - token expired")));
         }
         if (signsInAgain) {
             QVERIFY(dialog->isVisible());
-            QVERIFY(lmrWaitUntil([dialog] { return dialog->userCard() && dialog->userCard()->isVisible(); }));
+            QVERIFY(lmrWaitFor([dialog] { return dialog->userCard() && dialog->userCard()->isVisible(); }));
         } else {
-            QVERIFY(lmrWaitUntil([dialog] { return !dialog->isVisible(); }));
+            QVERIFY(lmrWaitFor([dialog] { return !dialog->isVisible(); }));
         }
         lmrApp->setLoginRunner(nullptr);
     }
@@ -645,17 +647,17 @@ private slots:
         QVERIFY(dialog);
         LMRAlertAnswerer answerer;
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("buttonMsg")), Qt::LeftButton);
-        QVERIFY(lmrWaitUntil([&answerer] { return !answerer.seen().isEmpty(); }));
+        QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
         QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Tips"),
                         QStringLiteral("Please start to live first.")));
-        lmrSpinFor(200);
+        lmrSpin(200);
         QVERIFY(!QFile::exists(viewerArgsFile()));
     }
 };
 
 int main(int argc, char **argv)
 {
-    return lmrRunMainTest<TestMainDialog>(argc, argv);
+    return lmrRunAppTest<TestMainDialog>(argc, argv);
 }
 
 #include "tst_maindialog.moc"

@@ -1,10 +1,12 @@
 // The main window started with the advanced option: the console page and no message page.
 #include "lmr_fake_control.h"
 #include "lmrapiservice.h"
+#include "lmrapptest.h"
 #include "lmrobsservice.h"
+#include "lmrtestwait.h"
 #include "lmrusercontext.h"
 #include "maindialog.h"
-#include "maintestsupport.h"
+#include "windowdriver.h"
 
 #include <QFile>
 #include <QLabel>
@@ -50,7 +52,7 @@ private slots:
         auto *console = dialog.findChild<QLabel *>(QStringLiteral("labelConsole"));
         QVERIFY(console->isVisible());
         QTest::mouseClick(console, Qt::LeftButton);
-        QVERIFY(lmrWaitUntil([this] { return viewerArgs().size() == 2; }));
+        QVERIFY(lmrWaitFor([this] { return viewerArgs().size() == 2; }));
         QCOMPARE(viewerArgs(), (QStringList{QStringLiteral("--advurl"), ConsoleUrl}));
     }
 
@@ -62,7 +64,7 @@ private slots:
         LMRUserContext::instance()->setCurrentLive({{QStringLiteral("scid"), QStringLiteral("SC1")}});
         LMRUserContext::instance()->setStreaming(true);
         dialog.startMessageViewer();
-        lmrSpinFor(300);
+        lmrSpin(300);
         QCOMPARE(dialog.messageProcess()->state(), QProcess::NotRunning);
         QVERIFY(viewerArgs().isEmpty());
         LMRUserContext::instance()->setStreaming(false);
@@ -71,9 +73,10 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    return lmrRunMainTest<TestMainDialogAdvanced>(
-        argc, argv,
-        {QStringLiteral("-advconfig"), QStringLiteral("1"), QStringLiteral("-advurl"), ConsoleUrl});
+    LMRAppTestOptions options;
+    options.arguments =
+        QStringList{QStringLiteral("-advconfig"), QStringLiteral("1"), QStringLiteral("-advurl"), ConsoleUrl};
+    return lmrRunAppTest<TestMainDialogAdvanced>(argc, argv, options);
 }
 
 #include "tst_maindialogadvanced.moc"

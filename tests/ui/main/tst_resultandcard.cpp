@@ -2,10 +2,12 @@
 #include "liveresultdialog.h"
 #include "lmralertanswerer.h"
 #include "lmrapiservice.h"
+#include "lmrapptest.h"
 #include "lmrplatformsimulator.h"
+#include "lmrtestwait.h"
 #include "lmrusercontext.h"
-#include "maintestsupport.h"
 #include "usercardwidget.h"
+#include "windowdriver.h"
 
 #include <QJsonDocument>
 #include <QLabel>
@@ -33,8 +35,8 @@ private:
 
     void waitForMemberInfo(int count)
     {
-        QVERIFY(lmrWaitUntil([this, count] { return m_sim.requests(MemberInfoPath).size() == count; }));
-        lmrSpinFor(100);
+        QVERIFY(lmrWaitFor([this, count] { return m_sim.requests(MemberInfoPath).size() == count; }));
+        lmrSpin(100);
     }
 
 private slots:
@@ -102,8 +104,8 @@ private slots:
         card.fill();
         QCOMPARE(labelText(&card, "labelNick"), QStringLiteral("Demo"));
         QCOMPARE(labelText(&card, "labelUid"), QStringLiteral("ID 10001"));
-        QVERIFY(lmrWaitUntil(
-            [&card] { return labelText(&card, "labelFollowerCount") == QLatin1String("1288"); }));
+        QVERIFY(
+            lmrWaitFor([&card] { return labelText(&card, "labelFollowerCount") == QLatin1String("1288"); }));
         QCOMPARE(labelText(&card, "labelSendCount"), QStringLiteral("120"));
         QCOMPARE(labelText(&card, "labelRecvCount"), QStringLiteral("5400"));
         QCOMPARE(m_sim.lastRequest(MemberInfoPath).signedParams.value(QStringLiteral("memberid")),
@@ -114,8 +116,8 @@ private slots:
     {
         UserCardWidget card;
         card.fill();
-        QVERIFY(lmrWaitUntil(
-            [&card] { return labelText(&card, "labelFollowerCount") == QLatin1String("1288"); }));
+        QVERIFY(
+            lmrWaitFor([&card] { return labelText(&card, "labelFollowerCount") == QLatin1String("1288"); }));
 
         // A failed answer changes nothing.
         m_sim.forceResult(MemberInfoPath, 406, QStringLiteral("token"));
@@ -130,7 +132,7 @@ private slots:
             QJsonObject{{"fanstotal", QJsonValue::Null}, {"focustotal", 5}, {"sent_goldcoin", 9}});
         card.fill();
         QVERIFY(
-            lmrWaitUntil([&card] { return labelText(&card, "labelFollowingCount") == QLatin1String("5"); }));
+            lmrWaitFor([&card] { return labelText(&card, "labelFollowingCount") == QLatin1String("5"); }));
         QCOMPARE(labelText(&card, "labelFollowerCount"), QStringLiteral("1288"));
         QCOMPARE(labelText(&card, "labelSendCount"), QStringLiteral("9"));
         QCOMPARE(labelText(&card, "labelRecvCount"), QStringLiteral("5400"));
@@ -161,7 +163,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    return lmrRunMainTest<TestResultAndCard>(argc, argv);
+    return lmrRunAppTest<TestResultAndCard>(argc, argv);
 }
 
 #include "tst_resultandcard.moc"
