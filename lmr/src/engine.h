@@ -163,6 +163,7 @@ private:
     FilterState *findFilter(SourceEntry &e, const std::string &name);
     void applyFilter(SourceEntry &e, FilterState &f);
 
+    // ---- director ---- (declarations owned by the director code; edit freely between the markers)
     // Director mode (engine_director.cpp).
     static bool slotOf(const std::string &name, int *slot, bool *video);
     std::string slotContent(int slot);
@@ -174,6 +175,7 @@ private:
     int dragSlot(bool program, int slot, int x, int y);
     void releaseSlotPreview(int index);
     int showSlotPreview(int index, const std::string &name, LMRWindowHandle window, int width, int height);
+    // ---- end director ----
 
     // Output profile.
     VideoFormat wantedVideo() const;
@@ -216,13 +218,12 @@ private:
     std::string m_desktopId; // empty until chosen
     OBSSource m_auxSource, m_desktopSource;
 
+    // ---- director ---- (members owned by the director code)
     int m_mode = LMR_SCENE_NORMAL;
     Scene m_dirPreview, m_dirProgram;
     int m_previewTpl = 1, m_programTpl = 1;
     std::array<int, 4> m_previewCells{{0, 1, 2, 3}}, m_programCells{{0, 1, 2, 3}};
     bool m_previewShowing = false; // the director preview scene counts as shown while displayed
-
-    std::unique_ptr<Display> m_previewDisplay, m_programDisplay;
     struct SlotPreview
     {
         std::unique_ptr<Display> display;
@@ -232,6 +233,9 @@ private:
         int width = 0, height = 0;
     };
     std::array<SlotPreview, LMR_SLOT_COUNT> m_slotPreviews;
+    // ---- end director ----
+
+    std::unique_ptr<Display> m_previewDisplay, m_programDisplay;
     float m_pixelRatio = 1.f;
 
     // Mouse editing on the preview display.
