@@ -31,6 +31,10 @@ UserCardWidget::UserCardWidget(QWidget *parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     ui->setupUi(this);
+    // The card picture is drawn for this size: its orange band holds the title bar and the user.
+    setFixedSize(280, 210);
+    ui->widgetTitleBar->setFixedHeight(24);
+    ui->widgetUserInfo->setFixedHeight(62);
     setStyleSheet(LumoraAssistantApp::readTextFile(QStringLiteral(":/skin/usercardwidget.qss")));
     connect(ui->buttonClose, &QPushButton::clicked, this, &UserCardWidget::didClickedCloseButton);
     connect(ui->buttonGo, &QPushButton::clicked, this, &UserCardWidget::didClickedGoButton);
