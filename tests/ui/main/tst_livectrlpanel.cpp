@@ -9,6 +9,7 @@
 #include "lmrverticalslider.h"
 #include "windowdriver.h"
 
+#include <QJsonObject>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
@@ -244,6 +245,20 @@ private slots:
         QCOMPARE(lmrfake::lastCall("LMRSetOutputMute").intArg(0), 0);
         lmrApp->appSettings()->sync();
         QCOMPARE(lmrApp->appSettings()->value(QStringLiteral("Output/OutputVolume")).toInt(), 70);
+    }
+
+    void previewFollowsTheOutputResolution()
+    {
+        QVERIFY(lmrWaitFor([this] { return m_display->isCreated(); }));
+        const QJsonObject level{
+            {"video", QJsonObject{{"encoding_resolution", QJsonObject{{"pc_h", "960*540"}}},
+                                  {"fps", QJsonObject{{"pc_h", 25}}}}}};
+        lmrApp->setLiveConfig(QJsonObject{{"standard", level}, {"high", level}, {"fluent", level}});
+        emit lmrApp->appSettingChanged();
+        QVERIFY(lmrWaitFor([this] { return m_display->outputSize() == QSize(960, 540); }));
+        lmrApp->setLiveConfig(QJsonObject());
+        emit lmrApp->appSettingChanged();
+        QVERIFY(lmrWaitFor([this] { return m_display->outputSize() == QSize(1280, 720); }));
     }
 
     void tipsFollowTheScene()
