@@ -164,7 +164,7 @@ private:
     void applyFilter(SourceEntry &e, FilterState &f);
 
     // ---- director ---- (declarations owned by the director code; edit freely between the markers)
-    // Director mode (engine_director.cpp).
+    // Director mode (director.cpp).
     static bool slotOf(const std::string &name, int *slot, bool *video);
     std::string slotContent(int slot);
     void relayout(bool program);
