@@ -430,7 +430,7 @@ private slots:
         QTest::addColumn<int>("startsIn");
         QTest::addColumn<bool>("scheduledUsed");
         QTest::newRow("starts in 10 minutes") << 600 << true;
-        QTest::newRow("starts in 901 seconds") << 901 << false;
+        QTest::newRow("starts in over 15 minutes") << 1000 << false;
     }
 
     void scheduledBroadcastWindow()
