@@ -82,30 +82,35 @@ private:
         return app->exec();
     }
 
-    // Answers the next visible dialog of type D once it is shown (a safety timer closes it otherwise).
+    // Answers the next visible dialog of type D once it is shown. After 10 s another modal window is
+    // closed instead; a dialog that is only slow to show (a loaded machine) is still waited for, up to 60 s.
     template <typename D> void answerDialog(std::function<void(D *)> answer)
     {
         auto *poll = new QTimer(app);
-        auto *clock = new QElapsedTimer;
-        clock->start();
+        QElapsedTimer clock;
+        clock.start();
         poll->setInterval(20);
-        connect(poll, &QTimer::timeout, app, [poll, clock, answer] {
+        // The timer is stopped before anything else: a tick queued behind the answer must not act again.
+        auto finish = [poll] {
+            poll->stop();
+            poll->deleteLater();
+        };
+        connect(poll, &QTimer::timeout, app, [clock, answer, finish] {
             const QList<QWidget *> windows = QApplication::topLevelWidgets();
             for (QWidget *w : windows) {
                 auto *dialog = qobject_cast<D *>(w);
                 if (dialog && dialog->isVisible()) {
-                    poll->deleteLater();
-                    delete clock;
+                    finish();
                     answer(dialog);
                     return;
                 }
             }
-            if (clock->elapsed() > 10000) {
-                poll->deleteLater();
-                delete clock;
-                QWidget *modal = QApplication::activeModalWidget();
-                if (modal)
-                    modal->close();
+            QWidget *modal = QApplication::activeModalWidget();
+            if (clock.hasExpired(10000) && modal) {
+                finish();
+                modal->close();
+            } else if (clock.hasExpired(60000)) {
+                finish();
             }
         });
         poll->start();
@@ -225,6 +230,12 @@ private slots:
             filters = dialog->mimeTypeFilters();
             quitOnClose = QApplication::quitOnLastWindowClosed();
             if (accept) {
+                // selectFile() leaves the name field alone while it has the focus, and an empty name
+                // makes accept() open the folder instead: the dialog would never close. Whether the
+                // dialog is already active when answered is up to timing: make it so, then free the field.
+                QApplication::setActiveWindow(dialog);
+                if (QWidget *focused = dialog->focusWidget())
+                    focused->clearFocus();
                 dialog->setDirectory(tmp.path());
                 dialog->selectFile(chosen);
                 QMetaObject::invokeMethod(dialog, "accept");
