@@ -1127,59 +1127,12 @@ int ensurePreviewSource(int type, const char *name, int visible, int position)
 }
 } // namespace
 
-int CreateCamSourceEx(const char *name, LMRCameraList *list, int visible, int position)
-{
-    logCall("CreateCamSourceEx", {str(name), num(visible), num(position)});
-    int forced;
-    if (forcedFailure("CreateCamSourceEx", &forced))
-        return forced;
-    Engine &e = engine();
-    Lock lock(e.mutex);
-    if (!list)
-        return LMR_ERROR_INVALID_ARGUMENT;
-    memset(list, 0, sizeof *list);
-    int rc = ensurePreviewSource(LMR_SOURCE_CAMERA, name, visible, position);
-    if (rc < 0)
-        return rc;
-    for (const auto &c : e.cameras) {
-        if (list->count == LMR_MAX_LIST_ITEMS)
-            break;
-        LMRCameraItem &item = list->items[list->count++];
-        item.id = strdup(c.id.c_str());
-        item.name = strdup(c.name.c_str());
-        for (const auto &r : c.resolutions)
-            if (item.resolutionCount < LMR_MAX_CAMERA_RESOLUTIONS)
-                item.resolutions[item.resolutionCount++] = r;
-    }
-    return list->count;
-}
-
-int CreateMonitorSource(const char *name, LMRMonitorList *list, int visible, int position)
-{
-    logCall("CreateMonitorSource", {str(name), num(visible), num(position)});
-    int forced;
-    if (forcedFailure("CreateMonitorSource", &forced))
-        return forced;
-    Engine &e = engine();
-    Lock lock(e.mutex);
-    if (!list)
-        return LMR_ERROR_INVALID_ARGUMENT;
-    memset(list, 0, sizeof *list);
-    int rc = ensurePreviewSource(LMR_SOURCE_MONITOR, name, visible, position);
-    if (rc < 0)
-        return rc;
-    for (const auto &m : e.monitors) {
-        if (list->count == LMR_MAX_LIST_ITEMS)
-            break;
-        list->items[list->count].monitor = m.first;
-        list->items[list->count++].name = strdup(m.second.c_str());
-    }
-    return list->count;
-}
-
 namespace {
-int windowList(const char *function, int type, const char *name, LMRWindowList *list, int visible,
-               int position)
+// The selectors' list calls: the preview source of the kind (created or reused), then the devices,
+// at most LMR_MAX_LIST_ITEMS. fill(engine, list) adds the devices.
+template <class List, class Fill>
+int previewList(const char *function, int type, const char *name, List *list, int visible, int position,
+                Fill fill)
 {
     logCall(function, {str(name), num(visible), num(position)});
     int forced;
@@ -1193,15 +1146,53 @@ int windowList(const char *function, int type, const char *name, LMRWindowList *
     int rc = ensurePreviewSource(type, name, visible, position);
     if (rc < 0)
         return rc;
-    for (const auto &w : type == LMR_SOURCE_GAME ? e.games : e.windows) {
-        if (list->count == LMR_MAX_LIST_ITEMS)
-            break;
-        list->items[list->count].id = strdup(w.first.c_str());
-        list->items[list->count++].name = strdup(w.second.c_str());
-    }
+    fill(e, *list);
     return list->count;
 }
+
+int windowList(const char *function, int type, const char *name, LMRWindowList *list, int visible,
+               int position)
+{
+    return previewList(function, type, name, list, visible, position, [type](Engine &e, LMRWindowList &l) {
+        for (const auto &w : type == LMR_SOURCE_GAME ? e.games : e.windows) {
+            if (l.count == LMR_MAX_LIST_ITEMS)
+                break;
+            l.items[l.count].id = strdup(w.first.c_str());
+            l.items[l.count++].name = strdup(w.second.c_str());
+        }
+    });
+}
 } // namespace
+
+int CreateCamSourceEx(const char *name, LMRCameraList *list, int visible, int position)
+{
+    return previewList("CreateCamSourceEx", LMR_SOURCE_CAMERA, name, list, visible, position,
+                       [](Engine &e, LMRCameraList &l) {
+                           for (const auto &c : e.cameras) {
+                               if (l.count == LMR_MAX_LIST_ITEMS)
+                                   break;
+                               LMRCameraItem &item = l.items[l.count++];
+                               item.id = strdup(c.id.c_str());
+                               item.name = strdup(c.name.c_str());
+                               for (const auto &r : c.resolutions)
+                                   if (item.resolutionCount < LMR_MAX_CAMERA_RESOLUTIONS)
+                                       item.resolutions[item.resolutionCount++] = r;
+                           }
+                       });
+}
+
+int CreateMonitorSource(const char *name, LMRMonitorList *list, int visible, int position)
+{
+    return previewList("CreateMonitorSource", LMR_SOURCE_MONITOR, name, list, visible, position,
+                       [](Engine &e, LMRMonitorList &l) {
+                           for (const auto &m : e.monitors) {
+                               if (l.count == LMR_MAX_LIST_ITEMS)
+                                   break;
+                               l.items[l.count].monitor = m.first;
+                               l.items[l.count++].name = strdup(m.second.c_str());
+                           }
+                       });
+}
 
 int CreateWinCapSource(const char *name, LMRWindowList *list, int visible, int position)
 {
