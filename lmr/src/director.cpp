@@ -1,8 +1,10 @@
 // Director mode: a preview scene the user edits and a program scene that goes out, both laid out
 // by templates whose cells show the five slots' videos (or their placeholder pictures).
+#include "directorplaceholder.h"
 #include "display.h"
 #include "engine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -54,6 +56,29 @@ bool parseSlot(const std::string &name, const char *prefix, int *slot)
     return true;
 }
 
+// Every cell names a different slot (a slot shows at most once per scene); repeated or unknown
+// entries, e.g. from an edited scene file, take the first slots not used yet.
+void normalizeCells(std::array<int, 4> &cells)
+{
+    bool used[LMR_SLOT_COUNT] = {};
+    for (int &c : cells) {
+        if (c >= 0 && c < LMR_SLOT_COUNT && !used[c])
+            used[c] = true;
+        else
+            c = -1;
+    }
+    for (int &c : cells) {
+        if (c >= 0)
+            continue;
+        for (int s = 0; s < LMR_SLOT_COUNT; ++s)
+            if (!used[s]) {
+                c = s;
+                used[s] = true;
+                break;
+            }
+    }
+}
+
 } // namespace
 
 bool Engine::slotOf(const std::string &name, int *slot, bool *video)
@@ -82,69 +107,152 @@ std::string Engine::slotContent(int slot)
     return std::string();
 }
 
+std::string Engine::placeholderFolder() const
+{
+    std::string path = sceneFilePath();
+    size_t slash = path.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/director";
+}
+
+bool Engine::isEnginePlaceholder(const SourceEntry &e) const
+{
+    if (e.type != LMR_SOURCE_IMAGE)
+        return false;
+    const std::string prefix = placeholderFolder() + "/slot-placeholder-";
+    return std::string(obs_data_get_string(e.config, "file")).compare(0, prefix.size(), prefix) == 0;
+}
+
+SourceEntry *Engine::makeEnginePlaceholder(int slot)
+{
+    const std::string file = writeSlotPlaceholder(slot, placeholderFolder());
+    if (file.empty())
+        return nullptr;
+    OBSDataAutoRelease config = obs_data_create();
+    obs_data_set_string(config, "file", file.c_str());
+    return createEntry(LMR_SOURCE_IMAGE, kPlaceholderPrefix + std::to_string(slot + 1), config);
+}
+
+void Engine::ensurePlaceholders()
+{
+    // A slot with neither video nor picture of its own shows the engine's numbered panel, so an
+    // empty cell never looks like a broken video.
+    for (int slot = 0; slot < LMR_SLOT_COUNT; ++slot)
+        if (slotContent(slot).empty())
+            makeEnginePlaceholder(slot);
+}
+
+int Engine::createPlaceholder(int slot, int type, const void *settings)
+{
+    if (type != LMR_SOURCE_IMAGE)
+        return LMR_ERROR_INVALID_ARGUMENT;
+    OBSData config = kinds::configFromRecord(type, settings);
+    if (!config)
+        return LMR_ERROR_INVALID_ARGUMENT;
+    const std::string name = kPlaceholderPrefix + std::to_string(slot + 1);
+    SourceEntry *e = entry(name);
+    // The application's own picture replaces the engine's stand-in; a second one of its own is a duplicate.
+    if (e && !isEnginePlaceholder(*e))
+        return LMR_ERROR_EXISTS;
+    const char *file = obs_data_get_string(config, "file");
+    if (*file && os_file_exists(file)) {
+        if (e) {
+            e->config = config;
+            applyConfig(*e);
+        } else {
+            e = createEntry(LMR_SOURCE_IMAGE, name, config);
+        }
+    } else if (!e) {
+        // Its picture is missing: the slot still gets one.
+        e = makeEnginePlaceholder(slot);
+    }
+    if (!e)
+        return LMR_ERROR_FAILED;
+    relayoutDirector();
+    m_current = name;
+    notifySelection();
+    return slot;
+}
+
 void Engine::relayout(bool program)
 {
     Scene &scene = program ? m_dirProgram : m_dirPreview;
     const int tpl = program ? m_programTpl : m_previewTpl;
-    const std::array<int, 4> &cells = program ? m_programCells : m_previewCells;
-    std::vector<Cell> geometry = templateCells(tpl, m_canvasW, m_canvasH);
+    std::array<int, 4> &cells = program ? m_programCells : m_previewCells;
+    normalizeCells(cells);
+    ensurePlaceholders();
+    const std::vector<Cell> geometry = templateCells(tpl, m_canvasW, m_canvasH);
 
-    std::vector<std::string> wanted;
-    for (size_t k = 0; k < geometry.size(); ++k) {
-        std::string name = slotContent(cells[k]);
-        bool duplicate = false;
-        for (const std::string &w : wanted)
-            duplicate = duplicate || (!name.empty() && w == name);
-        wanted.push_back(duplicate ? std::string() : name);
+    std::array<std::string, LMR_SLOT_COUNT> content;
+    std::array<int, LMR_SLOT_COUNT> cellOf;
+    for (int s = 0; s < LMR_SLOT_COUNT; ++s) {
+        content[static_cast<size_t>(s)] = slotContent(s);
+        cellOf[static_cast<size_t>(s)] = -1;
     }
-    // Slot sources no longer shown by a cell leave the scene; other sources stay.
+    for (size_t k = 0; k < geometry.size(); ++k)
+        cellOf[static_cast<size_t>(cells[k])] = static_cast<int>(k);
+
+    // Every slot keeps an item, hidden while no cell shows it, so that it can be selected and edited
+    // (a selector edits its slot before it is dropped anywhere). The engine's own stand-in pictures
+    // are only there while a cell shows them.
+    auto wanted = [&](int s) {
+        const std::string &name = content[static_cast<size_t>(s)];
+        if (name.empty())
+            return false;
+        if (cellOf[static_cast<size_t>(s)] >= 0)
+            return true;
+        SourceEntry *e = entry(name);
+        return e && !isEnginePlaceholder(*e);
+    };
     std::vector<std::string> drop;
     for (const SceneItem &si : scene.items()) {
-        if (!slotOf(si.name, nullptr, nullptr))
-            continue;
-        bool keep = false;
-        for (const std::string &w : wanted)
-            keep = keep || w == si.name;
-        if (!keep)
+        int s = -1;
+        if (slotOf(si.name, &s, nullptr) && (si.name != content[static_cast<size_t>(s)] || !wanted(s)))
             drop.push_back(si.name);
     }
     for (const std::string &n : drop)
         scene.remove(n);
-    for (size_t k = 0; k < wanted.size(); ++k) {
-        const std::string &name = wanted[k];
-        if (name.empty())
-            continue;
+
+    // Bottom to top: hidden slots, then the cells in cell order (a picture-in-picture cell above the
+    // full one); everything else stays above them.
+    std::vector<int> order;
+    for (int s = 0; s < LMR_SLOT_COUNT; ++s)
+        if (wanted(s) && cellOf[static_cast<size_t>(s)] < 0)
+            order.push_back(s);
+    for (size_t k = 0; k < geometry.size(); ++k)
+        if (wanted(cells[k]))
+            order.push_back(cells[k]);
+
+    int index = 0;
+    for (int s : order) {
+        const std::string &name = content[static_cast<size_t>(s)];
         SourceEntry *e = entry(name);
-        SceneItem *si = scene.find(name);
-        if (!si) {
-            scene.add(name, e->source, 0);
-            si = scene.find(name);
+        const int k = cellOf[static_cast<size_t>(s)];
+        bool added = false;
+        if (!scene.find(name)) {
+            if (scene.add(name, e->source, 0) < 0)
+                continue;
+            added = true;
         }
-        if (!si)
-            continue;
-        // Cells sit under everything else, in cell order (a picture-in-picture cell above the full one).
-        scene.move(name, static_cast<int>(k));
-        si = scene.find(name);
-        Transform t;
-        t.x = geometry[k].x;
-        t.y = geometry[k].y;
-        t.w = geometry[k].w;
-        t.h = geometry[k].h;
-        t.boundType = LMR_BOUND_KEEP_ASPECT;
-        t.sized = true;
-        t.userSet = true;
-        t.natW = obs_source_get_width(e->source);
-        t.natH = obs_source_get_height(e->source);
-        si->t = t;
-        si->visible = true;
-        obs_sceneitem_set_visible(si->item, true);
+        scene.move(name, index++);
+        SceneItem *si = scene.find(name);
+        if (k >= 0 || added) {
+            const Cell &c = geometry[static_cast<size_t>(k >= 0 ? k : 0)];
+            Transform t;
+            t.x = c.x;
+            t.y = c.y;
+            t.w = c.w;
+            t.h = c.h;
+            t.boundType = LMR_BOUND_KEEP_ASPECT;
+            t.sized = true;
+            t.userSet = true;
+            t.natW = obs_source_get_width(e->source);
+            t.natH = obs_source_get_height(e->source);
+            si->t = t;
+        }
+        si->visible = k >= 0;
+        obs_sceneitem_set_visible(si->item, si->visible);
         applyTransform(*si);
     }
-    // Keep cells in cell order at the bottom even when some were empty.
-    int index = 0;
-    for (const std::string &name : wanted)
-        if (!name.empty() && scene.find(name))
-            scene.move(name, index++);
 }
 
 void Engine::relayoutDirector()
@@ -155,6 +263,7 @@ void Engine::relayoutDirector()
 
 void Engine::copyScene(Scene &from, Scene &to)
 {
+    // Sources in both versions stay active: libobs settles activation once per frame, after this.
     to.clear();
     for (const SceneItem &si : from.items()) {
         SourceEntry *e = entry(si.name);

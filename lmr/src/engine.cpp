@@ -511,6 +511,10 @@ int Engine::createSource(int type, const char *name, const void *settings, int v
     std::string n = str(name);
     if (n.empty() || !kinds::isKnownType(type) || !settings)
         return LMR_ERROR_INVALID_ARGUMENT;
+    int slot = -1;
+    bool slotVideo = true;
+    if (slotOf(n, &slot, &slotVideo) && !slotVideo)
+        return createPlaceholder(slot, type, settings); // director.cpp
     if (entry(n))
         return LMR_ERROR_EXISTS;
     OBSData config = kinds::configFromRecord(type, settings);
@@ -671,6 +675,9 @@ int Engine::renameSource(const char *newName, const char *name)
         return LMR_ERROR_NOT_FOUND;
     if (to == from)
         return LMR_OK;
+    // A director slot's sources are known by their names: they neither take nor give up one.
+    if (slotOf(from, nullptr, nullptr) || slotOf(to, nullptr, nullptr))
+        return LMR_ERROR_INVALID_ARGUMENT;
     if (entry(to))
         return LMR_ERROR_EXISTS;
     std::unique_ptr<SourceEntry> e = std::move(it->second);
@@ -678,8 +685,6 @@ int Engine::renameSource(const char *newName, const char *name)
     e->name = to;
     obs_source_set_name(e->source, to.c_str());
     m_sources[to] = std::move(e);
-    if (slotOf(from, nullptr, nullptr) || slotOf(to, nullptr, nullptr))
-        relayoutDirector();
     for (Scene *sc : scenes())
         sc->rename(from, to);
     for (SlotPreview &p : m_slotPreviews)

@@ -167,6 +167,11 @@ private:
     // Director mode (director.cpp).
     static bool slotOf(const std::string &name, int *slot, bool *video);
     std::string slotContent(int slot);
+    std::string placeholderFolder() const;
+    bool isEnginePlaceholder(const SourceEntry &e) const;
+    SourceEntry *makeEnginePlaceholder(int slot);
+    void ensurePlaceholders();
+    int createPlaceholder(int slot, int type, const void *settings);
     void relayout(bool program);
     void relayoutDirector();
     void copyScene(Scene &from, Scene &to);

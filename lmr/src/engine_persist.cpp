@@ -146,7 +146,8 @@ OBSData Engine::serializeScene()
         const SourceEntry &e = *kv.second;
         bool inDirector =
             slotOf(e.name, nullptr, nullptr) || m_dirPreview.find(e.name) || m_dirProgram.find(e.name);
-        if (!inDirector || m_normal.find(e.name) || isSelectorName(e.name))
+        // The engine's own slot pictures are made again at start.
+        if (!inDirector || m_normal.find(e.name) || isSelectorName(e.name) || isEnginePlaceholder(e))
             continue;
         OBSData s = sourceData(e);
         obs_data_array_push_back(own, s);
@@ -156,7 +157,8 @@ OBSData Engine::serializeScene()
         Scene &scene = std::string(key) == "preview" ? m_dirPreview : m_dirProgram;
         OBSDataArrayAutoRelease items = obs_data_array_create();
         for (const SceneItem &si : scene.items()) {
-            if (isSelectorName(si.name))
+            const SourceEntry *e = entry(si.name);
+            if (isSelectorName(si.name) || (e && isEnginePlaceholder(*e)))
                 continue;
             OBSDataAutoRelease d = obs_data_create();
             itemData(d, si);

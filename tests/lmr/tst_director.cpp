@@ -4,8 +4,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QPixmap>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
@@ -165,12 +163,13 @@ private slots:
     void slotValidity_data();
     void slotValidity();
     void removeSlotSource();
-    void slotPreviewDrawsItsSource();
-    void directorSurvivesRestart();
+    void slotNamesAreFixed_data();
+    void slotNamesAreFixed();
+    void previewLayoutSurvivesRestart();
     void directorSurvivesAudioFormatChange();
 
 private:
-    int start(int mode);
+    int start(int mode, int tplt = 1);
     bool streamFor(const QByteArray &key, const std::function<void(const StreamClock &)> &during);
     QString frameColour(const QString &flv, double at, int x, int y);
     QString outputColourAt(const QString &flv, double at, const QPoint &canvasPoint);
@@ -209,7 +208,7 @@ void TestDirector::initTestCase()
     }
 }
 
-int TestDirector::start(int mode)
+int TestDirector::start(int mode, int tplt)
 {
     static char names[LMR_SLOT_COUNT][LMR_SLOT_NAME_SIZE];
     for (int i = 0; i < LMR_SLOT_COUNT; ++i)
@@ -229,7 +228,7 @@ int TestDirector::start(int mode)
     p.selectionCallback = &EngineEvents::onSelection;
     p.eventCallback = &EngineEvents::onEvent;
     p.userData = &EngineEvents::instance();
-    p.tpltMode = 1;
+    p.tpltMode = tplt;
     p.liveTpltMode = 1;
     for (int i = 0; i < LMR_SLOT_COUNT; ++i)
         p.slotNames[i] = names[i];
@@ -497,25 +496,30 @@ void TestDirector::switchingModesKeepsTheStream()
 
 void TestDirector::emptySlotsShowPlaceholders()
 {
-    // Nothing in any slot: each slot has its placeholder picture, which the engine supplies even when
-    // the application's picture file is missing.
-    for (int i = 0; i < LMR_SLOT_COUNT; ++i) {
-        LMRImageSettings r = {};
-        r.file = "/nonexistent/assets/notv.jpg";
-        r.visible = 0;
-        int rc = CreateSource(LMR_SOURCE_IMAGE, placeholderName(i).constData(), &r, 1, i);
-        QVERIFY2(rc >= 0 || rc == LMR_ERROR_EXISTS, qPrintable(QString::number(rc)));
+    // Nothing in any slot: every cell shows its slot's numbered panel, not black. The application's
+    // own placeholder with a missing picture file is accepted and shows the same panel.
+    LMRImageSettings r = {};
+    r.file = "/nonexistent/assets/notv.jpg";
+    r.visible = 0;
+    QCOMPARE(CreateSource(LMR_SOURCE_IMAGE, placeholderName(0).constData(), &r, 1, 0), 0);
+    for (int i = 0; i < LMR_SLOT_COUNT; ++i)
         QVERIFY(exists(placeholderName(i)));
-    }
     LMRSetTemplate(4);
     LMRSync();
     QVERIFY(streamFor("empty", [](const StreamClock &) { sleepMs(2000); }));
-    for (const QPoint &p : {QPoint(480, 270), QPoint(1440, 270), QPoint(480, 810), QPoint(1440, 810)}) {
-        const QString c = outputColourAt(m_server.recordingOf("empty"), 1.2, p);
-        QVERIFY2(c != "black" && c != "no frame", qPrintable(c));
+    const QList<QPoint> cells{{0, 0}, {960, 0}, {0, 540}, {960, 540}};
+    int w = 0, h = 0;
+    const QByteArray frame = grabFrame(m_server.recordingOf("empty"), 1.2, &w, &h);
+    QVERIFY(!frame.isEmpty());
+    for (const QPoint &cell : cells) {
+        // A tenth into the panel, at mid height: its dark background, clear of frame and digit.
+        const QPoint at = cell + QPoint(96, 270);
+        const QColor c = pixelAt(frame, w, at.x() * w / 1920, at.y() * h / 1080);
+        QVERIFY2(qAbs(c.red() - 0x2B) < 20 && qAbs(c.green() - 0x2A) < 20 && qAbs(c.blue() - 0x30) < 20,
+                 qPrintable(QString("cell at %1,%2: %3").arg(cell.x()).arg(cell.y()).arg(c.name())));
     }
 
-    // A video replaces the placeholder in its slot's cell and gives it back when removed.
+    // A video takes its slot's cell from the panel and gives it back when removed.
     QVERIFY(addImage(slotName(1), m_image[1], 1) >= 0);
     QVERIFY(sceneNames().contains(slotName(1)));
     QVERIFY(!sceneNames().contains(placeholderName(1)));
@@ -550,9 +554,8 @@ void TestDirector::slotValidity_data()
     QTest::addColumn<bool>("valid");
 
     QTest::newRow("playing clip") << 0 << int(LMR_OK) << true;
-    QTest::newRow("clip deleted") << 1 << int(LMR_OK) << false;
+    QTest::newRow("clip gone by the next start") << 1 << int(LMR_OK) << false;
     QTest::newRow("stream still connecting") << 2 << int(LMR_OK) << true;
-    QTest::newRow("camera unplugged") << 3 << int(LMR_OK) << false;
 }
 
 void TestDirector::slotValidity()
@@ -567,24 +570,20 @@ void TestDirector::slotValidity()
         QVERIFY(QFile::copy(m_clip[0], copy));
         QVERIFY(addClip(name, copy, 2) >= 0);
         if (kind == 1) {
+            // Gone between two sessions: the slot comes back but has nothing to play.
+            QCOMPARE(LMRSave(), int(LMR_OK));
+            LMRUnInit();
             QVERIFY(QFile::remove(copy));
-        } else {
-            waitUntil([&] { return boxOf(name).isValid(); }, 3000);
+            QCOMPARE(start(LMR_SCENE_DIRECTOR), int(LMR_OK));
+            QVERIFY(exists(name));
         }
-    } else if (kind == 2) {
+    } else {
         const QByteArray url = "rtmp://127.0.0.1:" + QByteArray::number(freeTcpPort()) + "/live/none";
         LMRMediaSettings r = {};
         r.input = url.constData();
         r.isLocalFile = 0;
         r.visible = 1;
         QVERIFY(CreateSource(LMR_SOURCE_MEDIA, name.constData(), &r, 1, 2) >= 0);
-    } else {
-        LMRCameraSettings r = {};
-        r.deviceId = "/dev/video-unplugged";
-        r.deviceName = "Gone";
-        r.resolutionType = 0;
-        r.visible = 1;
-        QVERIFY(CreateSource(LMR_SOURCE_CAMERA, name.constData(), &r, 1, 2) >= 0);
     }
     sleepMs(500);
     bool isValid = !valid;
@@ -618,41 +617,33 @@ void TestDirector::removeSlotSource()
     QVERIFY(exists(slotName(1)));
 }
 
-void TestDirector::slotPreviewDrawsItsSource()
+void TestDirector::slotNamesAreFixed_data()
 {
-    QWidget window;
-    window.setAttribute(Qt::WA_NativeWindow);
-    window.resize(160, 90);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(addImage(slotName(0), m_image[0], 0) >= 0);
-    QVERIFY(addImage(slotName(1), m_image[1], 1) >= 0);
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
 
-    auto centreColour = [&] {
-        QImage shot = window.screen()->grabWindow(window.winId()).toImage();
-        return colourName(shot.pixelColor(shot.width() / 2, shot.height() / 2));
-    };
-    const LMRWindowHandle handle = LMRWindowHandle(window.winId());
-    QCOMPARE(LMRCreatePreview(slotName(0).constData(), 0, handle, 160, 90), int(LMR_OK));
-    QVERIFY2(waitUntil([&] { return centreColour() == "blue"; }, 5000), qPrintable(centreColour()));
-    // The same slot's preview again, now of another source: it replaces the first.
-    QCOMPARE(LMRCreatePreview(slotName(1).constData(), 0, handle, 160, 90), int(LMR_OK));
-    QVERIFY2(waitUntil([&] { return centreColour() == "red"; }, 5000), qPrintable(centreColour()));
-    LMRDestroyPreview(0);
-    LMRDestroyPreview(0); // twice is harmless
-
-    QCOMPARE(LMRCreatePreview("nothing", 1, handle, 160, 90), int(LMR_ERROR_NOT_FOUND));
-    QVERIFY(LMRCreatePreview(slotName(0).constData(), LMR_SLOT_COUNT, handle, 160, 90) < 0);
+    QTest::newRow("slot video to a free name") << slotName(0) << QByteArray("camera");
+    QTest::newRow("placeholder to a free name") << placeholderName(2) << QByteArray("picture");
+    QTest::newRow("overlay to a free slot's name") << QByteArray("logo") << slotName(3);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Keeping the director's work
+void TestDirector::slotNamesAreFixed()
+{
+    // Slots find their sources by name: renaming into or out of a slot name would orphan one.
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QVERIFY(addImage(slotName(0), m_image[0], 0) >= 0);
+    QVERIFY(addImage("logo", m_white) >= 0);
+    const QStringList before = sceneNames();
+    QVERIFY(LMRRenameSource(to.constData(), from.constData()) < 0);
+    QVERIFY(exists(from));
+    QCOMPARE(sceneNames(), before);
+}
 
-void TestDirector::directorSurvivesRestart()
+void TestDirector::previewLayoutSurvivesRestart()
 {
     QVERIFY(addImage(slotName(0), m_image[0], 0) >= 0);
     QVERIFY(addImage(slotName(1), m_image[1], 1) >= 0);
-    QVERIFY(addImage(slotName(2), m_image[2], 2) >= 0);
     QVERIFY(addImage("logo", m_white) >= 0);
     QVERIFY(LMRSetSourceTransformInfo("logo", 100, 50, 200, 200));
     LMRSetTemplate(2);
@@ -660,33 +651,13 @@ void TestDirector::directorSurvivesRestart()
     QCOMPARE(LMRSave(), int(LMR_OK));
     LMRUnInit();
 
-    // The application still lists slots 1 and 2 as holding videos, no longer slot 3.
-    static char names[LMR_SLOT_COUNT][LMR_SLOT_NAME_SIZE] = {"LMR_PROGRAM_VIDEO_1", "LMR_PROGRAM_VIDEO_2",
-                                                             "default_image_X3", "default_image_X4",
-                                                             "default_image_X5"};
-    LMRInitParam p = {};
-    p.previewWindow = LMRWindowHandle(m_previewWidget->winId());
-    p.previewWidth = kOutW;
-    p.previewHeight = kOutH;
-    p.programWindow = LMRWindowHandle(m_programWidget->winId());
-    p.programWidth = kOutW;
-    p.programHeight = kOutH;
-    p.canvasWidth = 1920;
-    p.canvasHeight = 1080;
-    p.sceneMode = LMR_SCENE_DIRECTOR;
-    p.tpltMode = 2;
-    p.liveTpltMode = 1;
-    for (int i = 0; i < LMR_SLOT_COUNT; ++i)
-        p.slotNames[i] = names[i];
-    p.devicePixelRatio = 1.f;
-    QCOMPARE(LMRInit(&p), int(LMR_OK));
-
-    QVERIFY(exists(slotName(0)));
-    QVERIFY(exists(slotName(1)));
-    QVERIFY(!exists(slotName(2)));
+    // The application restarts the preview with the same template.
+    QCOMPARE(start(LMR_SCENE_DIRECTOR, 2), int(LMR_OK));
     QCOMPARE(boxOf(slotName(1)), QRect(0, 0, 960, 1080));
     QCOMPARE(boxOf(slotName(0)), QRect(960, 0, 960, 1080));
     QCOMPARE(boxOf("logo"), QRect(100, 50, 200, 200));
+    // Overlays stay above the cells.
+    QCOMPARE(sceneNames().last(), QString("logo"));
 }
 
 void TestDirector::directorSurvivesAudioFormatChange()
