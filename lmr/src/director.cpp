@@ -253,6 +253,14 @@ void Engine::relayout(bool program)
         obs_sceneitem_set_visible(si->item, si->visible);
         applyTransform(*si);
     }
+    // A stand-in picture that left the preview cannot stay the current source.
+    if (!program && m_mode == LMR_SCENE_DIRECTOR && !m_current.empty() && !scene.find(m_current)) {
+        SourceEntry *e = entry(m_current);
+        if (e && isEnginePlaceholder(*e)) {
+            m_current.clear();
+            notifySelection();
+        }
+    }
 }
 
 void Engine::relayoutDirector()

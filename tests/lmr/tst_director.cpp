@@ -154,6 +154,7 @@ private slots:
     void dropPutsSlotIntoCell();
     void dropSwapsCells();
     void dropOutsideEveryCellChangesNothing();
+    void standInLeavingThePreviewIsDeselected();
     void templateCellsOnAir_data();
     void templateCellsOnAir();
     void syncAndLiveDropReachTheStream();
@@ -371,6 +372,17 @@ void TestDirector::dropOutsideEveryCellChangesNothing()
     QVERIFY(!shown(slotName(4)));
     QCOMPARE(boxOf(slotName(0)), QRect(0, 0, 960, 1080));
     QCOMPARE(boxOf(slotName(1)), QRect(960, 0, 960, 1080));
+}
+
+void TestDirector::standInLeavingThePreviewIsDeselected()
+{
+    // Slot 2 has no video: its cell shows the engine's panel, which can be clicked (selected).
+    LMRSetTemplate(2);
+    LMRSourcesItemSelectionChanged(placeholderName(1).constData());
+    EngineEvents::instance().clear();
+    QCOMPARE(LMRDragSource2Preview(4, 500, 100), int(LMR_OK));
+    QVERIFY(!sceneNames().contains(placeholderName(1)));
+    QCOMPARE(EngineEvents::instance().selections(), QStringList{QString()});
 }
 
 // ---------------------------------------------------------------------------------------------
