@@ -159,6 +159,7 @@ private slots:
     void templateCellsOnAir();
     void syncAndLiveDropReachTheStream();
     void switchingModesKeepsTheStream();
+    void programWindowGoneBeforeSwitchingBack();
     void emptySlotsShowPlaceholders();
     void slotSourcesAreSelectableWhenNotShown();
     void slotValidity_data();
@@ -501,6 +502,29 @@ void TestDirector::switchingModesKeepsTheStream()
     QCOMPARE(outputColourAt(flv, toDirector / 2, centre), QString("magenta"));
     QCOMPARE(outputColourAt(flv, (toDirector + toNormal) / 2 + 0.3, centre), QString("blue"));
     QCOMPARE(outputColourAt(flv, (toNormal + endAt) / 2 + 0.3, centre), QString("magenta"));
+}
+
+void TestDirector::programWindowGoneBeforeSwitchingBack()
+{
+    // Leaving director mode, the main window drops the program display first and only then (queued)
+    // switches the engine back: the engine must not draw into or tear down a window that is gone.
+    QVERIFY(addImage(slotName(0), m_image[0], 0) >= 0);
+    auto program = std::make_unique<QWidget>();
+    program->setAttribute(Qt::WA_NativeWindow);
+    program->resize(320, 180);
+    program->show();
+    QVERIFY(QTest::qWaitForWindowExposed(program.get()));
+    QCOMPARE(LMRSwitchScene(LMR_SCENE_DIRECTOR, LMRWindowHandle(program->winId()), 320, 180), int(LMR_OK));
+    sleepMs(300);
+    program.reset();
+    QCoreApplication::processEvents();
+    sleepMs(300);
+    QCOMPARE(LMRSwitchScene(LMR_SCENE_NORMAL, 0, 0, 0), int(LMR_OK));
+    QCOMPARE(LMRSwitchScene(LMR_SCENE_DIRECTOR, LMRWindowHandle(m_programWidget->winId()), kOutW, kOutH),
+             int(LMR_OK));
+    // Still composing and streaming.
+    QVERIFY(streamFor("gone", [](const StreamClock &) { sleepMs(1500); }));
+    QCOMPARE(outputColourAt(m_server.recordingOf("gone"), 0.8, QPoint(960, 540)), QString("blue"));
 }
 
 // ---------------------------------------------------------------------------------------------
