@@ -107,6 +107,11 @@ std::string Engine::slotContent(int slot)
     return std::string();
 }
 
+bool Engine::isLayoutItem(const std::string &name) const
+{
+    return m_mode == LMR_SCENE_DIRECTOR && slotOf(name, nullptr, nullptr);
+}
+
 std::string Engine::placeholderFolder() const
 {
     std::string path = sceneFilePath();

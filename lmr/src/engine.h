@@ -172,6 +172,7 @@ private:
     SourceEntry *makeEnginePlaceholder(int slot);
     void ensurePlaceholders();
     int createPlaceholder(int slot, int type, const void *settings);
+    bool isLayoutItem(const std::string &name) const;
     void relayout(bool program);
     void relayoutDirector();
     void copyScene(Scene &from, Scene &to);

@@ -67,7 +67,9 @@ void Engine::mousePress(int x, int y, bool alt)
 
     // A handle of the current source's frame wins over whatever lies under it.
     if (SceneItem *cur = m_current.empty() ? nullptr : editItem(m_current)) {
-        int handle = cur->visible ? editing::handleAt(boxOf(cur->t), cx, cy, tolerance) : editing::NoHandle;
+        int handle = cur->visible && !isLayoutItem(cur->name)
+                         ? editing::handleAt(boxOf(cur->t), cx, cy, tolerance)
+                         : editing::NoHandle;
         if (handle != editing::NoHandle) {
             bool canCrop =
                 cur->t.rotation == 0 && !cur->t.flipH && !cur->t.flipV && cur->t.natW && cur->t.natH;
@@ -88,7 +90,8 @@ void Engine::mousePress(int x, int y, bool alt)
             break;
         }
     std::string name = hit ? hit->name : std::string();
-    if (hit) {
+    // Template cells are placed by the director layout: they can be selected, not moved.
+    if (hit && !isLayoutItem(name)) {
         m_drag.mode = DragMode::Move;
         m_drag.startX = cx;
         m_drag.startY = cy;

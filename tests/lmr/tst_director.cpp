@@ -155,6 +155,7 @@ private slots:
     void dropSwapsCells();
     void dropOutsideEveryCellChangesNothing();
     void standInLeavingThePreviewIsDeselected();
+    void cellsCannotBeMovedWithTheMouse();
     void templateCellsOnAir_data();
     void templateCellsOnAir();
     void syncAndLiveDropReachTheStream();
@@ -384,6 +385,27 @@ void TestDirector::standInLeavingThePreviewIsDeselected()
     QCOMPARE(LMRDragSource2Preview(4, 500, 100), int(LMR_OK));
     QVERIFY(!sceneNames().contains(placeholderName(1)));
     QCOMPARE(EngineEvents::instance().selections(), QStringList{QString()});
+}
+
+void TestDirector::cellsCannotBeMovedWithTheMouse()
+{
+    QVERIFY(addImage(slotName(0), m_image[0], 0) >= 0);
+    QVERIFY(addImage("logo", m_white) >= 0);
+    QVERIFY(LMRSetSourceTransformInfo("logo", 0, 0, 300, 300));
+    EngineEvents::instance().clear();
+
+    // A drag on the slot's cell selects the slot but leaves it where the template put it.
+    LMRMousePressEvent(400, 250, false);
+    LMRMouseMoveEvent(450, 300, true, false);
+    LMRMouseReleaseEvent(450, 300, true);
+    QCOMPARE(EngineEvents::instance().selections(), QStringList{QString(slotName(0))});
+    QCOMPARE(boxOf(slotName(0)), QRect(0, 0, 1920, 1080));
+
+    // Overlays above the cells move as anywhere else (50 widget pixels are 150 canvas pixels).
+    LMRMousePressEvent(50, 50, false);
+    LMRMouseMoveEvent(100, 100, true, false);
+    LMRMouseReleaseEvent(100, 100, true);
+    QCOMPARE(boxOf("logo"), QRect(150, 150, 300, 300));
 }
 
 // ---------------------------------------------------------------------------------------------
