@@ -88,7 +88,8 @@ private slots:
         QCOMPARE(polls.first().result, 0);
         QCOMPARE(polls.last().result, 1);
         const qint64 gap = m_pollAnswers.at(1) - m_pollAnswers.at(0);
-        QVERIFY2(gap >= 2900 && gap < 5000, qPrintable(QString::number(gap)));
+        // Qt's coarse timers may fire up to 5 % early.
+        QVERIFY2(gap >= 2850 && gap < 5000, qPrintable(QString::number(gap)));
         // The code does not change by itself.
         QCOMPARE(polledCodes(), QStringList({dialog.loginCode(), dialog.loginCode()}));
     }
