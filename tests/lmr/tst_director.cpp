@@ -3,10 +3,12 @@
 #include "lmrtestsupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
+#include <functional>
 #include <lmr/lmr.h>
 #include <memory>
 
@@ -178,7 +180,7 @@ private:
     QString outputColourAt(const QString &flv, double at, const QPoint &canvasPoint);
 
     QTemporaryDir m_media;
-    QString m_clip[4];
+    QString m_clip[3];
     QString m_image[5];
     QString m_white;
     std::unique_ptr<QTemporaryDir> m_data;
@@ -190,7 +192,7 @@ void TestDirector::initTestCase()
 {
     QVERIFY(m_media.isValid());
     const char *colours[] = {"blue", "red", "green", "yellow", "magenta"};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 3; ++i) {
         m_clip[i] = m_media.filePath(QString("clip%1.mp4").arg(i));
         QVERIFY(makeColourClip(m_clip[i], colours[i]));
     }
