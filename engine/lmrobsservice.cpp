@@ -273,6 +273,28 @@ int LMROBSService::setBeautyWhite(int level)
     return updateFilterSetting(LMR_FILTER_COLOR, QStringLiteral("beautyWhite"), &record);
 }
 
+int LMROBSService::updateSourceSetting(int type, const void *record)
+{
+    return UpdateSourceSetting(type, record);
+}
+
+bool LMROBSService::getSourceSettingByName(const QString &name, int *type, void **record)
+{
+    return LMRGetSourceSettingByName(name.toUtf8().constData(), type, record);
+}
+
+void LMROBSService::deleteSourceSetting(int type, void *record)
+{
+    if (record) {
+        LMRDeleteSourceSetting(type, record);
+    }
+}
+
+int LMROBSService::createMonitorSource(const QString &name, LMRMonitorList *list, int visible, int position)
+{
+    return CreateMonitorSource(name.toUtf8().constData(), list, visible, position);
+}
+
 int LMROBSService::setOpacity(int percent)
 {
     LMRColorFilterSettings record = {};

@@ -89,6 +89,14 @@ public:
     void stretchToScreen();
     void resumeDisplay();
 
+    // Settings records of the scene's sources. updateSourceSetting changes the current source.
+    // A record from getSourceSettingByName belongs to the engine until deleteSourceSetting.
+    int updateSourceSetting(int type, const void *record);
+    bool getSourceSettingByName(const QString &name, int *type, void **record);
+    void deleteSourceSetting(int type, void *record);
+    // The monitor selector's preview source under name; fills list, returns the item count.
+    int createMonitorSource(const QString &name, LMRMonitorList *list, int visible, int position);
+
     // Filters; an empty source name means the current source.
     int updateFilterSetting(int kind, const QString &filterName, const void *record,
                             const QString &sourceName = QString());

@@ -1,0 +1,54 @@
+#include "selectorchoosers.h"
+
+#include "lumoraassistantapp.h"
+
+#include <QDialog>
+
+namespace LMRSelectorChoosers {
+
+namespace {
+FileChooser &fileChooser()
+{
+    static FileChooser chooser;
+    return chooser;
+}
+ColorChooser &colorChooser()
+{
+    static ColorChooser chooser;
+    return chooser;
+}
+} // namespace
+
+void setFileChooser(FileChooser chooser)
+{
+    fileChooser() = std::move(chooser);
+}
+
+void setColorChooser(ColorChooser chooser)
+{
+    colorChooser() = std::move(chooser);
+}
+
+int chooseFile(const QString &caption, const QStringList &mimeTypeFilters, QString &path)
+{
+    if (fileChooser()) {
+        return fileChooser()(caption, mimeTypeFilters, path);
+    }
+    if (LumoraAssistantApp *app = LumoraAssistantApp::instance()) {
+        return app->openFileDialog(caption, mimeTypeFilters, path);
+    }
+    return QDialog::Rejected;
+}
+
+QColor chooseColor(const QColor &initial, const QString &title)
+{
+    if (colorChooser()) {
+        return colorChooser()(initial, title);
+    }
+    if (LumoraAssistantApp *app = LumoraAssistantApp::instance()) {
+        return app->pickColor(initial, title);
+    }
+    return initial;
+}
+
+} // namespace LMRSelectorChoosers

@@ -1,0 +1,34 @@
+#include "selectorframe.h"
+
+#include "lumoraassistantapp.h"
+
+LMRSelectorFrame::LMRSelectorFrame(QWidget *parent) : QDialog(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setTarget(this);
+}
+
+void LMRSelectorFrame::setUpFrame(const QString &sheetName, QWidget *titleBar)
+{
+    setStyleSheet(LumoraAssistantApp::readTextFile(QStringLiteral(":/skin/") + sheetName));
+    setDragArea(titleBar);
+}
+
+void LMRSelectorFrame::mousePressEvent(QMouseEvent *event)
+{
+    mousePress(event);
+    QDialog::mousePressEvent(event);
+}
+
+void LMRSelectorFrame::mouseMoveEvent(QMouseEvent *event)
+{
+    mouseMove(event);
+    QDialog::mouseMoveEvent(event);
+}
+
+void LMRSelectorFrame::mouseReleaseEvent(QMouseEvent *event)
+{
+    mouseRelease(event);
+    QDialog::mouseReleaseEvent(event);
+}
