@@ -1,11 +1,15 @@
 #include "livectrlpanel.h"
 
+#include "imageselectordialog.h"
 #include "livetipswidget.h"
+#include "lmralertdialog.h"
 #include "lmrdisplay.h"
 #include "lmrobsservice.h"
 #include "lmrverticalslider.h"
 #include "lumoraassistantapp.h"
+#include "monitorselectordialog.h"
 #include "qepopupmenu.h"
+#include "textselectordialog.h"
 #include "ui_livectrlpanel.h"
 
 #include <QAction>
@@ -40,11 +44,13 @@ LiveCtrlPanel::LiveCtrlPanel(QWidget *parent) : QFrame(parent), ui(new Ui::LiveC
     connect(ui->buttonMicro, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedMicro);
     connect(ui->buttonStart, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedLive);
 
-    // Source selectors and overlay panels are not part of this build yet: their tools are shown
-    // but cannot be used.
+    connect(ui->pushButtonClip, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedClip);
+    connect(ui->pushButtonPicture, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedPicture);
+    connect(ui->pushButtonText, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedText);
+    // The camera, media, theme and asset tools need selectors and panels this build does not have
+    // yet: they are shown but cannot be used.
     for (QPushButton *tool :
-         {ui->pushButtonCamera, ui->pushButtonSource, ui->pushButtonClip, ui->pushButtonPicture,
-          ui->pushButtonText, ui->pushButtonTheme, ui->pushButtonManage}) {
+         {ui->pushButtonCamera, ui->pushButtonSource, ui->pushButtonTheme, ui->pushButtonManage}) {
         tool->setEnabled(false);
     }
 
@@ -278,11 +284,12 @@ QMenu *LiveCtrlPanel::createSourceMenu(QWidget *parent)
     add(rotate, tr("Rotate -90"), true, &LiveCtrlPanel::didSourceRotationChanged);
     menu->addMenu(rotate);
     menu->addSeparator();
-    // Editing needs the source selectors, which this build does not have yet.
-    add(menu, tr("Edit"), QVariant(), &LiveCtrlPanel::didSourceEdited)->setEnabled(false);
+    LMROBSService *service = LMROBSService::instance();
+    add(menu, tr("Edit"), QVariant(), &LiveCtrlPanel::didSourceEdited)
+        ->setEnabled(hasSelector(service->currentSourceType(), service->currentSourceName()));
     add(menu, tr("Remove"), QVariant(), &LiveCtrlPanel::didSourceRemoved);
     menu->addSeparator();
-    const int bound = LMROBSService::instance()->currentBoundType();
+    const int bound = service->currentBoundType();
     QAction *keep =
         add(menu, tr("Keep Aspect"), LMR_BOUND_KEEP_ASPECT, &LiveCtrlPanel::didSourceBoundsChanged);
     QAction *free = add(menu, tr("Free Transform"), LMR_BOUND_FREE, &LiveCtrlPanel::didSourceBoundsChanged);
@@ -304,9 +311,102 @@ void LiveCtrlPanel::showSourceMenu(const QPoint &globalPos)
     delete menu;
 }
 
+bool LiveCtrlPanel::hasSelector(int type, const QString &name)
+{
+    if (name.isEmpty()) {
+        return false;
+    }
+    if (type == LMR_SOURCE_TEXT || type == LMR_SOURCE_IMAGE) {
+        return true;
+    }
+    if (type == LMR_SOURCE_MONITOR) {
+        // A cropped monitor is a screen region, which has its own selector (not in this build).
+        LMRCropFilterSettings crop{};
+        if (!LMROBSService::instance()->getFilterSettingByName(LMR_FILTER_CROP, QStringLiteral("crop"), &crop,
+                                                               name)) {
+            return true;
+        }
+        return crop.top == 0 && crop.left == 0 && crop.bottom == 0 && crop.right == 0;
+    }
+    return false;
+}
+
 void LiveCtrlPanel::didSourceEdited()
 {
-    // No source editor is available yet; the tips still follow the scene.
+    LMROBSService *service = LMROBSService::instance();
+    const int type = service->currentSourceType();
+    const QString name = service->currentSourceName();
+    if (hasSelector(type, name)) {
+        switch (type) {
+        case LMR_SOURCE_TEXT:
+            TextSelectorDialog::run(this, name);
+            break;
+        case LMR_SOURCE_IMAGE:
+            ImageSelectorDialog::run(this, name);
+            break;
+        case LMR_SOURCE_MONITOR:
+            MonitorSelectorDialog::run(this, name);
+            break;
+        default:
+            break;
+        }
+    }
+    refreshTips();
+}
+
+QMenu *LiveCtrlPanel::createClipMenu(QWidget *parent)
+{
+    auto *menu = new QEPopupMenu(parent);
+    menu->addItems({tr("Full screen"), tr("Clip screen"), tr("Select window"), tr("Select game")});
+    const QList<QAction *> actions = menu->actions();
+    for (QAction *action : actions) {
+        if (action->isSeparator()) {
+            continue;
+        }
+        if (action->data().toInt() == 0) {
+            connect(action, &QAction::triggered, this, &LiveCtrlPanel::addFullScreen);
+        } else {
+            // Region, window and game capture have no selector in this build yet.
+            action->setEnabled(false);
+        }
+    }
+    return menu;
+}
+
+void LiveCtrlPanel::didClickedClip()
+{
+    QMenu *menu = createClipMenu(this);
+    menu->exec(ui->pushButtonClip->mapToGlobal(QPoint(0, ui->pushButtonClip->height())));
+    delete menu;
+}
+
+void LiveCtrlPanel::addFullScreen()
+{
+    LMROBSService *service = LMROBSService::instance();
+    // A whole screen and a screen region would capture the same pixels twice.
+    if (service->sourceExists(QStringLiteral("[自由录屏]"))) {
+        LMRAlertDialog::alert(this, tr("Tips"), tr("Please remove free clip source first."));
+        return;
+    }
+    const QString fixed = MonitorSelectorDialog::fixedSourceName();
+    m_tips->hide();
+    MonitorSelectorDialog::run(this, service->sourceExists(fixed) ? fixed : QString());
+    refreshTips();
+}
+
+void LiveCtrlPanel::didClickedPicture()
+{
+    // The picture panel is not in this build: the tool adds a picture directly.
+    m_tips->hide();
+    ImageSelectorDialog::run(this, QString());
+    refreshTips();
+}
+
+void LiveCtrlPanel::didClickedText()
+{
+    // The text panel is not in this build: the tool adds a text directly.
+    m_tips->hide();
+    TextSelectorDialog::run(this, QString());
     refreshTips();
 }
 

@@ -42,6 +42,8 @@ public:
     QString durationText() const;
     // The context menu of the current source, as the right button opens it.
     QMenu *createSourceMenu(QWidget *parent);
+    // The screen-capture menu of the Clip tool.
+    QMenu *createClipMenu(QWidget *parent);
     LMRVerticalSlider *soundSlider() const { return m_soundSlider; }
     LMRVerticalSlider *microSlider() const { return m_microSlider; }
 
@@ -60,6 +62,9 @@ public slots:
     void didSourceRotationChanged();
     void didSourceDisplayChanged();
     void didSourceBoundsChanged();
+    void didClickedClip();
+    void didClickedPicture();
+    void didClickedText();
     void didClickedSound();
     void didClickedMicro();
     void didChangedOutputVolume(int value);
@@ -81,6 +86,9 @@ private:
     LMRVerticalSlider *popupSlider(QWidget *button, int value);
     void setMutedLook(QWidget *button, bool muted);
     bool sceneIsEmpty() const;
+    // Whether the source can be edited by a selector of this build.
+    static bool hasSelector(int type, const QString &name);
+    void addFullScreen();
 
     Ui::LiveCtrlPanel *ui;
     Mode m_mode = DirectorMode;

@@ -1,19 +1,27 @@
 // The live control panel on the engine double: clock, keys, source menu, volume pop-ups, tips.
+#include "imageselectordialog.h"
 #include "livectrlpanel.h"
 #include "livetipswidget.h"
 #include "lmr_fake_control.h"
+#include "lmralertdialog.h"
 #include "lmrapptest.h"
 #include "lmrdisplay.h"
 #include "lmrobsservice.h"
 #include "lmrtestwait.h"
 #include "lmrverticalslider.h"
+#include "monitorselectordialog.h"
+#include "selectorchoosers.h"
+#include "textselectordialog.h"
 #include "windowdriver.h"
 
+#include <QImage>
 #include <QJsonObject>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace {
@@ -201,16 +209,164 @@ private slots:
         QVERIFY(!findAction(again.get(), {"Free Transform"})->isChecked());
     }
 
-    void editingWaitsForTheSelectors()
+    void toolsWithoutSelectorsStayDisabled()
     {
-        QVERIFY(addImage("picture"));
-        std::unique_ptr<QMenu> menu(m_panel->createSourceMenu(m_panel.get()));
-        QVERIFY(!findAction(menu.get(), {"Edit"})->isEnabled());
         for (const char *tool :
-             {"pushButtonCamera", "pushButtonSource", "pushButtonClip", "pushButtonPicture", "pushButtonText",
-              "pushButtonTheme", "pushButtonManage"}) {
+             {"pushButtonCamera", "pushButtonSource", "pushButtonTheme", "pushButtonManage"}) {
             QVERIFY2(button(tool) && !button(tool)->isEnabled(), tool);
         }
+        for (const char *tool : {"pushButtonClip", "pushButtonPicture", "pushButtonText"}) {
+            QVERIFY2(button(tool) && button(tool)->isEnabled(), tool);
+        }
+        std::unique_ptr<QMenu> clip(m_panel->createClipMenu(m_panel.get()));
+        QVERIFY(findAction(clip.get(), {"Full screen"})->isEnabled());
+        for (const char *item : {"Clip screen", "Select window", "Select game"}) {
+            QVERIFY2(!findAction(clip.get(), {item})->isEnabled(), item);
+        }
+    }
+
+    void pictureToolAddsAPicture()
+    {
+        QTemporaryDir dir;
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        const QString path = dir.filePath(QStringLiteral("logo.png"));
+        QVERIFY(picture.save(path));
+        LMRSelectorChoosers::setFileChooser([path](const QString &, const QStringList &, QString &chosen) {
+            chosen = path;
+            return int(QDialog::Accepted);
+        });
+        LMRWindowDriver<ImageSelectorDialog> driver([](ImageSelectorDialog *dialog) {
+            QMetaObject::invokeMethod(dialog, "didClickedOK", Qt::QueuedConnection);
+        });
+        QTest::mouseClick(button("pushButtonPicture"), Qt::LeftButton);
+        LMRSelectorChoosers::setFileChooser({});
+        QCOMPARE(driver.handled(), 1);
+        QStringList names;
+        LMROBSService::instance()->enumSources(names);
+        QCOMPARE(names.size(), 1);
+        int type = -1;
+        QVERIFY(LMROBSService::instance()->sourceVisible(names.first(), &type));
+        QCOMPARE(type, int(LMR_SOURCE_IMAGE));
+        QVERIFY(names.first().endsWith(QStringLiteral("-logo.png")));
+        QVERIFY(lmrWaitFor([this] { return !m_panel->tipsWidget()->isVisible(); }));
+    }
+
+    void textToolAddsAText()
+    {
+        LMRWindowDriver<TextSelectorDialog> driver([](TextSelectorDialog *dialog) {
+            dialog->findChild<QPlainTextEdit *>(QStringLiteral("textEdit"))
+                ->setPlainText(QStringLiteral("Hello"));
+            QMetaObject::invokeMethod(dialog, "didClickedOK", Qt::QueuedConnection);
+        });
+        QTest::mouseClick(button("pushButtonText"), Qt::LeftButton);
+        QCOMPARE(driver.handled(), 1);
+        QStringList names;
+        LMROBSService::instance()->enumSources(names);
+        QCOMPARE(names.size(), 1);
+        QVERIFY(names.first().endsWith(QStringLiteral("-Hello")));
+    }
+
+    void fullScreenAddsTheMonitorSourceOnce()
+    {
+        LMRWindowDriver<MonitorSelectorDialog> driver([](MonitorSelectorDialog *dialog) {
+            QMetaObject::invokeMethod(dialog, "didClickedOK", Qt::QueuedConnection);
+        });
+        std::unique_ptr<QMenu> clip(m_panel->createClipMenu(m_panel.get()));
+        findAction(clip.get(), {"Full screen"})->trigger();
+        QCOMPARE(driver.handled(), 1);
+        QVERIFY(lmrfake::hasSource("[全屏]"));
+        // A second time edits the same source instead of adding another.
+        findAction(clip.get(), {"Full screen"})->trigger();
+        QCOMPARE(driver.handled(), 2);
+        QCOMPARE(lmrfake::callCount("CreateSource"), 1);
+        QCOMPARE(lmrfake::sourceNames(), std::vector<std::string>{"[全屏]"});
+    }
+
+    void fullScreenIsRefusedBesideAScreenRegion()
+    {
+        LMRMonitorSettings region{};
+        region.name = "Screen 0";
+        region.visible = 1;
+        region.isCrop = 1;
+        QVERIFY(LMROBSService::instance()->createSource(LMR_SOURCE_MONITOR, QStringLiteral("[自由录屏]"),
+                                                        &region, 1, -1) >= 0);
+        QStringList messages;
+        LMRWindowDriver<LMRAlertDialog> alerts([&messages](LMRAlertDialog *alert) {
+            messages.append(alert->title() + QLatin1Char('|') + alert->message());
+            QMetaObject::invokeMethod(alert, "accept", Qt::QueuedConnection);
+        });
+        LMRWindowDriver<MonitorSelectorDialog> selector([](MonitorSelectorDialog *dialog) {
+            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        });
+        std::unique_ptr<QMenu> clip(m_panel->createClipMenu(m_panel.get()));
+        findAction(clip.get(), {"Full screen"})->trigger();
+        QCOMPARE(messages, QStringList{QStringLiteral("Tips|Please remove free clip source first.")});
+        QCOMPARE(selector.handled(), 0);
+        QVERIFY(!lmrfake::hasSource("[全屏]"));
+    }
+
+    void editOpensTheSelectorOfTheSource_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("cropped");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("image") << int(LMR_SOURCE_IMAGE) << false << true;
+        QTest::newRow("text") << int(LMR_SOURCE_TEXT) << false << true;
+        QTest::newRow("whole monitor") << int(LMR_SOURCE_MONITOR) << false << true;
+        QTest::newRow("screen region") << int(LMR_SOURCE_MONITOR) << true << false;
+        QTest::newRow("media") << int(LMR_SOURCE_MEDIA) << false << false;
+    }
+
+    void editOpensTheSelectorOfTheSource()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, cropped);
+        QFETCH(bool, editable);
+        LMRImageSettings image{"/nonexistent/picture.png", 1, 0};
+        LMRTextSettings text{};
+        text.text = "Caption";
+        text.face = "Arial";
+        text.align = "left";
+        text.fontSize = 20;
+        text.visible = 1;
+        LMRMonitorSettings monitor{};
+        monitor.name = "Screen 0 (1920x1080)";
+        monitor.visible = 1;
+        LMRMediaSettings media{};
+        media.input = "/nonexistent/clip.mp4";
+        media.isLocalFile = 1;
+        media.visible = 1;
+        const void *records[] = {&media, nullptr, &text, &image, &monitor};
+        QVERIFY(LMROBSService::instance()->createSource(type, QStringLiteral("edited"), records[type], 1,
+                                                        -1) >= 0);
+        if (cropped) {
+            LMRCropFilterSettings crop{10, 0, 0, 0};
+            LMROBSService::instance()->updateFilterSetting(LMR_FILTER_CROP, QStringLiteral("crop"), &crop);
+        }
+        std::unique_ptr<QMenu> menu(m_panel->createSourceMenu(m_panel.get()));
+        QCOMPARE(findAction(menu.get(), {"Edit"})->isEnabled(), editable);
+
+        QString opened;
+        auto cancel = [&opened](QDialog *dialog, const QString &lastName) {
+            opened = QString::fromLatin1(dialog->metaObject()->className()) + QLatin1Char('|') + lastName;
+            QMetaObject::invokeMethod(dialog, "didClickedCancel", Qt::QueuedConnection);
+        };
+        LMRWindowDriver<ImageSelectorDialog> images(
+            [&](ImageSelectorDialog *d) { cancel(d, d->state().value("lastSourceName").toString()); });
+        LMRWindowDriver<TextSelectorDialog> texts(
+            [&](TextSelectorDialog *d) { cancel(d, d->state().value("lastSourceName").toString()); });
+        LMRWindowDriver<MonitorSelectorDialog> monitors(
+            [&](MonitorSelectorDialog *d) { cancel(d, d->parameters().value("lastSourceName").toString()); });
+        m_panel->didSourceEdited();
+        if (editable) {
+            const char *dialogs[] = {"", "", "TextSelectorDialog", "ImageSelectorDialog",
+                                     "MonitorSelectorDialog"};
+            QCOMPARE(opened, QString::fromLatin1(dialogs[type]) + QStringLiteral("|edited"));
+        } else {
+            QVERIFY(opened.isEmpty());
+        }
+        QCOMPARE(lmrfake::sourceNames(), std::vector<std::string>{"edited"});
     }
 
     void microphoneSliderMutesAtZero()
