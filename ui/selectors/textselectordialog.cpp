@@ -141,7 +141,12 @@ void TextSelectorDialog::loadForm()
     auto value = [this](const char *key) { return LMRTextState::value(m_state, QString::fromLatin1(key)); };
 
     ui->textEdit->setPlainText(value("textContent").toString());
-    ui->comboBoxFont->setCurrentText(value("face").toString());
+    // A face this system lacks stays the text's face: the list shows it rather than another one.
+    const QString face = value("face").toString();
+    if (!face.isEmpty() && ui->comboBoxFont->findText(face) < 0) {
+        ui->comboBoxFont->insertItem(0, face);
+    }
+    ui->comboBoxFont->setCurrentText(face);
     ui->comboBoxFontSize->setCurrentText(QString::number(value("fontSize").toInt()));
     ui->checkBoxBold->setChecked(value("bold").toBool());
     ui->checkBoxItalic->setChecked(value("italic").toBool());
