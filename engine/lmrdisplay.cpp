@@ -1,6 +1,9 @@
 #include "lmrdisplay.h"
 
+#include "lmrobsservice.h"
+
 #include <QMouseEvent>
+#include <QPlatformSurfaceEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
@@ -29,7 +32,36 @@ LMRDisplay::LMRDisplay(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent,
     if (QWindow *window = windowHandle()) {
         connect(window, &QWindow::visibleChanged, this, &LMRDisplay::didChangedVisible);
         connect(window, &QWindow::screenChanged, this, &LMRDisplay::didChangedScreen);
+        // The native window can go before this widget (its top-level window torn down first).
+        window->installEventFilter(this);
     }
+}
+
+LMRDisplay::~LMRDisplay()
+{
+    // QWidget's destructor destroys the native window; the engine must have let go of it by then.
+    if (QWindow *window = windowHandle())
+        window->removeEventFilter(this);
+    releaseEngine();
+}
+
+// The engine must stop drawing into the window before it is destroyed: a display left on a
+// vanished window corrupts the renderer. A new native window announces itself again.
+void LMRDisplay::releaseEngine()
+{
+    const WId id = internalWinId();
+    if (id)
+        LMROBSService::windowAboutToBeDestroyed(static_cast<LMRWindowHandle>(id));
+    m_created = false;
+}
+
+bool LMRDisplay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() ==
+            QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+        releaseEngine();
+    return QWidget::eventFilter(watched, event);
 }
 
 void LMRDisplay::setResolutionProvider(ResolutionProvider provider)

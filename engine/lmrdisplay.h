@@ -16,6 +16,7 @@ public:
     using ResolutionProvider = std::function<QSize()>;
 
     explicit LMRDisplay(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~LMRDisplay() override;
 
     // Where the output resolution comes from at first visibility (the application registers it);
     // without one, 1280 x 720.
@@ -44,6 +45,7 @@ signals:
     void DisplayCreated();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -59,6 +61,7 @@ private:
     void fit(int widgetWidth, int widgetHeight);
     void resizeEngine();
     bool forwardsMouse() const;
+    void releaseEngine();
 
     int m_index = 0;
     bool m_created = false;

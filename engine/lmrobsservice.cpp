@@ -64,8 +64,12 @@ int LMROBSService::initEngine(int mode, int canvasWidth, int canvasHeight, LMRWi
     param.devicePixelRatio = pixelRatio;
 
     const int result = LMRInit(&param);
-    if (result < 0)
+    if (result < 0) {
         m_initialized = false;
+    } else {
+        m_previewWindow = window;
+        m_programWindow = param.programWindow;
+    }
     return result;
 }
 
@@ -75,6 +79,19 @@ void LMROBSService::uninitEngine()
         return;
     LMRUnInit();
     m_initialized = false;
+    m_previewWindow = 0;
+    m_programWindow = 0;
+}
+
+void LMROBSService::windowAboutToBeDestroyed(LMRWindowHandle window)
+{
+    LMROBSService *service = s_instance;
+    if (!service || !service->m_initialized || window == 0)
+        return;
+    if (window == service->m_previewWindow)
+        service->uninitEngine();
+    else if (window == service->m_programWindow)
+        service->switchScene(LMR_SCENE_NORMAL, 0, 0, 0);
 }
 
 int LMROBSService::setNewSettings(int kind, const void *record)
@@ -182,7 +199,15 @@ int LMROBSService::handleSEI(const QByteArray &data, int expirySeconds)
 
 int LMROBSService::switchScene(int mode, LMRWindowHandle window, int width, int height)
 {
-    return LMRSwitchScene(mode, window, width, height);
+    const int result = LMRSwitchScene(mode, window, width, height);
+    if (result >= 0) {
+        // Director mode without a window (or without a size while one is shown) keeps its display.
+        if (mode != LMR_SCENE_DIRECTOR)
+            m_programWindow = 0;
+        else if (window && (!m_programWindow || width > 0))
+            m_programWindow = window;
+    }
+    return result;
 }
 
 int LMROBSService::save()

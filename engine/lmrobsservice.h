@@ -53,6 +53,12 @@ public:
     // LMRUnInit when started; clears the started flag.
     void uninitEngine();
 
+    // A native window is about to be destroyed. The engine must let go of it first: the renderer
+    // cannot survive drawing into (or tearing down a display on) a window that is gone. The preview
+    // window stops the engine; the program window switches it back to normal mode. Other windows,
+    // or no service instance, change nothing.
+    static void windowAboutToBeDestroyed(LMRWindowHandle window);
+
     // LMRSetNewSettings; kind 2 also updates the output profile copy.
     int setNewSettings(int kind, const void *record);
     const LMROutputProfileCopy &outputProfile() const { return m_output; }
@@ -129,6 +135,9 @@ private:
     static void eventCallback(void *user, int type, int code);
 
     bool m_initialized = false;
+    // The windows the engine draws into while started (0: none).
+    LMRWindowHandle m_previewWindow = 0;
+    LMRWindowHandle m_programWindow = 0;
     LMROutputProfileCopy m_output;
     static LMROBSService *s_instance;
 };

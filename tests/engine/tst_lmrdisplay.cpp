@@ -2,9 +2,14 @@
 // forwarding, checked through the calls the in-memory engine receives.
 #include "lmr_fake_control.h"
 #include "lmrdisplay.h"
+#include "lmrobsservice.h"
 
 #include <QMouseEvent>
+#include <QPlatformSurfaceEvent>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 
@@ -24,6 +29,29 @@ void send(QWidget *widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
     QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, modifiers);
     QCoreApplication::sendEvent(widget, &event);
 }
+// What the engine had been told when a native window was about to be destroyed.
+class SurfaceWatch : public QObject
+{
+public:
+    explicit SurfaceWatch(QWindow *window) { window->installEventFilter(this); }
+    bool seen = false;
+    bool engineStarted = false;
+    int switchCalls = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::PlatformSurface &&
+            static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() ==
+                QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed &&
+            !seen) {
+            seen = true;
+            engineStarted = lmrfake::initialized();
+            switchCalls = lmrfake::callCount("LMRSwitchScene");
+        }
+        return false;
+    }
+};
 } // namespace
 
 class TestLMRDisplay : public QObject
@@ -31,6 +59,7 @@ class TestLMRDisplay : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -47,7 +76,18 @@ private slots:
     void programDisplayNeverSwitchesOutput();
     void previewDisplaySwitchesOutput();
     void resolutionBeforeCreationIsIgnored();
+    void engineLetsGoBeforeWindowIsDestroyed_data();
+    void engineLetsGoBeforeWindowIsDestroyed();
+
+private:
+    QTemporaryDir m_data;
 };
+
+void TestLMRDisplay::initTestCase()
+{
+    QVERIFY(m_data.isValid());
+    qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
+}
 
 void TestLMRDisplay::init()
 {
@@ -58,6 +98,8 @@ void TestLMRDisplay::init()
 void TestLMRDisplay::cleanup()
 {
     LMRDisplay::setResolutionProvider(nullptr);
+    LMROBSService::instance()->uninitEngine();
+    LMROBSService::destroyInstance();
 }
 
 void TestLMRDisplay::canvasOfOutput_data()
@@ -293,6 +335,92 @@ void TestLMRDisplay::resolutionBeforeCreationIsIgnored()
     QCOMPARE(size, QSize(-1, -1));
     QCOMPARE(lmrfake::callCount("LMRDisplaySwitch"), 0);
     QCOMPARE(lmrfake::callCount("LMRResizeWindow"), 0);
+}
+
+void TestLMRDisplay::engineLetsGoBeforeWindowIsDestroyed_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("topLevelTornDown"); // else the display is deleted
+    QTest::addColumn<bool>("programShown");     // director mode still draws into the program display
+
+    QTest::newRow("preview deleted") << 0 << false << false;
+    QTest::newRow("preview's window torn down with its top level") << 0 << true << false;
+    QTest::newRow("program deleted") << 1 << false << true;
+    QTest::newRow("program's window torn down with its top level") << 1 << true << true;
+    QTest::newRow("program deleted after switching back") << 1 << false << false;
+}
+
+// A display whose native window goes away (deleted, or its top-level window torn down first, as at
+// exit) must make the engine let go of that window before it is destroyed.
+void TestLMRDisplay::engineLetsGoBeforeWindowIsDestroyed()
+{
+    QFETCH(int, index);
+    QFETCH(bool, topLevelTornDown);
+    QFETCH(bool, programShown);
+
+    // Each display in its own top-level window, as the preview and program displays are.
+    QWidget previewHost, programHost;
+    auto *preview = new LMRDisplay;
+    preview->setIndex(0);
+    (new QVBoxLayout(&previewHost))->addWidget(preview);
+    LMRDisplay *program = nullptr;
+    if (index == 1) {
+        program = new LMRDisplay;
+        program->setIndex(1);
+        (new QVBoxLayout(&programHost))->addWidget(program);
+    }
+    for (QWidget *host : {&previewHost, &programHost}) {
+        if (host->layout()) {
+            host->resize(640, 400);
+            host->show();
+            QVERIFY(QTest::qWaitForWindowExposed(host));
+        }
+    }
+    LMRDisplay *display = program ? program : preview;
+    QWidget *host = program ? &programHost : &previewHost;
+    QVERIFY(display->isCreated());
+
+    LMROBSService *service = LMROBSService::instance();
+    const QStringList slotNames{QString(), QString(), QString(), QString(), QString()};
+    QCOMPARE(service->initEngine(LMR_SCENE_NORMAL, 1920, 1080, LMRWindowHandle(preview->winId()),
+                                 preview->width(), preview->height(), 0, QSize(), 1, slotNames, 0, 0, 1.0f),
+             int(LMR_OK));
+    if (program) {
+        QCOMPARE(service->switchScene(LMR_SCENE_DIRECTOR, LMRWindowHandle(program->winId()), program->width(),
+                                      program->height()),
+                 int(LMR_OK));
+        if (!programShown)
+            QCOMPARE(service->switchScene(LMR_SCENE_NORMAL, 0, 0, 0), int(LMR_OK));
+    }
+    lmrfake::clearCalls();
+
+    SurfaceWatch watch(display->windowHandle());
+    if (topLevelTornDown) {
+        host->windowHandle()->destroy();
+    } else {
+        delete display;
+        // Deleted before its native window went: the engine had already let go then.
+        QVERIFY(watch.seen);
+        QCOMPARE(watch.engineStarted, index == 1);
+        QCOMPARE(watch.switchCalls, programShown ? 1 : 0);
+    }
+
+    if (index == 0) {
+        QVERIFY(!lmrfake::initialized());
+        QVERIFY(!service->isInitialized());
+        QCOMPARE(lmrfake::callCount("LMRUnInit"), 1);
+        // The shutdown that follows finds nothing left to stop.
+        service->uninitEngine();
+        QCOMPARE(lmrfake::callCount("LMRUnInit"), 1);
+    } else {
+        // Only the program display goes: the engine keeps running on the preview, in normal mode.
+        QVERIFY(lmrfake::initialized());
+        QCOMPARE(lmrfake::callCount("LMRUnInit"), 0);
+        QCOMPARE(lmrfake::callCount("LMRSwitchScene"), programShown ? 1 : 0);
+        if (programShown)
+            QCOMPARE(lmrfake::lastCall("LMRSwitchScene").args,
+                     std::vector<std::string>({"0", "0", "0", "0"}));
+    }
 }
 
 QTEST_MAIN(TestLMRDisplay)

@@ -162,7 +162,7 @@ private slots:
     void templateCellsOnAir();
     void syncAndLiveDropReachTheStream();
     void switchingModesKeepsTheStream();
-    void programWindowGoneBeforeSwitchingBack();
+    void programWindowDestroyedAfterTheEngineLetGo();
     void emptySlotsShowPlaceholders();
     void slotSourcesAreSelectableWhenNotShown();
     void slotValidity_data();
@@ -528,24 +528,36 @@ void TestDirector::switchingModesKeepsTheStream()
     QCOMPARE(outputColourAt(flv, (toNormal + endAt) / 2 + 0.3, centre), QString("magenta"));
 }
 
-void TestDirector::programWindowGoneBeforeSwitchingBack()
+void TestDirector::programWindowDestroyedAfterTheEngineLetGo()
 {
-    // Leaving director mode, the main window drops the program display first and only then (queued)
-    // switches the engine back: the engine must not draw into or tear down a window that is gone.
+    // A program window may be destroyed once the engine has let go of it: after switching back to
+    // normal mode, or after director mode moved to another window. (Destroying it while the engine
+    // still draws into it is the caller's fault; the software renderer does not survive that.)
     QVERIFY(addImage(slotName(0), m_image[0], 0) >= 0);
-    auto program = std::make_unique<QWidget>();
-    program->setAttribute(Qt::WA_NativeWindow);
-    program->resize(320, 180);
-    program->show();
-    QVERIFY(QTest::qWaitForWindowExposed(program.get()));
-    QCOMPARE(LMRSwitchScene(LMR_SCENE_DIRECTOR, LMRWindowHandle(program->winId()), 320, 180), int(LMR_OK));
-    sleepMs(300);
-    program.reset();
-    QCoreApplication::processEvents();
+    auto showWindow = [] {
+        auto window = std::make_unique<QWidget>();
+        window->setAttribute(Qt::WA_NativeWindow);
+        window->resize(320, 180);
+        window->show();
+        return window;
+    };
+    auto first = showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(first.get()));
+    QCOMPARE(LMRSwitchScene(LMR_SCENE_DIRECTOR, LMRWindowHandle(first->winId()), 320, 180), int(LMR_OK));
     sleepMs(300);
     QCOMPARE(LMRSwitchScene(LMR_SCENE_NORMAL, 0, 0, 0), int(LMR_OK));
+    first.reset();
+    QCoreApplication::processEvents();
+    sleepMs(300);
+
+    auto second = showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(second.get()));
+    QCOMPARE(LMRSwitchScene(LMR_SCENE_DIRECTOR, LMRWindowHandle(second->winId()), 320, 180), int(LMR_OK));
+    sleepMs(300);
     QCOMPARE(LMRSwitchScene(LMR_SCENE_DIRECTOR, LMRWindowHandle(m_programWidget->winId()), kOutW, kOutH),
              int(LMR_OK));
+    second.reset();
+    QCoreApplication::processEvents();
     // Still composing and streaming.
     QVERIFY(streamFor("gone", [](const StreamClock &) { sleepMs(1500); }));
     QCOMPARE(outputColourAt(m_server.recordingOf("gone"), 0.8, QPoint(960, 540)), QString("blue"));

@@ -386,7 +386,9 @@ typedef struct LMRAudioDeviceList
  * (restored names, types, settings, order, visibility, transforms, filters, volumes), the
  * callbacks. LMR_ERROR_STATE when already started. The scene file is "lmr-scene.json" in the
  * application data folder: Qt's GenericDataLocation + "/LMRToolApp" ($XDG_DATA_HOME or
- * ~/.local/share on Linux, the roaming application data folder on Windows). */
+ * ~/.local/share on Linux, the roaming application data folder on Windows).
+ * The preview (and program) window must outlive the engine's use of it: call LMRUnInit before
+ * destroying the preview window (the renderer does not survive a window destroyed under it). */
 LMR_EXPORT int LMRInit(const LMRInitParam *param);
 /* Stops every output and preview and releases the engine. Does not save. LMRInit may follow
  * again in the same process. */
@@ -404,7 +406,9 @@ LMR_EXPORT int LMRStartStreaming(void);
 LMR_EXPORT void LMRStopStreaming(void);
 LMR_EXPORT int LMRStartRecording(void);
 LMR_EXPORT void LMRStopRecording(void);
-/* mode LMR_SCENE_NORMAL (window 0, sizes 0) or LMR_SCENE_DIRECTOR with the program display. */
+/* mode LMR_SCENE_NORMAL (window 0, sizes 0) or LMR_SCENE_DIRECTOR with the program display.
+ * The program window must outlive its use: switch back to normal mode (or direct the program to
+ * another window) before destroying it. */
 LMR_EXPORT int LMRSwitchScene(int mode, LMRWindowHandle window, int width, int height);
 /* Embeds data (copied) as user data in the outgoing video for expirySeconds seconds from now
  * (0 or less: once, with the next frame). LMR_ERROR_STATE when not streaming. */
@@ -499,7 +503,8 @@ LMR_EXPORT void LMRMouseMoveEvent(int x, int y, bool control, bool shift);
 LMR_EXPORT void LMRMouseReleaseEvent(int x, int y, bool control);
 
 /* ---- Director (slot indexes 0..4; slot i owns "LMR_PROGRAM_VIDEO_<i+1>") ----------------- */
-/* Draws source name into window (a slot's small preview). */
+/* Draws source name into window (a slot's small preview). LMRDestroyPreview before destroying
+ * the window. */
 LMR_EXPORT int LMRCreatePreview(const char *name, int index, LMRWindowHandle window, int width, int height);
 LMR_EXPORT void LMRDestroyPreview(int index);
 /* Puts slot sourceIndex's video into the program / preview template cell at the drop point

@@ -18,11 +18,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPlatformSurfaceEvent>
 #include <QPushButton>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTextEdit>
 #include <QUrlQuery>
+#include <QWindow>
 #include <memory>
 
 namespace {
@@ -214,6 +216,44 @@ private slots:
         QCOMPARE(settings()->value(QStringLiteral("LMRGeneral/EditMode")).toString(), QStringLiteral("Live"));
         QCOMPARE(settings()->value(QStringLiteral("Output/DesktopID")).toString(), QStringLiteral("default"));
         settings()->setValue(QStringLiteral("LMRGeneral/SourceX"), 0);
+    }
+
+    // At exit the application deletes the main window before its final engine shutdown: the engine
+    // must stop drawing into the preview before the preview's native window is destroyed.
+    void deletingTheWindowStopsTheEngineBeforeThePreviewGoes()
+    {
+        MainDialog *dialog = openWindow();
+        QVERIFY(dialog);
+        struct SurfaceWatch : QObject
+        {
+            bool seen = false;
+            bool engineRunning = false;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::PlatformSurface && !seen &&
+                    static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() ==
+                        QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+                    seen = true;
+                    engineRunning = lmrfake::initialized();
+                }
+                return false;
+            }
+        } watch;
+        dialog->previewDisplay()->windowHandle()->installEventFilter(&watch);
+        dialog->close();
+        m_dialog.reset();
+        QVERIFY(watch.seen);
+        QVERIFY(!watch.engineRunning);
+        QCOMPARE(lmrfake::callCount("LMRUnInit"), 1);
+        LMROBSService::instance()->uninitEngine(); // the shutdown that follows
+        QCOMPARE(lmrfake::callCount("LMRUnInit"), 1);
+
+        // A new main window starts the engine again, on its own preview.
+        dialog = openWindow();
+        QVERIFY(dialog);
+        QCOMPARE(lmrfake::initCount(), 2);
+        QCOMPARE(lmrfake::initRecord().param.previewWindow,
+                 static_cast<LMRWindowHandle>(dialog->previewDisplay()->winId()));
     }
 
     void goingLiveStreamsToThePushAddress()
