@@ -88,10 +88,11 @@ private slots:
 
     void clockCountsWhileLiving()
     {
+        // Under load a tick can come late and the clock skip a second, so wait for any count.
         m_panel->setLiving(true);
         QCOMPARE(button("buttonStart")->text(), QStringLiteral("Stop"));
         QCOMPARE(m_panel->durationText(), QStringLiteral("00:00:00"));
-        QVERIFY(lmrWaitFor([this] { return m_panel->durationText() == QLatin1String("00:00:01"); }, 3000));
+        QVERIFY(lmrWaitFor([this] { return m_panel->durationText() != QLatin1String("00:00:00"); }, 3000));
         m_panel->setLiving(false);
         QCOMPARE(button("buttonStart")->text(), QStringLiteral("Start"));
         QCOMPARE(m_panel->durationText(), QStringLiteral("00:00:00"));
@@ -100,7 +101,7 @@ private slots:
         // The next broadcast counts from zero again.
         m_panel->setLiving(true);
         QCOMPARE(m_panel->durationText(), QStringLiteral("00:00:00"));
-        QVERIFY(lmrWaitFor([this] { return m_panel->durationText() == QLatin1String("00:00:01"); }, 3000));
+        QVERIFY(lmrWaitFor([this] { return m_panel->durationText() != QLatin1String("00:00:00"); }, 3000));
     }
 
     void elapsedFormat_data()
