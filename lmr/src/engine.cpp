@@ -554,6 +554,22 @@ int Engine::createCameraList(const char *name, LMRCameraList *list, int visible,
     return count;
 }
 
+// A selector's list source: made empty on first use so the list reflects what it can capture;
+// a name held by a source of another kind is refused.
+int Engine::ensureListSource(int type, const char *name, int visible, int position, SourceEntry **out)
+{
+    SourceEntry *e = entry(name);
+    if (e && e->type != type)
+        return LMR_ERROR_EXISTS;
+    if (!e) {
+        OBSDataAutoRelease config = obs_data_create();
+        addSource(type, name, config, visible != 0, position, LMR_BOUND_KEEP_ASPECT, false);
+        e = entry(name);
+    }
+    *out = e;
+    return LMR_OK;
+}
+
 int Engine::createMonitorList(const char *name, LMRMonitorList *list, int visible, int position)
 {
     Lock lock(m_mutex);
@@ -562,14 +578,9 @@ int Engine::createMonitorList(const char *name, LMRMonitorList *list, int visibl
     if (!list || str(name).empty())
         return LMR_ERROR_INVALID_ARGUMENT;
     std::memset(list, 0, sizeof *list);
-    SourceEntry *e = entry(name);
-    if (e && e->type != LMR_SOURCE_MONITOR)
-        return LMR_ERROR_EXISTS;
-    if (!e) {
-        OBSDataAutoRelease config = obs_data_create();
-        addSource(LMR_SOURCE_MONITOR, name, config, visible != 0, position, LMR_BOUND_KEEP_ASPECT, false);
-        e = entry(name);
-    }
+    SourceEntry *e = nullptr;
+    if (int error = ensureListSource(LMR_SOURCE_MONITOR, name, visible, position, &e))
+        return error;
     obs_properties_t *props = e ? obs_source_properties(e->source) : obs_get_source_properties("xshm_input");
     obs_property_t *p = props ? obs_properties_get(props, "screen") : nullptr;
     size_t n = p ? obs_property_list_item_count(p) : 0;
@@ -590,14 +601,9 @@ int Engine::createWindowList(int type, const char *name, LMRWindowList *list, in
     if (!list || str(name).empty())
         return LMR_ERROR_INVALID_ARGUMENT;
     std::memset(list, 0, sizeof *list);
-    SourceEntry *e = entry(name);
-    if (e && e->type != type)
-        return LMR_ERROR_EXISTS;
-    if (!e) {
-        OBSDataAutoRelease config = obs_data_create();
-        addSource(type, name, config, visible != 0, position, LMR_BOUND_KEEP_ASPECT, false);
-        e = entry(name);
-    }
+    SourceEntry *e = nullptr;
+    if (int error = ensureListSource(type, name, visible, position, &e))
+        return error;
     obs_properties_t *props =
         e ? obs_source_properties(e->source) : obs_get_source_properties("xcomposite_input");
     obs_property_t *p = props ? obs_properties_get(props, "capture_window") : nullptr;

@@ -140,6 +140,7 @@ private:
 
     // Scene helpers (lock held).
     SourceEntry *entry(const std::string &name);
+    int ensureListSource(int type, const char *name, int visible, int position, SourceEntry **out);
     SourceEntry *currentEntry();
     // The scene calls act on: the normal scene, or the director's preview.
     Scene &editScene() { return m_mode == LMR_SCENE_DIRECTOR ? m_dirPreview : m_normal; }

@@ -583,6 +583,15 @@ Source *currentSource(Engine &e)
 
 namespace lmrfake {
 
+namespace {
+// A copy of one field of the fake engine, taken under its lock.
+template <class T> T readLocked(T Engine::*field)
+{
+    std::lock_guard<std::recursive_mutex> lock(engine().mutex);
+    return engine().*field;
+}
+} // namespace
+
 int Call::intArg(size_t i) const
 {
     return atoi(arg(i).c_str());
@@ -622,8 +631,7 @@ void reset()
 
 std::vector<Call> calls()
 {
-    std::lock_guard<std::recursive_mutex> lock(engine().mutex);
-    return engine().calls;
+    return readLocked(&Engine::calls);
 }
 
 std::vector<Call> calls(const std::string &function)
@@ -688,14 +696,12 @@ void clickSelect(const std::string &name)
 
 bool initialized()
 {
-    std::lock_guard<std::recursive_mutex> lock(engine().mutex);
-    return engine().initialized;
+    return readLocked(&Engine::initialized);
 }
 
 int initCount()
 {
-    std::lock_guard<std::recursive_mutex> lock(engine().mutex);
-    return engine().initCount;
+    return readLocked(&Engine::initCount);
 }
 
 InitRecord initRecord()
@@ -709,38 +715,32 @@ InitRecord initRecord()
 
 bool streaming()
 {
-    std::lock_guard<std::recursive_mutex> lock(engine().mutex);
-    return engine().streaming;
+    return readLocked(&Engine::streaming);
 }
 
 bool recording()
 {
-    std::lock_guard<std::recursive_mutex> lock(engine().mutex);
-    return engine().recording;
+    return readLocked(&Engine::recording);
 }
 
 std::string streamServer()
 {
-    std::lock_guard<std::recursive_mutex> lock(engine().mutex);
-    return engine().server;
+    return readLocked(&Engine::server);
 }
 
 std::string streamKey()
 {
-    std::lock_guard<std::recursive_mutex> lock(engine().mutex);
-    return engine().key;
+    return readLocked(&Engine::key);
 }
 
 OutputRecord outputSettings()
 {
-    std::lock_guard<std::recursive_mutex> lock(engine().mutex);
-    return engine().output;
+    return readLocked(&Engine::output);
 }
 
 std::string currentSource()
 {
-    std::lock_guard<std::recursive_mutex> lock(engine().mutex);
-    return engine().current;
+    return readLocked(&Engine::current);
 }
 
 std::vector<std::string> sourceNames()
@@ -765,14 +765,12 @@ std::string scenePath()
 
 std::string lastSei()
 {
-    std::lock_guard<std::recursive_mutex> lock(engine().mutex);
-    return engine().sei;
+    return readLocked(&Engine::sei);
 }
 
 int currentTemplate()
 {
-    std::lock_guard<std::recursive_mutex> lock(engine().mutex);
-    return engine().tplt;
+    return readLocked(&Engine::tplt);
 }
 
 void setCameras(const std::vector<CameraDevice> &cameras)
