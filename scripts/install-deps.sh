@@ -13,7 +13,7 @@ PACKAGES=(
   xvfb xauth libegl1 libgl1-mesa-dri xdotool
   ffmpeg nginx-light libnginx-mod-rtmp
   fonts-wqy-microhei
-  procps
+  procps ccache
 )
 
 missing=()
