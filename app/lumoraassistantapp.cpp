@@ -5,6 +5,8 @@
 #include "lmralertdialog.h"
 #include "lmrapiservice.h"
 #include "lmrnetworkchecker.h"
+#include "lmrservices.h"
+#include "qedialogs.h"
 #include "lmruser.h"
 #include "lmrusercontext.h"
 #include "platform.h"
@@ -63,12 +65,46 @@ QJsonObject replyData(int result, const QJsonObject *reply)
     return reply->value(QStringLiteral("data")).toObject();
 }
 
+// The windows' view of the application (registered in LMRServices).
+class AppContext : public LMRAppContext
+{
+public:
+    explicit AppContext(LumoraAssistantApp *app) : LMRAppContext(app), m_app(app)
+    {
+        connect(app, &LumoraAssistantApp::appSettingChanged, this, &LMRAppContext::appSettingChanged);
+    }
+    QSettings *appSettings() const override { return m_app->appSettings(); }
+    QSettings *sourceSettings() const override { return m_app->sourceSettings(); }
+    QString dataDirectory() const override { return m_app->dataDirectory(); }
+    QJsonObject liveConfig() const override { return m_app->liveConfig(); }
+    QSize outputResolution(bool *portrait, int *frameRate) const override
+    {
+        return m_app->outputResolution(portrait, frameRate);
+    }
+    void applyOutputSettings(bool audioOnly) override { m_app->applyOutputSettings(audioOnly); }
+    void applyAdvancedOutput() override { m_app->applyAdvancedOutput(); }
+    int outputVolume(int newValue) override { return m_app->outputVolume(newValue); }
+    void setDesktopAudioEnabled(bool enabled) override { m_app->setDesktopAudioEnabled(enabled); }
+    void initAudioDevices() override { m_app->initAudioDevices(); }
+    bool recordEnabled() const override { return m_app->recordEnabled(); }
+    void saveLiveSession(const QJsonObject &live) override { m_app->saveLiveSession(live); }
+    bool isAdvancedConfig() const override { return m_app->isAdvancedConfig(); }
+    QString skipTimer() const override { return m_app->skipTimer(); }
+    QString advUrl() const override { return m_app->advUrl(); }
+    QString maker() const override { return m_app->maker(); }
+    bool showLogin() override { return m_app->showLogin(); }
+
+private:
+    LumoraAssistantApp *m_app;
+};
+
 } // namespace
 
 LumoraAssistantApp::LumoraAssistantApp(int &argc, char **argv) : QApplication(argc, argv)
 {
     m_commandLine.process(arguments());
     m_advancedConfig = m_commandLine.isAdvancedConfig();
+    LMRServices::setContext(new AppContext(this));
 }
 
 LumoraAssistantApp::~LumoraAssistantApp()
@@ -242,34 +278,18 @@ void LumoraAssistantApp::shutdown()
 
 QString LumoraAssistantApp::readTextFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
+    return QEDialogs::readTextFile(path);
 }
 
 int LumoraAssistantApp::openFileDialog(const QString &caption, const QStringList &mimeTypeFilters,
                                        QString &path)
 {
-    QFileDialog dialog(activeWindow(), caption);
-    dialog.setMimeTypeFilters(mimeTypeFilters);
-    QuitOnLastWindowGuard guard;
-    const int result = dialog.exec();
-    if (result == QDialog::Accepted) {
-        const QStringList files = dialog.selectedFiles();
-        path = files.isEmpty() ? QString() : files.first();
-    }
-    return result;
+    return QEDialogs::openFile(caption, mimeTypeFilters, path);
 }
 
 QColor LumoraAssistantApp::pickColor(const QColor &initial, const QString &title)
 {
-    QColorDialog dialog(initial, activeWindow());
-    dialog.setWindowTitle(title);
-    QuitOnLastWindowGuard guard;
-    if (dialog.exec() != QDialog::Accepted)
-        return initial;
-    return dialog.selectedColor();
+    return QEDialogs::pickColor(initial, title);
 }
 
 bool LumoraAssistantApp::showLogin()

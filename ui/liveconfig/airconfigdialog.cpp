@@ -7,7 +7,8 @@
 #include "lmralertdialog.h"
 #include "lmrapiservice.h"
 #include "lmrusercontext.h"
-#include "lumoraassistantapp.h"
+#include "lmrservices.h"
+#include "qedialogs.h"
 #include "qetoast.h"
 #include "ui_airconfigdialog.h"
 
@@ -36,7 +37,7 @@ AirConfigDialog::AirConfigDialog(QWidget *parent) : QDialog(parent), ui(new Ui::
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(LumoraAssistantApp::readTextFile(QStringLiteral(":/skin/airconfigdialog.qss")));
+    setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/airconfigdialog.qss")));
     ui->setupUi(this);
     setWindowTitle(tr("AirConfigDialog"));
     setTarget(this);
@@ -191,13 +192,13 @@ void AirConfigDialog::didClickedCoverButton()
 {
     if (liveKind() == LiveKind::Game)
         return;
-    LumoraAssistantApp *app = LumoraAssistantApp::instance();
+    LMRAppContext *app = LMRServices::context();
     if (!app)
         return;
     QString path;
     const QStringList filters{QStringLiteral("image/jpeg"), QStringLiteral("image/png"),
                               QStringLiteral("application/octet-stream")};
-    if (app->openFileDialog(tr("Add Image"), filters, path) != QDialog::Accepted || path.isEmpty())
+    if (QEDialogs::openFile(tr("Add Image"), filters, path) != QDialog::Accepted || path.isEmpty())
         return;
     setCoverImageFile(path);
 }
@@ -269,7 +270,7 @@ void AirConfigDialog::didClickedCopyButton()
 
 bool AirConfigDialog::isPortrait() const
 {
-    LumoraAssistantApp *app = LumoraAssistantApp::instance();
+    LMRAppContext *app = LMRServices::context();
     if (!app || !app->appSettings())
         return false;
     return app->appSettings()->value(QStringLiteral("Output/Orientation"), false).toBool();
@@ -401,7 +402,7 @@ void AirConfigDialog::createLive()
     input.title = ui->textEditTitle->toPlainText();
     input.memberId = member;
     input.coverUrl = m_coverUrl;
-    if (LumoraAssistantApp *app = LumoraAssistantApp::instance())
+    if (LMRAppContext *app = LMRServices::context())
         input.outputSize = app->outputResolution(&input.portrait);
     input.coins = ui->lineEditPaidCoins->text();
     input.course = m_selectedCourse;
@@ -420,7 +421,7 @@ void AirConfigDialog::finishedCreateLiveVideo(int result, QJsonObject *resObject
     const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
     if (result == 1 && !data.isEmpty()) {
         m_createdLive = data;
-        LumoraAssistantApp *app = LumoraAssistantApp::instance();
+        LMRAppContext *app = LMRServices::context();
         if (app)
             app->saveLiveSession(data);
         const bool share = app && app->appSettings() &&
@@ -470,7 +471,7 @@ void AirConfigDialog::errorCreateLiveVideo()
 
 void AirConfigDialog::finishedLive(int result, QJsonObject *resObject)
 {
-    if (LumoraAssistantApp *app = LumoraAssistantApp::instance())
+    if (LMRAppContext *app = LMRServices::context())
         app->saveLiveSession();
     if (result == 1) {
         emit finishedRunningLive(resObject ? resObject->value(QStringLiteral("data")).toObject()

@@ -4,7 +4,8 @@
 #include "lmrapiservice.h"
 #include "lmrusercontext.h"
 #include "logincode.h"
-#include "lumoraassistantapp.h"
+#include "lmrservices.h"
+#include "qedialogs.h"
 #include "qrcodeimage.h"
 #include "thirdlogindialog.h"
 #include "ui_logindialog.h"
@@ -23,7 +24,7 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent), ui(new Ui::LoginDia
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     ui->setupUi(this);
     setWindowTitle(tr("LoginDialog"));
-    setStyleSheet(LumoraAssistantApp::readTextFile(QStringLiteral(":/skin/logindialog.qss")));
+    setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/logindialog.qss")));
     setTarget(this);
     setDragArea(ui->loginTitleBar);
 

@@ -1,7 +1,8 @@
 #include "thirdlogindialog.h"
 
 #include "lmrapiservice.h"
-#include "lumoraassistantapp.h"
+#include "lmrservices.h"
+#include "qedialogs.h"
 #include "thirdloginwebpage.h"
 #include "ui_thirdlogindialog.h"
 

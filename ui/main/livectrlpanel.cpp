@@ -6,7 +6,8 @@
 #include "lmrdisplay.h"
 #include "lmrobsservice.h"
 #include "lmrverticalslider.h"
-#include "lumoraassistantapp.h"
+#include "lmrservices.h"
+#include "qedialogs.h"
 #include "monitorselectordialog.h"
 #include "qepopupmenu.h"
 #include "textselectordialog.h"
@@ -38,7 +39,7 @@ LiveCtrlPanel::LiveCtrlPanel(QWidget *parent) : QFrame(parent), ui(new Ui::LiveC
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     ui->setupUi(this);
-    setStyleSheet(LumoraAssistantApp::readTextFile(QStringLiteral(":/skin/livectrlpanel.qss")));
+    setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/livectrlpanel.qss")));
 
     connect(ui->buttonSound, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedSound);
     connect(ui->buttonMicro, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedMicro);
@@ -107,8 +108,8 @@ void LiveCtrlPanel::connectLiveMode()
         }
     }
     const auto queuedUnique = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
-    if (LumoraAssistantApp *app = LumoraAssistantApp::instance()) {
-        connect(app, &LumoraAssistantApp::appSettingChanged, this, &LiveCtrlPanel::didAppSettingChanged,
+    if (LMRAppContext *app = LMRServices::context()) {
+        connect(app, &LMRAppContext::appSettingChanged, this, &LiveCtrlPanel::didAppSettingChanged,
                 queuedUnique);
     }
     LMROBSService *service = LMROBSService::instance();
@@ -120,8 +121,8 @@ void LiveCtrlPanel::connectLiveMode()
 
 void LiveCtrlPanel::disconnectLiveMode()
 {
-    if (LumoraAssistantApp *app = LumoraAssistantApp::instance()) {
-        disconnect(app, &LumoraAssistantApp::appSettingChanged, this, &LiveCtrlPanel::didAppSettingChanged);
+    if (LMRAppContext *app = LMRServices::context()) {
+        disconnect(app, &LMRAppContext::appSettingChanged, this, &LiveCtrlPanel::didAppSettingChanged);
     }
     LMROBSService *service = LMROBSService::instance();
     disconnect(service, &LMROBSService::obsCreatedSource, this, &LiveCtrlPanel::didOBSCreatedSource);
@@ -203,7 +204,7 @@ void LiveCtrlPanel::refreshTips()
 void LiveCtrlPanel::didAppSettingChanged()
 {
     if (m_display) {
-        const QSize output = LumoraAssistantApp::instance()->outputResolution();
+        const QSize output = LMRServices::context()->outputResolution();
         m_display->setResolution(nullptr, output.width(), output.height());
     }
     updatePosition();
@@ -483,7 +484,7 @@ void LiveCtrlPanel::didClickedSound()
         delete m_soundSlider.data();
         return;
     }
-    m_soundSlider = popupSlider(ui->buttonSound, LumoraAssistantApp::instance()->outputVolume());
+    m_soundSlider = popupSlider(ui->buttonSound, LMRServices::context()->outputVolume());
     connect(m_soundSlider.data(), &LMRVerticalSlider::valueChanged, this,
             &LiveCtrlPanel::didChangedOutputVolume);
 }
@@ -506,7 +507,7 @@ void LiveCtrlPanel::didChangedOutputVolume(int value)
 {
     LMROBSService::instance()->setOutputVolLevel(value);
     LMROBSService::instance()->setOutputMute(value == 0);
-    LumoraAssistantApp::instance()->outputVolume(value);
+    LMRServices::context()->outputVolume(value);
     setMutedLook(ui->buttonSound, value == 0);
 }
 

@@ -1,7 +1,8 @@
 #include "liveresultdialog.h"
 
 #include "lmrusercontext.h"
-#include "lumoraassistantapp.h"
+#include "lmrservices.h"
+#include "qedialogs.h"
 #include "qedropshadow.h"
 #include "ui_liveresultdialog.h"
 
@@ -23,7 +24,7 @@ LiveResultDialog::LiveResultDialog(QWidget *parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     ui->setupUi(this);
-    setStyleSheet(LumoraAssistantApp::readTextFile(QStringLiteral(":/skin/liveresultdialog.qss")));
+    setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/liveresultdialog.qss")));
     qeApplyDropShadow(this);
     setTarget(this);
     setDragArea(ui->frameTitleBar);

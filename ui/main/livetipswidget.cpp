@@ -1,6 +1,7 @@
 #include "livetipswidget.h"
 
-#include "lumoraassistantapp.h"
+#include "lmrservices.h"
+#include "qedialogs.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -34,7 +35,7 @@ LiveTipsWidget::LiveTipsWidget(QWidget *parent)
     layout->addWidget(m_labelTips);
     layout->addStretch(1);
 
-    setStyleSheet(LumoraAssistantApp::readTextFile(QStringLiteral(":/skin/livetipswidget.qss")));
+    setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/livetipswidget.qss")));
     updateIcon();
 }
 

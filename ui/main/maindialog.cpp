@@ -11,7 +11,8 @@
 #include "lmrdisplay.h"
 #include "lmrobsservice.h"
 #include "lmrusercontext.h"
-#include "lumoraassistantapp.h"
+#include "lmrservices.h"
+#include "qedialogs.h"
 #include "qetoast.h"
 #include "seicommand.h"
 #include "streamtarget.h"
@@ -50,7 +51,7 @@ LMRApiCallbacks callbacks(const char *finished, const char *error = nullptr)
 
 QSettings *appSettings()
 {
-    return LumoraAssistantApp::instance()->appSettings();
+    return LMRServices::context()->appSettings();
 }
 
 // The message viewer lies beside this program (Windows adds ".exe" when it starts it).
@@ -69,12 +70,12 @@ MainDialog::MainDialog(QWidget *parent)
     resize(920, 590);
     // The message viewer looks the main window up by exactly this title.
     setWindowTitle(QStringLiteral("LumoraAssistant"));
-    setStyleSheet(LumoraAssistantApp::readTextFile(QStringLiteral(":/skin/maindialog.qss")));
+    setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/maindialog.qss")));
     setTarget(this);
     setDragArea(ui->wndTitleBar);
     ui->labelAvatar->setScaledContents(true);
 
-    LumoraAssistantApp *app = LumoraAssistantApp::instance();
+    LMRAppContext *app = LMRServices::context();
     ui->labelConsole->setVisible(app->isAdvancedConfig());
     // Settings and director mode come with later builds: shown, not usable.
     ui->buttonSetting->setEnabled(false);
@@ -134,7 +135,7 @@ bool MainDialog::isLiving() const
 bool MainDialog::usesCustomPush() const
 {
     // A custom push needs its dialog; until a build provides it, broadcasts go to the platform.
-    return LumoraAssistantApp::instance()->isAdvancedConfig() && m_customPushRunner;
+    return LMRServices::context()->isAdvancedConfig() && m_customPushRunner;
 }
 
 QString MainDialog::currentScid() const
@@ -221,7 +222,7 @@ void MainDialog::createDisplays()
 void MainDialog::didCreatedDisplay()
 {
     auto *display = qobject_cast<LMRDisplay *>(sender());
-    LumoraAssistantApp *app = LumoraAssistantApp::instance();
+    LMRAppContext *app = LMRServices::context();
     LMROBSService *service = LMROBSService::instance();
     bool firstStart = false;
     if (display) {
@@ -305,7 +306,7 @@ void MainDialog::didClickedStartStop()
 
 void MainDialog::didCheckedLatestPrevue(int result, QJsonObject *resObject)
 {
-    const bool skipTimer = LumoraAssistantApp::instance()->skipTimer() == QLatin1String("1");
+    const bool skipTimer = LMRServices::context()->skipTimer() == QLatin1String("1");
     QJsonObject liveInfo;
     if (m_scheduledLiveRunner &&
         LMRLiveStatus::useScheduledBroadcast(result, resObject, QDateTime::currentSecsSinceEpoch(), skipTimer,
@@ -415,7 +416,7 @@ bool MainDialog::startStreaming()
     LMROBSService::instance()->setNewSettings(LMR_SETTINGS_STREAM, &stream);
     // A failure to connect comes back as an engine event.
     LMROBSService::instance()->startStreaming();
-    if (LumoraAssistantApp::instance()->recordEnabled()) {
+    if (LMRServices::context()->recordEnabled()) {
         LMROBSService::instance()->startRecording();
     }
     if (m_liveCtrlPanel) {
@@ -483,7 +484,7 @@ void MainDialog::finishLive(const QString &scid)
         return;
     }
     const QString id = scid.isEmpty() ? currentScid() : scid;
-    if (LumoraAssistantApp::instance()->recordEnabled()) {
+    if (LMRServices::context()->recordEnabled()) {
         LMROBSService::instance()->stopRecording();
     }
     LMROBSService::instance()->stopStreaming();
@@ -505,7 +506,7 @@ void MainDialog::finishedLive(int result, QJsonObject *resObject)
     if (m_liveCtrlPanel) {
         m_liveCtrlPanel->setLiving(false);
     }
-    LumoraAssistantApp::instance()->saveLiveSession();
+    LMRServices::context()->saveLiveSession();
     if (result != 1) {
         LMRAlertDialog::alert(this, tr("Error"), LMRApiService::errorMessage(resObject));
     } else if (LMRUserContext::instance()->user() && resObject) {
@@ -555,7 +556,7 @@ void MainDialog::didCheckedLastLiveStatus(int result, QJsonObject *resObject)
     }
     const int status = LMRLiveStatus::statusFromReply(resObject, scid);
     if (LMRLiveStatus::resumeActionForStatus(status) == LMRLiveStatus::ResumeAction::ClearMarker) {
-        LumoraAssistantApp::instance()->saveLiveSession();
+        LMRServices::context()->saveLiveSession();
         return;
     }
     if (LMRAlertDialog::confirm(this, tr("Tips"),
@@ -574,7 +575,7 @@ void MainDialog::didCheckedLastLiveStatus(int result, QJsonObject *resObject)
 void MainDialog::finishedContinueLive(int result, QJsonObject *resObject)
 {
     if (result == 1 && resObject) {
-        LumoraAssistantApp::instance()->saveLiveSession(resObject->value(QStringLiteral("data")).toObject());
+        LMRServices::context()->saveLiveSession(resObject->value(QStringLiteral("data")).toObject());
         startLiveAndAnnounce();
         return;
     }
@@ -607,7 +608,7 @@ void MainDialog::startViewer(QProcess *process, const QStringList &arguments)
 
 void MainDialog::startMessageViewer()
 {
-    if (LumoraAssistantApp::instance()->isAdvancedConfig()) {
+    if (LMRServices::context()->isAdvancedConfig()) {
         return;
     }
     const QString member = memberId();
@@ -630,7 +631,7 @@ void MainDialog::didClickedMsg()
 
 void MainDialog::didClickedConsole()
 {
-    startViewer(m_consoleProc, {QStringLiteral("--advurl"), LumoraAssistantApp::instance()->advUrl()});
+    startViewer(m_consoleProc, {QStringLiteral("--advurl"), LMRServices::context()->advUrl()});
 }
 
 void MainDialog::finishedMessageProc(int result, QProcess::ExitStatus status)
@@ -756,7 +757,7 @@ void MainDialog::didClickedLogout()
     closeProcess(m_consoleProc);
     ui->labelNick->clear();
     ui->labelAvatar->setImageAddress(QString());
-    if (LumoraAssistantApp::instance()->showLogin()) {
+    if (LMRServices::context()->showLogin()) {
         showUserCard(UserCardFirstShowMs);
     } else {
         close();

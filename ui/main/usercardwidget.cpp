@@ -3,7 +3,8 @@
 #include "lmralertdialog.h"
 #include "lmrapiservice.h"
 #include "lmrusercontext.h"
-#include "lumoraassistantapp.h"
+#include "lmrservices.h"
+#include "qedialogs.h"
 #include "ui_usercardwidget.h"
 
 #include <QApplication>
@@ -35,7 +36,7 @@ UserCardWidget::UserCardWidget(QWidget *parent)
     setFixedSize(280, 210);
     ui->widgetTitleBar->setFixedHeight(24);
     ui->widgetUserInfo->setFixedHeight(62);
-    setStyleSheet(LumoraAssistantApp::readTextFile(QStringLiteral(":/skin/usercardwidget.qss")));
+    setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/usercardwidget.qss")));
     connect(ui->buttonClose, &QPushButton::clicked, this, &UserCardWidget::didClickedCloseButton);
     connect(ui->buttonGo, &QPushButton::clicked, this, &UserCardWidget::didClickedGoButton);
     connect(ui->buttonLogout, &QPushButton::clicked, this, &UserCardWidget::didClickedLogoutButton);

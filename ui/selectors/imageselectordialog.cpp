@@ -1,7 +1,8 @@
 #include "imageselectordialog.h"
 
 #include "lmrobsservice.h"
-#include "lumoraassistantapp.h"
+#include "lmrservices.h"
+#include "qedialogs.h"
 #include "qelabel.h"
 #include "selectorchoosers.h"
 #include "selectorrecords.h"
@@ -83,7 +84,7 @@ bool ImageSelectorDialog::open(const QString &sourceName)
             // Only a picture is edited here; anything else of that name is left alone.
             if (type == LMR_SOURCE_IMAGE && record) {
                 const auto *image = static_cast<const LMRImageSettings *>(record);
-                QSettings *extras = lmrApp->sourceSettings();
+                QSettings *extras = LMRServices::context()->sourceSettings();
                 const int opaque = extras->value(sourceName + QStringLiteral("/opaque"), 100).toInt();
                 m_state.insert(KeyLastSourceName, sourceName);
                 m_state.insert(KeyLastFilePath, QString::fromUtf8(image->file ? image->file : ""));
@@ -176,7 +177,7 @@ void ImageSelectorDialog::didClickedOK()
         return;
     }
     LMROBSService *service = LMROBSService::instance();
-    QSettings *extras = lmrApp->sourceSettings();
+    QSettings *extras = LMRServices::context()->sourceSettings();
     // The source still carries the name it had when it was opened or created.
     QString current = str(m_state, KeyLastSourceName);
     if (current.isEmpty()) {
@@ -215,7 +216,7 @@ void ImageSelectorDialog::reject()
         const QString created = str(m_state, KeyFirstSourceName);
         service->selectSource(created);
         service->removeCurrentSource();
-        QSettings *extras = lmrApp->sourceSettings();
+        QSettings *extras = LMRServices::context()->sourceSettings();
         extras->remove(created);
         extras->remove(str(m_state, KeySourceName));
         extras->sync();

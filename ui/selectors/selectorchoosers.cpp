@@ -1,6 +1,6 @@
 #include "selectorchoosers.h"
 
-#include "lumoraassistantapp.h"
+#include "qedialogs.h"
 
 #include <QDialog>
 
@@ -34,10 +34,7 @@ int chooseFile(const QString &caption, const QStringList &mimeTypeFilters, QStri
     if (fileChooser()) {
         return fileChooser()(caption, mimeTypeFilters, path);
     }
-    if (LumoraAssistantApp *app = LumoraAssistantApp::instance()) {
-        return app->openFileDialog(caption, mimeTypeFilters, path);
-    }
-    return QDialog::Rejected;
+    return QEDialogs::openFile(caption, mimeTypeFilters, path);
 }
 
 QColor chooseColor(const QColor &initial, const QString &title)
@@ -45,10 +42,7 @@ QColor chooseColor(const QColor &initial, const QString &title)
     if (colorChooser()) {
         return colorChooser()(initial, title);
     }
-    if (LumoraAssistantApp *app = LumoraAssistantApp::instance()) {
-        return app->pickColor(initial, title);
-    }
-    return initial;
+    return QEDialogs::pickColor(initial, title);
 }
 
 } // namespace LMRSelectorChoosers

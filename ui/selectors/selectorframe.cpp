@@ -1,6 +1,7 @@
 #include "selectorframe.h"
 
-#include "lumoraassistantapp.h"
+#include "lmrservices.h"
+#include "qedialogs.h"
 
 LMRSelectorFrame::LMRSelectorFrame(QWidget *parent) : QDialog(parent)
 {
@@ -11,7 +12,7 @@ LMRSelectorFrame::LMRSelectorFrame(QWidget *parent) : QDialog(parent)
 
 void LMRSelectorFrame::setUpFrame(const QString &sheetName, QWidget *titleBar)
 {
-    setStyleSheet(LumoraAssistantApp::readTextFile(QStringLiteral(":/skin/") + sheetName));
+    setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/") + sheetName));
     setDragArea(titleBar);
 }
 

@@ -2,7 +2,8 @@
 
 #include "lmralertdialog.h"
 #include "lmrobsservice.h"
-#include "lumoraassistantapp.h"
+#include "lmrservices.h"
+#include "qedialogs.h"
 #include "selectorchoosers.h"
 #include "selectorrecords.h"
 #include "ui_textselectordialog.h"
@@ -119,7 +120,7 @@ void TextSelectorDialog::open(const QString &sourceName)
     }
     LMRTextState::copyLastToCurrent(m_state);
     service->selectSource(sourceName);
-    const int scroll = lmrApp->sourceSettings()->value(scrollKey(sourceName), 0).toInt();
+    const int scroll = LMRServices::context()->sourceSettings()->value(scrollKey(sourceName), 0).toInt();
     m_state.insert(KeyLastSourceName, sourceName);
     m_state.insert(KeySourceName, sourceName);
     m_state.insert(KeyLastBoundType, service->currentBoundType());
@@ -379,7 +380,7 @@ void TextSelectorDialog::didClickedOK()
         return;
     }
     LMROBSService *service = LMROBSService::instance();
-    QSettings *extras = lmrApp->sourceSettings();
+    QSettings *extras = LMRServices::context()->sourceSettings();
     const QString current = engineName();
     if (!current.isEmpty()) {
         extras->remove(current);
@@ -412,7 +413,7 @@ void TextSelectorDialog::reject()
     } else if (!created.isEmpty()) {
         service->selectSource(created);
         service->removeCurrentSource();
-        QSettings *extras = lmrApp->sourceSettings();
+        QSettings *extras = LMRServices::context()->sourceSettings();
         extras->remove(created);
         extras->sync();
     }

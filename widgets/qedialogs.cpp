@@ -1,0 +1,57 @@
+#include "qedialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFile>
+#include <QFileDialog>
+
+namespace {
+
+// Closing a dialog while no other window is visible would end the event loop.
+class QuitOnLastWindowGuard
+{
+public:
+    QuitOnLastWindowGuard() : m_previous(QApplication::quitOnLastWindowClosed())
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    ~QuitOnLastWindowGuard() { QApplication::setQuitOnLastWindowClosed(m_previous); }
+    QuitOnLastWindowGuard(const QuitOnLastWindowGuard &) = delete;
+    QuitOnLastWindowGuard &operator=(const QuitOnLastWindowGuard &) = delete;
+
+private:
+    bool m_previous;
+};
+
+} // namespace
+
+QString QEDialogs::readTextFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+int QEDialogs::openFile(const QString &caption, const QStringList &mimeTypeFilters, QString &path)
+{
+    QFileDialog dialog(QApplication::activeWindow(), caption);
+    dialog.setMimeTypeFilters(mimeTypeFilters);
+    QuitOnLastWindowGuard guard;
+    const int result = dialog.exec();
+    if (result == QDialog::Accepted) {
+        const QStringList files = dialog.selectedFiles();
+        path = files.isEmpty() ? QString() : files.first();
+    }
+    return result;
+}
+
+QColor QEDialogs::pickColor(const QColor &initial, const QString &title)
+{
+    QColorDialog dialog(initial, QApplication::activeWindow());
+    dialog.setWindowTitle(title);
+    QuitOnLastWindowGuard guard;
+    if (dialog.exec() != QDialog::Accepted)
+        return initial;
+    return dialog.selectedColor();
+}
