@@ -579,7 +579,7 @@ private slots:
     {
         const QString ini = settings->fileName();
         QVERIFY(QFile::remove(ini));
-        QVERIFY(QFile::copy(QFINDTESTDATA("fixtures/damaged-app.ini"), ini));
+        QVERIFY(QFile::copy(qEnvironmentVariable("LMR_SOURCE_DIR") + QStringLiteral("/tests/app/fixtures/damaged-app.ini"), ini));
         QFile fixture(ini);
         QVERIFY(fixture.open(QIODevice::ReadOnly));
         const QByteArray original = fixture.readAll();
