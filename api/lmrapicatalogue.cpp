@@ -192,6 +192,7 @@ QNetworkReply *LMRApiService::getCourseAdminUrl(QObject *receiver, const LMRApiC
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+    request.setTransferTimeout(m_transferTimeoutMs);
     QNetworkReply *reply = manager()->sendCustomRequest(request, "POST");
     attachReceiver(reply, true, receiver, callbacks);
     return reply;

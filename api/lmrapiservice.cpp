@@ -127,6 +127,7 @@ QString LMRApiService::prepareFormRequest(QNetworkRequest &request, const QStrin
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(kFormContentType));
+    request.setTransferTimeout(m_transferTimeoutMs);
     return formBody(nowSeconds(), params);
 }
 
@@ -140,7 +141,9 @@ QString LMRApiService::prepareMultipartRequest(QNetworkRequest &request, const Q
 
 QNetworkReply *LMRApiService::getRaw(const QUrl &url, QObject *receiver, const LMRApiCallbacks &callbacks)
 {
-    QNetworkReply *reply = manager()->get(QNetworkRequest(url));
+    QNetworkRequest request(url);
+    request.setTransferTimeout(m_transferTimeoutMs);
+    QNetworkReply *reply = manager()->get(request);
     attachReceiver(reply, false, receiver, callbacks);
     return reply;
 }
@@ -150,6 +153,7 @@ QNetworkReply *LMRApiService::postRaw(const QUrl &url, const QByteArray &body, Q
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(kFormContentType));
+    request.setTransferTimeout(m_transferTimeoutMs);
     QNetworkReply *reply = manager()->post(request, body);
     attachReceiver(reply, false, receiver, callbacks);
     return reply;

@@ -43,6 +43,12 @@ public:
     QString appId() const { return m_appId; }
     QString apiPrefix() const { return m_apiPrefix; }
 
+    // A request that exchanges no data for this long ends as a network failure ("onApiError"): a
+    // server that accepts and never answers must not leave a window waiting forever.
+    static constexpr int DefaultTransferTimeoutMs = 30000;
+    int transferTimeout() const { return m_transferTimeoutMs; }
+    void setTransferTimeout(int ms) { m_transferTimeoutMs = ms; }
+
     QSharedPointer<QNetworkAccessManager> networkManager() const { return m_manager; }
     void setNetworkManager(const QSharedPointer<QNetworkAccessManager> &manager) { m_manager = manager; }
 
@@ -120,6 +126,7 @@ private Q_SLOTS:
     void errorReply();
 
 private:
+    int m_transferTimeoutMs = DefaultTransferTimeoutMs;
     explicit LMRApiService(QObject *parent = nullptr);
 
     QNetworkAccessManager *manager();

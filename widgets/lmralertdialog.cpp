@@ -3,6 +3,7 @@
 #include "ui_lmralertdialog.h"
 
 #include <QMouseEvent>
+#include <QRegularExpression>
 
 LMRAlertDialog::LMRAlertDialog(QWidget *parent) : QDialog(parent), ui(new Ui::LMRAlertDialog)
 {
@@ -54,12 +55,19 @@ QString LMRAlertDialog::title() const
 
 void LMRAlertDialog::setMessage(const QString &text)
 {
-    ui->labelMsg->setText(text);
+    // The program's texts mark line breaks as "<br/>"; everything else is shown as it stands, so a
+    // platform message holding markup cannot restyle the dialog or pull in links and images.
+    static const QRegularExpression lineBreak(QStringLiteral("<br\\s*/?>"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    m_message = text;
+    QString shown = text;
+    shown.replace(lineBreak, QStringLiteral("\n"));
+    ui->labelMsg->setText(shown);
 }
 
 QString LMRAlertDialog::message() const
 {
-    return ui->labelMsg->text();
+    return m_message;
 }
 
 void LMRAlertDialog::setTipsIcon(bool shown)

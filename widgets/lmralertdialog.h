@@ -51,5 +51,6 @@ private:
     static int run(QWidget *parent, const QString &title, const QString &text, bool withCancel);
 
     Ui::LMRAlertDialog *ui;
+    QString m_message;
     bool m_cancelVisible = true;
 };

@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
@@ -180,6 +181,45 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(log.errorCalls, 1);
         QCOMPARE(log.finishCalls, 0);
+    }
+
+    // A server that accepts the connection and never answers: the request ends as a network failure
+    // once nothing was exchanged for the transfer time-out, for signed, raw and upload requests alike.
+    void silentServerEndsAsNetworkFailure_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("signed") << 0;
+        QTest::newRow("raw get") << 1;
+        QTest::newRow("upload") << 2;
+    }
+
+    void silentServerEndsAsNetworkFailure()
+    {
+        QFETCH(int, kind);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        QList<QTcpSocket *> held; // accepted and never answered
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *socket = silent.nextPendingConnection())
+                held << socket;
+        });
+        const QString host = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+        api()->setBaseHost(host);
+        api()->setTransferTimeout(300);
+
+        ApiLog log;
+        ApiReceiver receiver(&log);
+        if (kind == 0)
+            api()->getLiveStatus("s1", &receiver, ApiReceiver::callbacks());
+        else if (kind == 1)
+            api()->getRaw(QUrl(host + QStringLiteral("/x")), &receiver, ApiReceiver::callbacks());
+        else
+            api()->uploadImage(QStringLiteral("10001"), QByteArray(64, 'j'), &receiver, ApiReceiver::callbacks());
+        QVERIFY(QTest::qWaitFor([&] { return log.errorCalls == 1; }, 10000));
+        QVERIFY(!held.isEmpty());
+        QCOMPARE(log.finishCalls + log.rawCalls, 0);
+        api()->setTransferTimeout(LMRApiService::DefaultTransferTimeoutMs);
+        qDeleteAll(held);
     }
 
     void destroyedReceiverCancelsAndGetsNothing()

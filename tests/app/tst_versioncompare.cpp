@@ -17,8 +17,14 @@ private slots:
                                                  << "2.0.1.1" << false;
         QTest::newRow("minor newer") << "2.1.0.0"
                                      << "2.0.5.5" << true;
-        QTest::newRow("each part on its own") << "1.0.0.9"
-                                              << "2.0.0.1" << true;
+        QTest::newRow("older major, newer revision") << "1.0.0.9"
+                                                     << "2.0.0.1" << false;
+        QTest::newRow("newer major, older revision") << "3.0.0.0"
+                                                     << "2.0.0.9" << true;
+        QTest::newRow("older minor, newer revision") << "2.0.0.9"
+                                                     << "2.1.0.1" << false;
+        QTest::newRow("revision decides when the rest is equal") << "2.1.7.3"
+                                                                 << "2.1.0.2" << true;
         QTest::newRow("major newer") << "3.0.0.0"
                                      << "2.9.9.9" << true;
         QTest::newRow("revision newer") << "2.0.1.2"

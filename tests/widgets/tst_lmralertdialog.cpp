@@ -36,6 +36,8 @@ private slots:
     void closeButtonRejects();
     void tipsIcon();
     void emptyTitleKeepsTranslatedTitle();
+    void messageRendering_data();
+    void messageRendering();
 };
 
 void TestLMRAlertDialog::alertAndConfirm_data()
@@ -123,6 +125,45 @@ void TestLMRAlertDialog::emptyTitleKeepsTranslatedTitle()
         QCOMPARE(dialog.title(), QStringLiteral("Error"));
     }
     QCoreApplication::removeTranslator(&texts);
+}
+
+
+void TestLMRAlertDialog::messageRendering_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("program text with a break")
+        << QStringLiteral("上次直播尚未结束。<br/>是否继续直播？") << QStringLiteral("上次直播尚未结束。\n是否继续直播？") << 2;
+    QTest::newRow("break variants") << QStringLiteral("a<br>b<BR />c") << QStringLiteral("a\nb\nc") << 3;
+    QTest::newRow("platform text with markup stays literal")
+        << QStringLiteral("(-3) - <b>bold</b> <img src=x> &amp;") << QStringLiteral("(-3) - <b>bold</b> <img src=x> &amp;")
+        << 1;
+    QTest::newRow("plain text") << QStringLiteral("Please start to live first.")
+                                << QStringLiteral("Please start to live first.") << 1;
+}
+
+// What the streamer sees: breaks become lines, any other markup is shown as typed.
+void TestLMRAlertDialog::messageRendering()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(int, lines);
+    LMRAlertDialog dialog;
+    dialog.setMessage(text);
+    QCOMPARE(dialog.message(), text);
+    auto *label = dialog.findChild<QLabel *>(QStringLiteral("labelMsg"));
+    QVERIFY(label);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label->text(), shown);
+    dialog.resize(420, 240);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // A literal tag would make the text wider than its break-free lines; count rendered lines instead.
+    const int lineHeight = label->fontMetrics().lineSpacing();
+    const QRect needed = label->fontMetrics().boundingRect(label->contentsRect(), Qt::TextWordWrap | Qt::AlignCenter,
+                                                           label->text());
+    QCOMPARE((needed.height() + lineHeight / 2) / lineHeight, lines);
 }
 
 QTEST_MAIN(TestLMRAlertDialog)

@@ -125,6 +125,7 @@ void LoginDialog::finishCheckLogin(int result, QJsonObject *resObject)
     // A late answer after the user left, or after another answer signed someone in, changes nothing.
     if (m_closing || m_signedIn)
         return;
+    setNetworkFailed(false);
     const QJsonValue data = resObject ? resObject->value(QStringLiteral("data")) : QJsonValue();
     if (result == 1 && data.isObject()) {
         signIn(data.toObject());
@@ -153,7 +154,21 @@ void LoginDialog::finishCheckThirdLogin(int result, QJsonObject *resObject)
 
 void LoginDialog::errorCheckLogin()
 {
+    if (m_closing || m_signedIn)
+        return;
+    setNetworkFailed(true);
     schedulePoll();
+}
+
+void LoginDialog::setNetworkFailed(bool failed)
+{
+    m_failedPolls = failed ? m_failedPolls + 1 : 0;
+    ui->labelNetworkHint->setVisible(m_failedPolls >= FailedPollsBeforeHint);
+}
+
+bool LoginDialog::isNetworkHintShown() const
+{
+    return !ui->labelNetworkHint->isHidden();
 }
 
 void LoginDialog::schedulePoll()

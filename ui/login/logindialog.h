@@ -20,6 +20,8 @@ class LoginDialog : public QDialog, public QENCHandler
 public:
     static constexpr int PollInterval = 3000;
     static constexpr int AcceptDelay = 1000;
+    // Consecutive failed polls (no answer, or an HTTP error) before the dialog says the server is unreachable.
+    static constexpr int FailedPollsBeforeHint = 3;
 
     explicit LoginDialog(QWidget *parent = nullptr);
     ~LoginDialog() override;
@@ -32,6 +34,8 @@ public:
 
     QString loginCode() const { return m_code; }
     bool isClosing() const { return m_closing; }
+    bool isNetworkHintShown() const;
+    int failedPolls() const { return m_failedPolls; }
     // Shorter waits for tests; the product always uses the defaults.
     void setPollInterval(int ms) { m_pollTimer.setInterval(ms); }
 
@@ -53,6 +57,8 @@ protected:
 
 private:
     void schedulePoll();
+    // Counts a failed poll (or resets the count after an answer) and shows the hint accordingly.
+    void setNetworkFailed(bool failed);
     void signIn(const QJsonObject &user);
     void showPermissionWarning();
     void stopPolling();
@@ -63,6 +69,7 @@ private:
     bool m_permissionWarningShown = false;
     bool m_signedIn = false;
     bool m_prepared = false;
+    int m_failedPolls = 0;
     // One timer for the next poll: however many answers arrive, at most one poll is pending.
     QTimer m_pollTimer;
 };

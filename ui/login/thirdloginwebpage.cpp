@@ -1,5 +1,6 @@
 #include "thirdloginwebpage.h"
 
+#include "lmrsecretmask.h"
 #include "thirdloginredirect.h"
 
 #include <QDebug>
@@ -12,7 +13,7 @@ bool ThirdLoginWebPage::acceptNavigationRequest(const QUrl &url, NavigationType 
 {
     Q_UNUSED(type)
     Q_UNUSED(isMainFrame)
-    qDebug("---Third Login Url Changed: %s", url.toString().toUtf8().constData());
+    qDebug("---Third Login Url Changed: %s", LMRSecretMask::url(url).toUtf8().constData());
     const ThirdLoginRedirect redirect = ThirdLoginRedirect::inspect(url);
     if (!redirect.isFinal())
         return true;

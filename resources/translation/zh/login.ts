@@ -12,6 +12,10 @@
         <translation>扫码登录</translation>
     </message>
     <message>
+        <source>Cannot reach the server, retrying…</source>
+        <translation>无法连接服务器，正在重试…</translation>
+    </message>
+    <message>
         <source>Scan QR code with Lumora app</source>
         <translation>请使用Lumora客户端扫描二维码</translation>
     </message>

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTcpServer>
 
 namespace {
 const QString CheckPath = QStringLiteral("/openapi/qrcode/check_login");
@@ -205,6 +206,50 @@ private slots:
         QCOMPARE(lmrExecWithin(dialog, 15000), int(QDialog::Accepted));
         QVERIFY(pollCount() >= 3);
         QVERIFY(answerer.seen().isEmpty());
+    }
+
+    // Connection refused: after the third failed poll the dialog says so; the first answer clears it.
+    void unreachableServerIsShownAndClearedWhenItAnswers()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        LMRPlatformSimulator::Options options;
+        options.port = probe.serverPort();
+        options.qrPollsBeforeConfirm = -1;
+        probe.close();
+        LMRPlatformSimulator sim(options);
+        LMRApiService::instance()->setBaseHost(QStringLiteral("http://127.0.0.1:%1").arg(options.port));
+        int answered = 0;
+        connect(&sim, &LMRPlatformSimulator::requestHandled, this, [&answered](const QString &path) {
+            if (path == CheckPath)
+                ++answered;
+        });
+
+        LMRAlertAnswerer answerer;
+        LoginDialog dialog;
+        dialog.setPollInterval(30);
+        dialog.prepare();
+        // Every failed poll is followed by another: watch the hint across the first three failures.
+        QVERIFY(!dialog.isNetworkHintShown());
+        bool shownBeforeThird = false;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (dialog.failedPolls() < LoginDialog::FailedPollsBeforeHint && dialog.isNetworkHintShown())
+                    shownBeforeThird = true;
+                return dialog.isNetworkHintShown();
+            },
+            10000));
+        QVERIFY(!shownBeforeThird);
+        QVERIFY(dialog.failedPolls() >= LoginDialog::FailedPollsBeforeHint);
+        QVERIFY(!dialog.isClosing());
+
+        QVERIFY(sim.start());
+        QCOMPARE(sim.port(), options.port);
+        QVERIFY(QTest::qWaitFor([&] { return answered > 0 && !dialog.isNetworkHintShown(); }, 10000));
+        QCOMPARE(dialog.failedPolls(), 0);
+        QVERIFY(answerer.seen().isEmpty());
+        dialog.reject();
+        LMRApiService::instance()->setBaseHost(m_sim.baseUrl());
     }
 
     void externalExchangeWarnsEveryTimeWithoutPermission()

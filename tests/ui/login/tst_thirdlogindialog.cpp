@@ -9,7 +9,10 @@
 #include "thirdlogindialog.h"
 #include "thirdloginwebpage.h"
 
+#include <QTemporaryFile>
 #include <QWebEngineProfile>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 const QString PagePath = QStringLiteral("/member/thirdlogin/login");
@@ -98,6 +101,48 @@ private slots:
         QCOMPARE(m_sim.requests(ExchangePath).size(), 1);
         QVERIFY(LMRUserContext::instance()->user());
         QCOMPARE(LMRUserContext::instance()->user()->memberId(), QStringLiteral("10001"));
+    }
+
+    // Everything the sign-in flows print (standard output and error, through Qt's handler) is read
+    // back: the page addresses are there, the code, token and signature are not.
+    void signInPrintsNoSecrets()
+    {
+        m_sim.setQrPollsBeforeConfirm(-1);
+        m_sim.setThirdLoginMode(LMRPlatformSimulator::ThirdLoginMode::AutoCode);
+        QTemporaryFile capture;
+        QVERIFY(capture.open());
+        fflush(stdout);
+        fflush(stderr);
+        const int savedOut = dup(STDOUT_FILENO);
+        const int savedErr = dup(STDERR_FILENO);
+        QVERIFY(dup2(capture.handle(), STDOUT_FILENO) >= 0);
+        QVERIFY(dup2(capture.handle(), STDERR_FILENO) >= 0);
+        int result = -1;
+        {
+            LoginDialog login;
+            QTimer::singleShot(0, &login, &LoginDialog::didClickedWBLogin);
+            result = lmrExecWithin(login, 60000);
+        }
+        fflush(stdout);
+        fflush(stderr);
+        dup2(savedOut, STDOUT_FILENO);
+        dup2(savedErr, STDERR_FILENO);
+        close(savedOut);
+        close(savedErr);
+        QCOMPARE(result, int(QDialog::Accepted));
+
+        capture.seek(0);
+        const QString printed = QString::fromUtf8(capture.readAll());
+        QVERIFY2(printed.contains(QStringLiteral("Third Login Url Changed")), qPrintable(printed));
+        const QList<LMRSimRequest> exchanges = m_sim.requests(ExchangePath);
+        QCOMPARE(exchanges.size(), 1);
+        const QStringList secrets = {exchanges.first().signedParams.value(QStringLiteral("code")),
+                                     exchanges.first().sign,
+                                     m_sim.accessToken(QStringLiteral("10001"))};
+        for (const QString &secret : secrets) {
+            QVERIFY(!secret.isEmpty());
+            QVERIFY2(!printed.contains(secret), qPrintable(secret));
+        }
     }
 
     void loginDialogReportsARefusal()
