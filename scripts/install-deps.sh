@@ -12,7 +12,7 @@ PACKAGES=(
   libqrencode-dev zbar-tools
   xvfb xauth libegl1 libgl1-mesa-dri xdotool
   ffmpeg nginx-light libnginx-mod-rtmp
-  fonts-wqy-microhei
+  fonts-wqy-microhei fonts-noto-cjk fonts-noto-color-emoji
   procps ccache
 )
 

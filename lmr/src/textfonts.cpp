@@ -42,6 +42,12 @@ FcPattern *matchPattern(FcPattern *pattern)
     return FcFontMatch(nullptr, pattern, &result);
 }
 
+bool sameFamily(const std::string &a, const std::string &b)
+{
+    return FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8 *>(a.c_str()),
+                              reinterpret_cast<const FcChar8 *>(b.c_str())) == 0;
+}
+
 } // namespace
 
 std::string faceFor(const std::string &face, const std::string &text)
@@ -55,6 +61,23 @@ std::string faceFor(const std::string &face, const std::string &text)
     FcPattern *match = matchPattern(pattern);
     FcPatternDestroy(pattern);
     std::string family = familyOf(match);
+    if (!face.empty() && !sameFamily(family, face)) {
+        // The face is not installed: fontconfig's stand-in is often a Latin-only sans. Use a sans that
+        // also covers Chinese, so the whole text keeps one look instead of mixing faces per glyph.
+        FcPattern *cjk = FcPatternCreate();
+        FcPatternAddString(cjk, FC_FAMILY, reinterpret_cast<const FcChar8 *>("sans-serif"));
+        FcPatternAddString(cjk, FC_LANG, reinterpret_cast<const FcChar8 *>("zh-cn"));
+        FcPattern *cjkMatch = matchPattern(cjk);
+        FcPatternDestroy(cjk);
+        if (cjkMatch && !familyOf(cjkMatch).empty()) {
+            if (match)
+                FcPatternDestroy(match);
+            match = cjkMatch;
+            family = familyOf(match);
+        } else if (cjkMatch) {
+            FcPatternDestroy(cjkMatch);
+        }
+    }
 
     std::vector<FcChar32> missing;
     FcCharSet *have = nullptr;

@@ -52,9 +52,12 @@ void LiveTipsWidget::resizeEvent(QResizeEvent *event)
 
 void LiveTipsWidget::updateIcon()
 {
-    const QPixmap icon(QStringLiteral(":/assets/icon_live.png"));
-    if (!icon.isNull()) {
-        m_labelIcon->setPixmap(
-            icon.scaled(m_labelIcon->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    }
+    // Drawn large and only ever scaled down, to the label's size in device pixels, so it stays sharp.
+    const QPixmap icon(QStringLiteral(":/assets/tips_live.png"));
+    if (icon.isNull())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    QPixmap shown = icon.scaled(m_labelIcon->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    shown.setDevicePixelRatio(ratio);
+    m_labelIcon->setPixmap(shown);
 }

@@ -15,6 +15,20 @@
 
 namespace {
 
+// A new text starts in a face this system has: the usual one where it exists, else a sans that
+// also covers Chinese, so the first text typed shows glyphs rather than boxes.
+QString installedDefaultFace(const QString &preferred)
+{
+    const QStringList families = QFontDatabase().families();
+    const QStringList candidates = {preferred, QStringLiteral("Noto Sans CJK SC"),
+                                    QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Droid Sans Fallback")};
+    for (const QString &face : candidates) {
+        if (families.contains(face, Qt::CaseInsensitive))
+            return face;
+    }
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
 const QString KeyEditMode = QStringLiteral("editMode");
 const QString KeySourceName = QStringLiteral("sourceName");
 const QString KeyLastSourceName = QStringLiteral("lastSourceName");
@@ -85,6 +99,7 @@ TextSelectorDialog::TextSelectorDialog(QWidget *parent)
     connect(ui->checkBoxAutoWrap, &QCheckBox::toggled, this, &TextSelectorDialog::didChangedAutoWrapStatus);
 
     m_state = LMRTextState::newTextState();
+    m_state.insert(QStringLiteral("face"), installedDefaultFace(m_state.value(QStringLiteral("face")).toString()));
     m_state.insert(KeyEditMode, false);
     loadForm();
 }

@@ -510,6 +510,8 @@ void generate()
     states("msg", n123, tool, bubble);
     states("sync", n123, tool, sync);
     save("icon_live", tool, [](QPainter &p, const QRectF &r) { liveGlyph(p, r, Qt::white); });
+    // The empty-scene tip shows the live glyph at 96 points: drawn at twice that, never scaled up.
+    save("tips_live", QSize(192, 192), [](QPainter &p, const QRectF &r) { liveGlyph(p, r, Qt::white); });
     states("icon_live", {1, 2, 4}, tool, liveGlyph);
     states("icon_director", {1, 2, 4}, tool, director);
     states("icon_camera", {1, 3}, tool, camera);
