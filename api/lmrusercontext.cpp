@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QSettings>
+#include <cmath>
 
 namespace {
 
@@ -13,8 +14,12 @@ LMRUserContext *g_instance = nullptr;
 // A JSON number, read wide so that ids beyond 32 bits survive; decimal text is taken as it is.
 QString memberIdText(const QJsonValue &value)
 {
-    if (value.isDouble())
-        return QString::number(qint64(value.toDouble()));
+    if (value.isDouble()) {
+        // Outside the 64-bit range (or not finite) the conversion is undefined: no such id exists.
+        const double number = value.toDouble();
+        const bool fits = std::isfinite(number) && number > -9.2e18 && number < 9.2e18;
+        return QString::number(fits ? qint64(number) : 0);
+    }
     bool ok = false;
     const qint64 id = value.toString().toLongLong(&ok);
     return QString::number(ok ? id : 0);

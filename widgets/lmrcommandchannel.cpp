@@ -127,33 +127,50 @@ void LMRCommandServer::drop(QLocalSocket *socket)
     socket->deleteLater();
 }
 
+LMRCommandChannel::FrameStatus LMRCommandChannel::decodeFrame(const QByteArray &bytes, int *consumed, QUrl *url)
+{
+    *consumed = 0;
+    if (bytes.size() < HeaderSize)
+        return FrameStatus::Incomplete;
+    QDataStream in(bytes.left(HeaderSize));
+    in.setByteOrder(QDataStream::BigEndian);
+    quint32 tag = 0;
+    quint32 length = 0;
+    in >> tag >> length;
+    if (tag != Tag || length > quint32(MaxPayload))
+        return FrameStatus::Broken;
+    if (bytes.size() - HeaderSize < qint64(length))
+        return FrameStatus::Incomplete;
+    *consumed = HeaderSize + int(length);
+    const QByteArray payload = bytes.mid(HeaderSize, int(length));
+
+    QTextCodec::ConverterState state;
+    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(payload.constData(), payload.size(), &state);
+    if (state.invalidChars > 0 || text.isEmpty())
+        return FrameStatus::Skipped;
+    const QUrl parsed(text, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.scheme().isEmpty())
+        return FrameStatus::Skipped;
+    *url = parsed;
+    return FrameStatus::Command;
+}
+
 void LMRCommandServer::readClient(QLocalSocket *socket)
 {
-    while (!socket->property(DroppedProperty).toBool() && socket->bytesAvailable() >= HeaderSize) {
-        QByteArray header = socket->peek(HeaderSize);
-        QDataStream in(header);
-        in.setByteOrder(QDataStream::BigEndian);
-        quint32 tag = 0;
-        quint32 length = 0;
-        in >> tag >> length;
-        if (tag != LMRCommandChannel::Tag || length > quint32(LMRCommandChannel::MaxPayload)) {
+    while (!socket->property(DroppedProperty).toBool()) {
+        int consumed = 0;
+        QUrl url;
+        const auto status = LMRCommandChannel::decodeFrame(
+            socket->peek(HeaderSize + LMRCommandChannel::MaxPayload), &consumed, &url);
+        if (status == LMRCommandChannel::FrameStatus::Incomplete)
+            return;
+        if (status == LMRCommandChannel::FrameStatus::Broken) {
             drop(socket);
             return;
         }
-        if (socket->bytesAvailable() < HeaderSize + qint64(length))
-            return;
-        socket->read(HeaderSize);
-        const QByteArray payload = socket->read(length);
-
-        QTextCodec::ConverterState state;
-        const QString text =
-            QTextCodec::codecForName("UTF-8")->toUnicode(payload.constData(), payload.size(), &state);
-        if (state.invalidChars > 0 || text.isEmpty())
-            continue;
-        const QUrl url(text, QUrl::StrictMode);
-        if (!url.isValid() || url.scheme().isEmpty())
-            continue;
-        emit commandReceived(url);
+        socket->read(consumed);
+        if (status == LMRCommandChannel::FrameStatus::Command)
+            emit commandReceived(url);
     }
 }
 

@@ -16,6 +16,15 @@ const int ClientTimeoutMs = 5000;
 const int MaxClients = 16;
 QString defaultName(); // "LumoraAssistant"
 QByteArray encode(const QUrl &url);
+
+// Reading one frame from the front of the bytes received so far.
+enum class FrameStatus {
+    Incomplete, // wait for more bytes
+    Command,    // `url` holds a well-formed command; `consumed` bytes belong to it
+    Skipped,    // a whole frame that is no command (bad UTF-8, not a link); `consumed` bytes to drop
+    Broken      // wrong tag or a length over the cap: the client is dropped
+};
+FrameStatus decodeFrame(const QByteArray &bytes, int *consumed, QUrl *url);
 } // namespace LMRCommandChannel
 
 // Sends one command; false, silently, when nothing listens under that name.
