@@ -14,6 +14,7 @@ ImageControlPanelItemView::ImageControlPanelItemView(const QString &sourceName, 
 {
     setObjectName(QStringLiteral("imageItemView"));
     setAttribute(Qt::WA_StyledBackground);
+    setFixedHeight(TileHeight);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setSpacing(8);
@@ -23,6 +24,8 @@ ImageControlPanelItemView::ImageControlPanelItemView(const QString &sourceName, 
         m_add->setObjectName(QStringLiteral("toolButtonAdd"));
         m_add->setText(tr("Add Image"));
         m_add->setIcon(QIcon(QStringLiteral(":/assets/add_pic_1.png")));
+        // The picture is the dashed tile itself: shown at its own size so it stays sharp.
+        m_add->setIconSize(QSize(80, 60));
         m_add->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         m_add->setCursor(Qt::PointingHandCursor);
         m_add->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

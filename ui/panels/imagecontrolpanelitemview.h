@@ -13,6 +13,8 @@ class ImageControlPanelItemView : public QWidget
     Q_OBJECT
 
 public:
+    static const int TileHeight = 72;
+
     // An empty sourceName makes the add tile; imageFile is the picture shown as the thumbnail.
     ImageControlPanelItemView(const QString &sourceName, const QString &imageFile, QWidget *parent = nullptr);
 

@@ -39,7 +39,8 @@ void OverlayListBinder::rebuild()
         for (int row = 0; row < m_sources.rowCount(); ++row) {
             auto *item = new QListWidgetItem(m_list);
             QWidget *tile = m_makeTile(row);
-            item->setSizeHint(QSize(0, tile->sizeHint().height()));
+            // Style sheets apply only once the tile is in the list: a fixed height wins over the hint.
+            item->setSizeHint(QSize(0, qMax(tile->sizeHint().height(), tile->minimumHeight())));
             m_list->setItemWidget(item, tile);
         }
     }
