@@ -65,6 +65,11 @@ bool LMROBSSourceControl::sourceVisible(const QString &name, int *type)
     return visible;
 }
 
+int LMROBSSourceControl::setSourceVisible(const QString &name, bool visible)
+{
+    return LMRSourcesVisible(name.toUtf8().constData(), visible);
+}
+
 void LMROBSSourceControl::selectSource(const QString &name)
 {
     if (name.isNull()) {

@@ -35,6 +35,8 @@ public:
     void enumSources(QStringList &list);
     // Whether the named source is shown; *type gets its type (-1 when the engine does not know it).
     bool sourceVisible(const QString &name, int *type = nullptr);
+    // LMRSourcesVisible: shows or hides the named source; the engine's result.
+    int setSourceVisible(const QString &name, bool visible);
     // A null name selects nothing.
     void selectSource(const QString &name = QString());
     // Removes the current source; sourceDeleted unless it was a selector's preview source.

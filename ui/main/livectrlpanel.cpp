@@ -1,5 +1,7 @@
 #include "livectrlpanel.h"
 
+#include "assetscontrolpanel.h"
+#include "imagecontrolpanel.h"
 #include "imageselectordialog.h"
 #include "livetipswidget.h"
 #include "lmralertdialog.h"
@@ -10,6 +12,7 @@
 #include "qedialogs.h"
 #include "monitorselectordialog.h"
 #include "qepopupmenu.h"
+#include "textcontrolpanel.h"
 #include "textselectordialog.h"
 #include "ui_livectrlpanel.h"
 
@@ -25,6 +28,8 @@ namespace {
 // A source's editor opens a moment after the double click so the click's own release and the
 // engine's selection have settled.
 const int EditDelayMs = 100;
+// Width of an overlay panel along the preview's right edge.
+const int OverlayPanelWidth = 280;
 
 int actionData(QObject *sender)
 {
@@ -48,10 +53,10 @@ LiveCtrlPanel::LiveCtrlPanel(QWidget *parent) : QFrame(parent), ui(new Ui::LiveC
     connect(ui->pushButtonClip, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedClip);
     connect(ui->pushButtonPicture, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedPicture);
     connect(ui->pushButtonText, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedText);
-    // The camera, media, theme and asset tools need selectors and panels this build does not have
-    // yet: they are shown but cannot be used.
-    for (QPushButton *tool :
-         {ui->pushButtonCamera, ui->pushButtonSource, ui->pushButtonTheme, ui->pushButtonManage}) {
+    connect(ui->pushButtonManage, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedAsset);
+    // The camera, media and theme tools need selectors and panels this build does not have yet:
+    // they are shown but cannot be used.
+    for (QPushButton *tool : {ui->pushButtonCamera, ui->pushButtonSource, ui->pushButtonTheme}) {
         tool->setEnabled(false);
     }
 
@@ -61,6 +66,7 @@ LiveCtrlPanel::LiveCtrlPanel(QWidget *parent) : QFrame(parent), ui(new Ui::LiveC
 
 LiveCtrlPanel::~LiveCtrlPanel()
 {
+    delete m_overlayPanel.data();
     delete m_soundSlider.data();
     delete m_microSlider.data();
     delete ui;
@@ -88,6 +94,7 @@ void LiveCtrlPanel::setMode(Mode mode)
     m_mode = mode;
     if (mode == DirectorMode) {
         disconnectLiveMode();
+        closeOverlayPanel();
         m_tips->hide();
         hide();
         return;
@@ -180,6 +187,7 @@ void LiveCtrlPanel::updatePosition()
 {
     const QRect preview(ui->framePreview->mapToGlobal(QPoint(0, 0)), ui->framePreview->size());
     m_tips->setGeometry(preview);
+    placeOverlayPanel();
 }
 
 bool LiveCtrlPanel::sceneIsEmpty() const
@@ -213,12 +221,14 @@ void LiveCtrlPanel::didAppSettingChanged()
 void LiveCtrlPanel::didOBSCreatedSource(QString sourceName)
 {
     Q_UNUSED(sourceName)
+    refreshOverlayPanel();
     refreshTips();
 }
 
 void LiveCtrlPanel::didOBSDeletedSource(QString sourceName)
 {
     Q_UNUSED(sourceName)
+    refreshOverlayPanel();
     refreshTips();
 }
 
@@ -351,6 +361,8 @@ void LiveCtrlPanel::didSourceEdited()
         default:
             break;
         }
+        // Saving renames the source, which announces nothing.
+        refreshOverlayPanel();
     }
     refreshTips();
 }
@@ -395,20 +407,127 @@ void LiveCtrlPanel::addFullScreen()
     refreshTips();
 }
 
+template <class Panel> bool LiveCtrlPanel::closeOverlayPanelOf()
+{
+    if (!qobject_cast<Panel *>(m_overlayPanel.data())) {
+        return false;
+    }
+    closeOverlayPanel();
+    return true;
+}
+
+void LiveCtrlPanel::closeOverlayPanel()
+{
+    if (QWidget *panel = m_overlayPanel.data()) {
+        m_overlayPanel = nullptr;
+        // The panels' requests arrive queued: none of its code is running here.
+        delete panel;
+    }
+}
+
+void LiveCtrlPanel::openOverlayPanel(QWidget *panel)
+{
+    closeOverlayPanel();
+    m_overlayPanel = panel;
+    placeOverlayPanel();
+    if (isVisible()) {
+        panel->show();
+        panel->raise();
+    }
+}
+
+void LiveCtrlPanel::placeOverlayPanel()
+{
+    if (!m_overlayPanel) {
+        return;
+    }
+    const QRect preview(ui->framePreview->mapToGlobal(QPoint(0, 0)), ui->framePreview->size());
+    const int width = qMin(OverlayPanelWidth, preview.width());
+    m_overlayPanel->setGeometry(preview.right() - width + 1, preview.top(), width, preview.height());
+}
+
+void LiveCtrlPanel::refreshOverlayPanel()
+{
+    if (auto *images = qobject_cast<ImageControlPanel *>(m_overlayPanel.data())) {
+        images->updateList();
+    } else if (auto *texts = qobject_cast<TextControlPanel *>(m_overlayPanel.data())) {
+        texts->updateList();
+    } else if (auto *assets = qobject_cast<AssetsControlPanel *>(m_overlayPanel.data())) {
+        assets->updateList();
+    }
+}
+
 void LiveCtrlPanel::didClickedPicture()
 {
-    // The picture panel is not in this build: the tool adds a picture directly.
-    m_tips->hide();
-    ImageSelectorDialog::run(this, QString());
-    refreshTips();
+    if (closeOverlayPanelOf<ImageControlPanel>()) {
+        return;
+    }
+    auto *panel = new ImageControlPanel(this);
+    connect(panel, &ImageControlPanel::clickedImageOnPanel, this, &LiveCtrlPanel::didClickedImageOnICPanel,
+            Qt::QueuedConnection);
+    connect(panel, &ImageControlPanel::clickedHideOnPanel, this, &LiveCtrlPanel::didClickedHideOnICPanel,
+            Qt::QueuedConnection);
+    openOverlayPanel(panel);
 }
 
 void LiveCtrlPanel::didClickedText()
 {
-    // The text panel is not in this build: the tool adds a text directly.
+    if (closeOverlayPanelOf<TextControlPanel>()) {
+        return;
+    }
+    auto *panel = new TextControlPanel(this);
+    connect(panel, &TextControlPanel::clickedTextOnTCPanel, this, &LiveCtrlPanel::didClickedTextOnTCPanel,
+            Qt::QueuedConnection);
+    connect(panel, &TextControlPanel::clickedHideOnTCPanel, this, &LiveCtrlPanel::didClickedHideOnTCPanel,
+            Qt::QueuedConnection);
+    openOverlayPanel(panel);
+}
+
+void LiveCtrlPanel::didClickedAsset()
+{
+    if (closeOverlayPanelOf<AssetsControlPanel>()) {
+        return;
+    }
+    auto *panel = new AssetsControlPanel(this);
+    connect(panel, &AssetsControlPanel::clickedHideOnACPanel, this, &LiveCtrlPanel::didClickedHideOnACPanel,
+            Qt::QueuedConnection);
+    openOverlayPanel(panel);
+}
+
+void LiveCtrlPanel::didClickedImageOnICPanel(ImageControlPanel *panel, QString imageName)
+{
+    Q_UNUSED(panel)
     m_tips->hide();
-    TextSelectorDialog::run(this, QString());
+    ImageSelectorDialog::run(this, imageName);
+    refreshOverlayPanel();
     refreshTips();
+}
+
+void LiveCtrlPanel::didClickedHideOnICPanel(ImageControlPanel *panel)
+{
+    Q_UNUSED(panel)
+    closeOverlayPanelOf<ImageControlPanel>();
+}
+
+void LiveCtrlPanel::didClickedTextOnTCPanel(TextControlPanel *panel, QString textName)
+{
+    Q_UNUSED(panel)
+    m_tips->hide();
+    TextSelectorDialog::run(this, textName);
+    refreshOverlayPanel();
+    refreshTips();
+}
+
+void LiveCtrlPanel::didClickedHideOnTCPanel(TextControlPanel *panel)
+{
+    Q_UNUSED(panel)
+    closeOverlayPanelOf<TextControlPanel>();
+}
+
+void LiveCtrlPanel::didClickedHideOnACPanel(AssetsControlPanel *panel)
+{
+    Q_UNUSED(panel)
+    closeOverlayPanelOf<AssetsControlPanel>();
 }
 
 void LiveCtrlPanel::didSourceRemoved()
@@ -526,6 +645,10 @@ void LiveCtrlPanel::didClickedLive()
 void LiveCtrlPanel::showEvent(QShowEvent *event)
 {
     QFrame::showEvent(event);
+    if (m_overlayPanel) {
+        placeOverlayPanel();
+        m_overlayPanel->show();
+    }
     refreshTips();
 }
 
@@ -533,6 +656,9 @@ void LiveCtrlPanel::hideEvent(QHideEvent *event)
 {
     QFrame::hideEvent(event);
     m_tips->hide();
+    if (m_overlayPanel) {
+        m_overlayPanel->hide();
+    }
 }
 
 void LiveCtrlPanel::resizeEvent(QResizeEvent *event)

@@ -4,7 +4,10 @@
 #include <QFrame>
 #include <QPointer>
 
+class AssetsControlPanel;
+class ImageControlPanel;
 class LiveTipsWidget;
+class TextControlPanel;
 #include "lmrdisplay.h"
 #include "lmrverticalslider.h"
 class QMenu;
@@ -44,6 +47,8 @@ public:
     QMenu *createSourceMenu(QWidget *parent);
     // The screen-capture menu of the Clip tool.
     QMenu *createClipMenu(QWidget *parent);
+    // The open overlay panel (image, text, theme or assets), if any; at most one is open.
+    QWidget *overlayPanel() const { return m_overlayPanel; }
     LMRVerticalSlider *soundSlider() const { return m_soundSlider; }
     LMRVerticalSlider *microSlider() const { return m_microSlider; }
 
@@ -65,6 +70,12 @@ public slots:
     void didClickedClip();
     void didClickedPicture();
     void didClickedText();
+    void didClickedAsset();
+    void didClickedImageOnICPanel(ImageControlPanel *panel, QString imageName);
+    void didClickedHideOnICPanel(ImageControlPanel *panel);
+    void didClickedTextOnTCPanel(TextControlPanel *panel, QString textName);
+    void didClickedHideOnTCPanel(TextControlPanel *panel);
+    void didClickedHideOnACPanel(AssetsControlPanel *panel);
     void didClickedSound();
     void didClickedMicro();
     void didChangedOutputVolume(int value);
@@ -89,6 +100,14 @@ private:
     // Whether the source can be edited by a selector of this build.
     static bool hasSelector(int type, const QString &name);
     void addFullScreen();
+    // Overlay panels: closes the open one when it is a Panel (true), else nothing (false).
+    template <class Panel> bool closeOverlayPanelOf();
+    void closeOverlayPanel();
+    // Shows panel as the one open overlay panel, over the preview's right side.
+    void openOverlayPanel(QWidget *panel);
+    void placeOverlayPanel();
+    // Rebuilds the open panel's list (sources were added, removed or renamed).
+    void refreshOverlayPanel();
 
     Ui::LiveCtrlPanel *ui;
     Mode m_mode = DirectorMode;
@@ -97,6 +116,7 @@ private:
     LiveTipsWidget *m_tips = nullptr;
     QTimer *m_clockTimer = nullptr;
     QElapsedTimer m_clock;
+    QPointer<QWidget> m_overlayPanel;
     QPointer<LMRVerticalSlider> m_soundSlider;
     QPointer<LMRVerticalSlider> m_microSlider;
 };

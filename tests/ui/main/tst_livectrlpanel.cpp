@@ -1,4 +1,7 @@
 // The live control panel on the engine double: clock, keys, source menu, volume pop-ups, tips.
+#include "assetscontrolpanel.h"
+#include "imagecontrolpanel.h"
+#include "imagecontrolpanelitemview.h"
 #include "imageselectordialog.h"
 #include "livectrlpanel.h"
 #include "livetipswidget.h"
@@ -10,12 +13,15 @@
 #include "lmrtestwait.h"
 #include "lmrverticalslider.h"
 #include "monitorselectordialog.h"
+#include "qelabel.h"
 #include "selectorchoosers.h"
+#include "textcontrolpanel.h"
 #include "textselectordialog.h"
 #include "windowdriver.h"
 
 #include <QImage>
 #include <QJsonObject>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -213,10 +219,10 @@ private slots:
     void toolsWithoutSelectorsStayDisabled()
     {
         for (const char *tool :
-             {"pushButtonCamera", "pushButtonSource", "pushButtonTheme", "pushButtonManage"}) {
+             {"pushButtonCamera", "pushButtonSource", "pushButtonTheme"}) {
             QVERIFY2(button(tool) && !button(tool)->isEnabled(), tool);
         }
-        for (const char *tool : {"pushButtonClip", "pushButtonPicture", "pushButtonText"}) {
+        for (const char *tool : {"pushButtonClip", "pushButtonPicture", "pushButtonText", "pushButtonManage"}) {
             QVERIFY2(button(tool) && button(tool)->isEnabled(), tool);
         }
         std::unique_ptr<QMenu> clip(m_panel->createClipMenu(m_panel.get()));
@@ -228,6 +234,7 @@ private slots:
 
     void pictureToolAddsAPicture()
     {
+        // The tool opens the image panel; its add tile opens the selector for a new picture.
         QTemporaryDir dir;
         QImage picture(16, 16, QImage::Format_RGB32);
         picture.fill(Qt::green);
@@ -241,8 +248,12 @@ private slots:
             QMetaObject::invokeMethod(dialog, "didClickedOK", Qt::QueuedConnection);
         });
         QTest::mouseClick(button("pushButtonPicture"), Qt::LeftButton);
+        auto *panel = qobject_cast<ImageControlPanel *>(m_panel->overlayPanel());
+        QVERIFY(panel && panel->isVisible());
+        QTest::mouseClick(panel->tileAt(0)->findChild<QWidget *>(QStringLiteral("toolButtonAdd")),
+                          Qt::LeftButton);
+        QVERIFY(lmrWaitFor([&driver] { return driver.handled() == 1; }));
         LMRSelectorChoosers::setFileChooser({});
-        QCOMPARE(driver.handled(), 1);
         QStringList names;
         LMROBSService::instance()->enumSources(names);
         QCOMPARE(names.size(), 1);
@@ -251,6 +262,8 @@ private slots:
         QCOMPARE(type, int(LMR_SOURCE_IMAGE));
         QVERIFY(names.first().endsWith(QStringLiteral("-logo.png")));
         QVERIFY(lmrWaitFor([this] { return !m_panel->tipsWidget()->isVisible(); }));
+        // The panel lists the saved picture under its final name.
+        QCOMPARE(panel->sourceNames(), names);
     }
 
     void textToolAddsAText()
@@ -261,11 +274,82 @@ private slots:
             QMetaObject::invokeMethod(dialog, "didClickedOK", Qt::QueuedConnection);
         });
         QTest::mouseClick(button("pushButtonText"), Qt::LeftButton);
-        QCOMPARE(driver.handled(), 1);
+        auto *panel = qobject_cast<TextControlPanel *>(m_panel->overlayPanel());
+        QVERIFY(panel);
+        QTest::mouseClick(panel->findChild<QELabel *>(QStringLiteral("labelAdd")), Qt::LeftButton);
+        QVERIFY(lmrWaitFor([&driver] { return driver.handled() == 1; }));
         QStringList names;
         LMROBSService::instance()->enumSources(names);
         QCOMPARE(names.size(), 1);
         QVERIFY(names.first().endsWith(QStringLiteral("-Hello")));
+        QCOMPARE(panel->sourceNames(), names);
+    }
+
+    void overlayToolsShowOnePanelAtATime()
+    {
+        QTest::mouseClick(button("pushButtonPicture"), Qt::LeftButton);
+        QPointer<QWidget> images = m_panel->overlayPanel();
+        QVERIFY(qobject_cast<ImageControlPanel *>(images));
+        QVERIFY(images->isVisible());
+        // Over the preview, inside it.
+        const QRect preview(m_display->mapToGlobal(QPoint(0, 0)), m_display->size());
+        QVERIFY(preview.adjusted(-2, -2, 2, 2).contains(images->geometry()));
+
+        QTest::mouseClick(button("pushButtonText"), Qt::LeftButton);
+        QVERIFY(qobject_cast<TextControlPanel *>(m_panel->overlayPanel()));
+        QVERIFY(lmrWaitFor([&images] { return images.isNull(); }));
+
+        QTest::mouseClick(button("pushButtonManage"), Qt::LeftButton);
+        QPointer<QWidget> assets = m_panel->overlayPanel();
+        QVERIFY(qobject_cast<AssetsControlPanel *>(assets));
+        // The same tool again closes its panel.
+        QTest::mouseClick(button("pushButtonManage"), Qt::LeftButton);
+        QVERIFY(!m_panel->overlayPanel());
+        QVERIFY(lmrWaitFor([&assets] { return assets.isNull(); }));
+    }
+
+    void panelHideLabelClosesIt_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("image") << "pushButtonPicture";
+        QTest::newRow("text") << "pushButtonText";
+        QTest::newRow("assets") << "pushButtonManage";
+    }
+
+    void panelHideLabelClosesIt()
+    {
+        QFETCH(QString, tool);
+        QTest::mouseClick(button(tool.toLatin1().constData()), Qt::LeftButton);
+        QPointer<QWidget> panel = m_panel->overlayPanel();
+        QVERIFY(panel);
+        QTest::mouseClick(panel->findChild<QELabel *>(QStringLiteral("labelShowHide")), Qt::LeftButton);
+        QVERIFY(lmrWaitFor([&panel] { return panel.isNull(); }));
+        QVERIFY(!m_panel->overlayPanel());
+    }
+
+    void openPanelFollowsTheScene()
+    {
+        QTest::mouseClick(button("pushButtonManage"), Qt::LeftButton);
+        auto *assets = qobject_cast<AssetsControlPanel *>(m_panel->overlayPanel());
+        QVERIFY(assets);
+        QVERIFY(addImage("first"));
+        QVERIFY(addImage("second"));
+        QVERIFY(lmrWaitFor([assets] { return assets->sourceNames() == QStringList({"second", "first"}); }));
+        LMROBSService::instance()->selectSource(QStringLiteral("second"));
+        QCOMPARE(assets->listWidget()->currentRow(), 0);
+        // Delete on the preview removes the source; the panel drops its row.
+        QTest::keyClick(m_display, Qt::Key_Delete);
+        QVERIFY(lmrWaitFor([assets] { return assets->sourceNames() == QStringList({"first"}); }));
+    }
+
+    void directorModeClosesThePanel()
+    {
+        QTest::mouseClick(button("pushButtonPicture"), Qt::LeftButton);
+        QPointer<QWidget> panel = m_panel->overlayPanel();
+        QVERIFY(panel);
+        m_panel->setMode(LiveCtrlPanel::DirectorMode);
+        QVERIFY(!m_panel->overlayPanel());
+        QVERIFY(lmrWaitFor([&panel] { return panel.isNull(); }));
     }
 
     void fullScreenAddsTheMonitorSourceOnce()

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QFrame>
+
+class ImageControlPanelItemView;
+class OverlayListBinder;
+class QListWidget;
+namespace Ui {
+class ImageControlPanel;
+}
+
+// Side panel listing the scene's pictures behind an "Add Image" tile; asks its owner to open the
+// image selector for a new picture or for the one chosen.
+class ImageControlPanel : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit ImageControlPanel(QWidget *parent = nullptr);
+    ~ImageControlPanel() override;
+
+    // Rebuilds the list from the engine's scene.
+    void updateList();
+    QListWidget *listWidget() const;
+    QStringList sourceNames() const;
+    ImageControlPanelItemView *tileAt(int row) const;
+
+signals:
+    void clickedImageOnPanel(ImageControlPanel *panel, QString imageName);
+    void clickedHideOnPanel(ImageControlPanel *panel);
+
+public slots:
+    void didClickedEditLabel();
+    void didClickedAddLabel();
+    void didClickedHideLabel();
+    void didSourceSelectionChanged(QString currentSource, QString prevSource);
+    void didCurrentRowChanged(int row);
+    void didClickedAddButtonOnICPItemView(ImageControlPanelItemView *view);
+    void didClickedVisibleButtonOnICPItemView(ImageControlPanelItemView *view);
+    void didClickedEditButtonOnICPItemView(ImageControlPanelItemView *view);
+    void didClickedRemoveButtonOnICPItemView(ImageControlPanelItemView *view);
+
+private:
+    QWidget *makeTile(int row);
+    // Edit and delete on the current row only; the Edit label while a picture is current.
+    void showCurrentRow(int row);
+
+    Ui::ImageControlPanel *ui;
+    OverlayListBinder *m_binder = nullptr;
+};
