@@ -196,6 +196,11 @@ void LMRPlatformSimulator::setUploadTestDelay(int ms)
     m_platform->setUploadTestDelay(ms);
 }
 
+void LMRPlatformSimulator::setUploadTestRate(qint64 bytesPerSecond)
+{
+    m_platform->setUploadTestRate(bytesPerSecond);
+}
+
 void LMRPlatformSimulator::setResultFigures(const QJsonObject &figures)
 {
     m_platform->setResultFigures(figures);

@@ -103,6 +103,8 @@ public:
     void setVersionInfo(const QString &version, int forceUpgrade = 0, const QString &url = QString(),
                         const QString &description = QString());
     void setUploadTestDelay(int ms);
+    // The CDN upload test behaves like a link of this many bytes per second (0: unthrottled).
+    void setUploadTestRate(qint64 bytesPerSecond);
     void setResultFigures(const QJsonObject &figures);
     QJsonObject broadcast(const QString &scid) const;
     QByteArray uploadedFile(const QString &url) const;

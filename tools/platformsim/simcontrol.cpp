@@ -227,6 +227,14 @@ SimHttpResponse SimPlatform::routeControl(const SimHttpRequest &request)
         setUploadTestDelay(ms);
         return answer(true);
     }
+    if (command == QLatin1String("upload_rate")) {
+        bool valid = false;
+        const int rate = number("bps", &valid);
+        if (!valid)
+            return answer(false, QJsonObject{{"error", "bps is required"}});
+        setUploadTestRate(rate);
+        return answer(true);
+    }
     if (command == QLatin1String("push_url")) {
         // Plain text, so that shell scripts can pick up the stream without a JSON parser.
         const SimBroadcast *newest = nullptr;

@@ -149,6 +149,8 @@ SimHttpConnection::SimHttpConnection(QTcpSocket *socket, const SimHttpServer::Ha
 
 void SimHttpConnection::readAvailable()
 {
+    if (m_buffer.isEmpty())
+        m_requestClock.start();
     m_buffer.append(m_socket->readAll());
     processBuffer();
 }
@@ -171,6 +173,9 @@ void SimHttpConnection::processBuffer()
             break;
         }
         request.localPort = m_socket->localPort();
+        request.receiveMs = m_requestClock.isValid() ? m_requestClock.elapsed() : 0;
+        // Pipelined bytes already belong to the next request.
+        m_requestClock.start();
         m_continueSent = false;
         const SimHttpResponse response = m_handler(request);
         const bool head = request.method == "HEAD";

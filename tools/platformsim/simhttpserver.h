@@ -2,6 +2,7 @@
 
 #include "simhttpmessage.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <atomic>
@@ -62,4 +63,5 @@ private:
     QByteArray m_buffer;
     bool m_busy = false;
     bool m_continueSent = false;
+    QElapsedTimer m_requestClock; // runs from the first byte of the request being read
 };

@@ -18,6 +18,11 @@ SimHttpResponse SimPlatform::routePage(const SimHttpRequest &request)
             return SimHttpResponse::error(400, QStringLiteral("The upload test expects a fileData form."));
         SimHttpResponse r = SimHttpResponse::data("OK", "text/plain; charset=utf-8");
         r.delayMs = m_uploadDelay;
+        if (m_uploadRate > 0) {
+            // A link of that rate would still be carrying the body: answer when it would have arrived.
+            const qint64 linkMs = qint64(request.body.size()) * 1000 / m_uploadRate;
+            r.delayMs += int(qBound<qint64>(0, linkMs - request.receiveMs, 10 * 60 * 1000));
+        }
         return r;
     }
     if (request.method != "GET" && request.method != "HEAD")

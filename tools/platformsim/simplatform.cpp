@@ -145,6 +145,7 @@ void SimPlatform::resetLocked()
                             {"url", QString()},
                             {"description", QStringLiteral("You have the latest version.")}};
     m_uploadDelay = 0;
+    m_uploadRate = 0;
     m_resultFigures = QJsonObject();
 
     m_accounts.clear();
@@ -1002,6 +1003,12 @@ void SimPlatform::setUploadTestDelay(int ms)
 {
     QMutexLocker lock(&m_mutex);
     m_uploadDelay = qMax(0, ms);
+}
+
+void SimPlatform::setUploadTestRate(qint64 bytesPerSecond)
+{
+    QMutexLocker lock(&m_mutex);
+    m_uploadRate = qMax<qint64>(0, bytesPerSecond);
 }
 
 void SimPlatform::setResultFigures(const QJsonObject &figures)

@@ -77,6 +77,7 @@ public:
     void setVersionInfo(const QString &version, int forceUpgrade, const QString &url,
                         const QString &description);
     void setUploadTestDelay(int ms);
+    void setUploadTestRate(qint64 bytesPerSecond);
     void setResultFigures(const QJsonObject &figures);
     QJsonObject broadcast(const QString &scid) const;
     QByteArray uploadedFile(const QString &url) const;
@@ -169,6 +170,7 @@ private:
     LMRPlatformSimulator::LiveConfigLayout m_layout = LMRPlatformSimulator::LiveConfigLayout::PerLevel;
     QJsonObject m_version;
     int m_uploadDelay = 0;
+    qint64 m_uploadRate = 0; // bytes per second; 0: as fast as the connection goes
     QJsonObject m_resultFigures;
 
     // State.

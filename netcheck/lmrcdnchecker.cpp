@@ -1,0 +1,191 @@
+#include "lmrcdnchecker.h"
+
+#include "lmrapiservice.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <cstdlib>
+
+namespace {
+
+const char *const BuiltInApiHost = "https://openapi.lumora.tv";
+const char *const BuiltInDetectionHost = "cdndetect.lumora.tv";
+const char *const BuiltInPushHost = "push.lumora.tv";
+
+// The digits never change, and seeding the generator a million times is slow: build them once.
+const QByteArray &payloadDigits(qint64 size)
+{
+    static QByteArray digits;
+    if (digits.size() < size) {
+        digits.resize(int(size));
+        for (qint64 i = 0; i < size; ++i) {
+            std::srand(unsigned(i));
+            digits[int(i)] = char('0' + std::rand() % 10);
+        }
+    }
+    return digits;
+}
+
+} // namespace
+
+qint32 CDNNode::averageSpeed() const
+{
+    if (speeds.isEmpty())
+        return 0;
+    qint32 sum = 0;
+    for (qint32 speed : speeds)
+        sum += speed;
+    return qint32(float(sum) / float(speeds.size()));
+}
+
+LMRCDNChecker::Hosts LMRCDNChecker::hostsForApiHost(const QString &apiBaseHost)
+{
+    const QUrl api(apiBaseHost);
+    if (apiBaseHost.isEmpty() || apiBaseHost == QLatin1String(BuiltInApiHost) || api.host().isEmpty())
+        return {QString::fromLatin1(BuiltInDetectionHost), QString::fromLatin1(BuiltInPushHost)};
+    return {api.authority(), api.host()};
+}
+
+LMRCDNChecker::LMRCDNChecker(QObject *parent, qint64 payloadSize, int testsPerNode)
+    : QObject(parent), m_hosts(hostsForApiHost(LMRApiService::instance()->baseHost())), m_payloadSize(payloadSize),
+      m_testsPerNode(testsPerNode)
+{
+}
+
+LMRCDNChecker::~LMRCDNChecker()
+{
+    cancel();
+}
+
+qint64 LMRCDNChecker::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+QUrl LMRCDNChecker::detectionUrl() const
+{
+    return QUrl(QStringLiteral("http://") + m_hosts.detectionHost +
+                QStringLiteral("/wstCeba/cdn/detect!getCdnIp.action?domain=") + m_hosts.pushHost);
+}
+
+QUrl LMRCDNChecker::uploadUrl(const CDNNode &node, qint64 startTime) const
+{
+    return QUrl(QString::asprintf("http://%s/chinanetcenter/wangsu_test.flv?wsHost=", node.ip.toLatin1().constData()) +
+                m_hosts.pushHost + QString::asprintf("&v=%lld", static_cast<long long>(startTime)));
+}
+
+QByteArray LMRCDNChecker::uploadBody(qint64 payloadSize)
+{
+    return QByteArrayLiteral("fileData=") + payloadDigits(payloadSize).left(int(payloadSize));
+}
+
+void LMRCDNChecker::startCheck()
+{
+    if (!m_listConnected) {
+        connect(this, &LMRCDNChecker::updatedCDNList, this, &LMRCDNChecker::finishedUpdatedCDNList);
+        m_listConnected = true;
+    }
+    cancel();
+    m_pending = LMRApiService::instance()->getRaw(
+        detectionUrl(), this, {{"onApiFinish", "finishedGetCDNIpList"}, {"onApiError", "finishedError"}});
+}
+
+void LMRCDNChecker::finishedGetCDNIpList(const QByteArray &ipListData)
+{
+    m_pending = nullptr;
+    const QJsonDocument doc = QJsonDocument::fromJson(ipListData);
+    if (doc.isArray()) {
+        m_nodes.clear();
+        const QJsonArray list = doc.array();
+        for (const QJsonValue &value : list) {
+            const QJsonObject item = value.toObject();
+            CDNNode node;
+            node.province = item.value(QStringLiteral("province")).toString();
+            node.isp = item.value(QStringLiteral("isp")).toString();
+            node.ip = item.value(QStringLiteral("ip")).toString();
+            node.name = node.province + node.isp;
+            m_nodes.append(node);
+        }
+    }
+    emit updatedCDNList();
+}
+
+void LMRCDNChecker::finishedUpdatedCDNList()
+{
+    m_currentIndex = 0;
+    resetResults();
+    runNextTest();
+}
+
+void LMRCDNChecker::resetResults()
+{
+    for (CDNNode &node : m_nodes) {
+        node.testCount = 0;
+        node.speeds.clear();
+    }
+}
+
+void LMRCDNChecker::runNextTest()
+{
+    if (m_nodes.isEmpty()) {
+        emit finishedSpeedTest(false);
+        return;
+    }
+    if (m_currentIndex < m_nodes.size() && m_nodes.at(m_currentIndex).testCount >= m_testsPerNode)
+        ++m_currentIndex;
+    if (m_currentIndex < 0 || m_currentIndex >= m_nodes.size()) {
+        emit finishedSpeedTest(true);
+        return;
+    }
+    const QByteArray body = uploadBody(m_payloadSize);
+    m_testStartTime = now();
+    m_pending = LMRApiService::instance()->postRaw(uploadUrl(m_nodes.at(m_currentIndex), m_testStartTime), body,
+                                                   this,
+                                                   {{"onApiFinish", "finishedUploadTest"},
+                                                    {"onApiError", "finishedError"},
+                                                    {"onApiUploadProgress", "onUploadProgress"}});
+}
+
+void LMRCDNChecker::finishedUploadTest(const QByteArray &)
+{
+    m_pending = nullptr;
+    if (m_currentIndex < 0 || m_currentIndex >= m_nodes.size())
+        return;
+    CDNNode &node = m_nodes[m_currentIndex];
+    ++node.testCount;
+    // An upload within the same millisecond counts as one millisecond rather than dividing by zero.
+    const qint64 elapsed = qMax<qint64>(1, now() - m_testStartTime);
+    node.speeds.append(qint32(double(m_payloadSize) * 1000.0 / double(elapsed)));
+    runNextTest();
+}
+
+void LMRCDNChecker::finishedError()
+{
+    m_pending = nullptr;
+    emit errorSpeedTest();
+}
+
+void LMRCDNChecker::onUploadProgress(qint64 bytesSent, qint64)
+{
+    if (bytesSent == 0 || m_nodes.isEmpty() || m_currentIndex >= m_nodes.size())
+        return;
+    const qint64 total = qint64(m_nodes.size()) * m_testsPerNode * m_payloadSize;
+    const qint64 done =
+        qint64(m_nodes.at(m_currentIndex).testCount + m_testsPerNode * m_currentIndex) * m_payloadSize + bytesSent;
+    // The form's field name makes the last upload a few bytes longer than its digits.
+    emit speedTestProgress(qMin(100, int(float(done) * 100.0f / float(total))));
+}
+
+void LMRCDNChecker::cancel()
+{
+    if (!m_pending)
+        return;
+    // Deleted at once: the aborted request's queued reports then reach nobody.
+    QNetworkReply *reply = m_pending.data();
+    m_pending = nullptr;
+    reply->abort();
+    delete reply;
+}

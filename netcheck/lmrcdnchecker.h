@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+#include <QNetworkReply>
+
+// One edge node of the CDN that carries the platform's streams, with the speeds measured on it.
+struct CDNNode
+{
+    QString name; // province followed by isp
+    QString ip;   // host (and port) of the upload test
+    QString isp;
+    QString province;
+    int testCount = 0;
+    QList<qint32> speeds; // bytes per second, one per finished upload
+
+    // Sum of the speeds over their number, truncated; 0 without speeds.
+    qint32 averageSpeed() const;
+};
+
+// Measures how fast this computer uploads to the CDN: asks the vendor's detection service for the
+// nodes serving the push domain, then uploads a fixed payload to each node several times, one
+// request at a time, and records the speed of every upload.
+class LMRCDNChecker : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Where the detection service runs and which push domain is tested.
+    struct Hosts
+    {
+        QString detectionHost; // host[:port] of the vendor's detection service
+        QString pushHost;      // the platform's RTMP push host name
+    };
+    // The built-in hosts; a platform other than the built-in one (-apihost) plays the vendor too.
+    static Hosts hostsForApiHost(const QString &apiBaseHost);
+
+    explicit LMRCDNChecker(QObject *parent = nullptr, qint64 payloadSize = 0x100000, int testsPerNode = 3);
+    ~LMRCDNChecker() override;
+
+    void setHosts(const Hosts &hosts) { m_hosts = hosts; }
+    Hosts hosts() const { return m_hosts; }
+    // Milliseconds since the epoch; replaceable so that timing can be checked exactly.
+    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+
+    qint64 payloadSize() const { return m_payloadSize; }
+    int testsPerNode() const { return m_testsPerNode; }
+    int currentIndex() const { return m_currentIndex; }
+    void setCurrentIndex(int index) { m_currentIndex = index; }
+    const QList<CDNNode> &nodes() const { return m_nodes; }
+    bool isRunning() const { return m_pending != nullptr; }
+
+    QUrl detectionUrl() const;
+    QUrl uploadUrl(const CDNNode &node, qint64 startTime) const;
+    // "fileData=" and payloadSize digits; digit i is rand() after srand(i), modulo 10.
+    static QByteArray uploadBody(qint64 payloadSize);
+
+    void startCheck();
+    void runNextTest();
+    void resetResults();
+    // Stops the request in flight; nothing more is measured or reported for it.
+    void cancel();
+
+signals:
+    void updatedCDNList();
+    void speedTestProgress(int percent);
+    void finishedSpeedTest(bool succeed);
+    void errorSpeedTest();
+
+public slots:
+    void finishedGetCDNIpList(const QByteArray &ipListData);
+    void finishedUploadTest(const QByteArray &respData);
+    void finishedUpdatedCDNList();
+    void finishedError();
+    void onUploadProgress(qint64 bytesSent, qint64 bytesTotal);
+
+private:
+    qint64 now() const;
+
+    Hosts m_hosts;
+    const qint64 m_payloadSize;
+    const int m_testsPerNode;
+    int m_currentIndex = 0;
+    QList<CDNNode> m_nodes;
+    qint64 m_testStartTime = 0;
+    std::function<qint64()> m_clock;
+    QPointer<QNetworkReply> m_pending;
+    bool m_listConnected = false;
+};
