@@ -46,6 +46,21 @@ int QEDialogs::openFile(const QString &caption, const QStringList &mimeTypeFilte
     return result;
 }
 
+int QEDialogs::openDirectory(const QString &caption, QString &path)
+{
+    QFileDialog dialog(QApplication::activeWindow(), caption, path);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    QuitOnLastWindowGuard guard;
+    const int result = dialog.exec();
+    if (result == QDialog::Accepted) {
+        const QStringList dirs = dialog.selectedFiles();
+        if (!dirs.isEmpty())
+            path = dirs.first();
+    }
+    return result;
+}
+
 QColor QEDialogs::pickColor(const QColor &initial, const QString &title)
 {
     QColorDialog dialog(initial, QApplication::activeWindow());

@@ -11,6 +11,8 @@ namespace QEDialogs {
 QString readTextFile(const QString &path);
 // Modal file dialog; on acceptance `path` gets the first selected file (empty when none).
 int openFile(const QString &caption, const QStringList &mimeTypeFilters, QString &path);
+// Modal directory chooser starting in `path`; on acceptance `path` gets the first selected directory.
+int openDirectory(const QString &caption, QString &path);
 // Modal colour dialog; `initial` when cancelled.
 QColor pickColor(const QColor &initial, const QString &title);
 

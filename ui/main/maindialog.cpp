@@ -16,6 +16,7 @@
 #include "qetoast.h"
 #include "seicommand.h"
 #include "streamtarget.h"
+#include "settingdialog.h"
 #include "ui_maindialog.h"
 #include "usercardwidget.h"
 
@@ -77,8 +78,7 @@ MainDialog::MainDialog(QWidget *parent)
 
     LMRAppContext *app = LMRServices::context();
     ui->labelConsole->setVisible(app->isAdvancedConfig());
-    // Settings and director mode come with later builds: shown, not usable.
-    ui->buttonSetting->setEnabled(false);
+    // Director mode comes with a later build: shown, not usable.
     ui->buttonDirector->setEnabled(false);
 
     m_statusTimer.setInterval(StatusIntervalMs);
@@ -89,6 +89,7 @@ MainDialog::MainDialog(QWidget *parent)
     connect(ui->buttonMin, &QPushButton::clicked, this, &MainDialog::didClickedMin);
     connect(ui->buttonMax, &QPushButton::clicked, this, &MainDialog::didClickedMax);
     connect(ui->buttonClose, &QPushButton::clicked, this, &MainDialog::didClickedClose);
+    connect(ui->buttonSetting, &QPushButton::clicked, this, &MainDialog::didClickedSetting);
     connect(ui->buttonMsg, &QPushButton::clicked, this, &MainDialog::didClickedMsg);
     connect(ui->labelAvatar, &QELabel::clicked, this, &MainDialog::didClickedAvatar);
     connect(ui->labelNick, &QELabel::clicked, this, &MainDialog::didClickedAvatar);
@@ -828,4 +829,10 @@ void MainDialog::mouseReleaseEvent(QMouseEvent *event)
 {
     mouseRelease(event);
     QDialog::mouseReleaseEvent(event);
+}
+
+void MainDialog::didClickedSetting()
+{
+    SettingDialog dialog(isLiving(), this);
+    dialog.exec();
 }

@@ -68,6 +68,7 @@ public slots:
     void didClickedMin();
     void didClickedMax();
     void didClickedClose();
+    void didClickedSetting();
     void didClickedMsg();
     void didClickedAvatar();
     void didClickedHelp();

@@ -349,4 +349,103 @@
         <translation>直播尚未开始或已经结束。</translation>
     </message>
 </context>
+<context>
+    <name>SettingDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Output quality (Auto selection by testing)</source>
+        <translation>输出画质（可检测自动选择）</translation>
+    </message>
+    <message>
+        <source>UHD</source>
+        <translation>超清</translation>
+    </message>
+    <message>
+        <source>HD</source>
+        <translation>高清</translation>
+    </message>
+    <message>
+        <source>SD</source>
+        <translation>标清</translation>
+    </message>
+    <message>
+        <source>Output orientation</source>
+        <translation>直播方向</translation>
+    </message>
+    <message>
+        <source>Portrait (9:16)</source>
+        <translation>竖屏 (9:16)</translation>
+    </message>
+    <message>
+        <source>Landscape (16:9)</source>
+        <translation>横屏 (16:9)</translation>
+    </message>
+    <message>
+        <source>Landscape (4:3)</source>
+        <translation>横屏 (4:3)</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>录制</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Not Save</source>
+        <translation>不保存</translation>
+    </message>
+    <message>
+        <source>File Path</source>
+        <translation>保存路径</translation>
+    </message>
+    <message>
+        <source>Explore</source>
+        <translation>浏览</translation>
+    </message>
+    <message>
+        <source>Use auto checking for proper quality</source>
+        <translation>通过检测自动选择合适的画质</translation>
+    </message>
+    <message>
+        <source>Auto Check</source>
+        <translation>自动检测</translation>
+    </message>
+    <message>
+        <source>Share live to</source>
+        <translation>直播分享到</translation>
+    </message>
+    <message>
+        <source>Weibo</source>
+        <translation>微博</translation>
+    </message>
+    <message>
+        <source>Microphone</source>
+        <translation>麦克风</translation>
+    </message>
+    <message>
+        <source>Desktop</source>
+        <translation>桌面音频</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>disabled</source>
+        <translation>禁用</translation>
+    </message>
+    <message>
+        <source>default</source>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>Choose the folder of recordings</source>
+        <translation>选择录制文件夹</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,217 @@
+// The settings dialog on the engine double: what it shows from the stored settings, trying devices
+// and taking them back, what Save stores and applies, and the lock while a broadcast runs.
+#include "lmr_fake_control.h"
+#include "lmrapptest.h"
+#include "lmrobsservice.h"
+#include "settingdialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <memory>
+
+namespace {
+
+QSettings *settings()
+{
+    return lmrApp->appSettings();
+}
+
+QVariant stored(const char *key)
+{
+    settings()->sync();
+    return settings()->value(QLatin1String("Output/") + QLatin1String(key));
+}
+
+template <class T> T *child(QWidget *dialog, const char *name)
+{
+    T *widget = dialog->findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+QString lastSwitch(const char *function)
+{
+    return QString::fromStdString(lmrfake::lastCall(function).arg(0));
+}
+
+} // namespace
+
+class TestSettingDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        lmrfake::reset();
+        LMROBSService::destroyInstance();
+        // The double answers device questions only once started; a fake window is enough.
+        QCOMPARE(LMROBSService::instance()->initEngine(0, 1920, 1080, 0x1234, 640, 360, 0, QSize(), 1, {}, 0, 0,
+                                                       1.0f),
+                 0);
+        lmrfake::setAudioDevices({{"default", "Default"}, {"mic-usb", "USB microphone"}, {"mic-hdmi", "HDMI input"}},
+                                 {{"default", "Default"}, {"disabled", "Disabled"}, {"spk-1", "Speakers"}},
+                                 "mic-usb", "spk-1");
+        QSettings *s = settings();
+        s->remove(QStringLiteral("Output"));
+        s->setValue(QStringLiteral("Output/Quality"), QStringLiteral("HD"));
+        s->setValue(QStringLiteral("Output/Record"), false);
+        s->setValue(QStringLiteral("Output/SavePath"), QStringLiteral("/home/user/Videos"));
+        s->setValue(QStringLiteral("Output/AuxID"), QStringLiteral("mic-usb"));
+        s->setValue(QStringLiteral("Output/DesktopID"), QStringLiteral("spk-1"));
+        s->setValue(QStringLiteral("Output/ShareSNS"), 1);
+        s->sync();
+        lmrfake::clearCalls();
+    }
+
+    void showsTheStoredValues_data()
+    {
+        QTest::addColumn<QString>("quality");
+        QTest::addColumn<bool>("portrait");
+        QTest::addColumn<int>("aspect");
+        QTest::addColumn<QString>("qualityButton");
+        QTest::addColumn<QString>("shapeButton");
+        QTest::newRow("HD 16:9") << "HD" << false << 0 << "buttonHD" << "buttonLandscape169";
+        QTest::newRow("UHD 4:3") << "UHD" << false << 1 << "buttonUHD" << "buttonLandscape43";
+        QTest::newRow("SD portrait") << "SD" << true << 0 << "buttonSD" << "buttonPortrait916";
+        QTest::newRow("unknown quality") << "a profile name" << false << 0 << "buttonSD" << "buttonLandscape169";
+    }
+    void showsTheStoredValues()
+    {
+        QFETCH(QString, quality);
+        QFETCH(bool, portrait);
+        QFETCH(int, aspect);
+        QFETCH(QString, qualityButton);
+        QFETCH(QString, shapeButton);
+        settings()->setValue(QStringLiteral("Output/Quality"), quality);
+        settings()->setValue(QStringLiteral("Output/Orientation"), portrait);
+        settings()->setValue(QStringLiteral("Output/Aspect"), aspect);
+        SettingDialog dialog(false);
+        QVERIFY(child<QPushButton>(&dialog, qPrintable(qualityButton))->isChecked());
+        QVERIFY(child<QPushButton>(&dialog, qPrintable(shapeButton))->isChecked());
+        QVERIFY(child<QRadioButton>(&dialog, "radioButtonNotSave")->isChecked());
+        QCOMPARE(child<QLineEdit>(&dialog, "lineEdit")->text(), QStringLiteral("/home/user/Videos"));
+        QVERIFY(child<QCheckBox>(&dialog, "checkBoxShareWB")->isChecked());
+        // Showing the stored devices switches nothing.
+        QCOMPARE(lmrfake::callCount("LMRSwitchAux"), 0);
+    }
+
+    void devicesAreListedAndSelected_data()
+    {
+        QTest::addColumn<QString>("storedAux");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("listed") << "mic-usb" << 1;
+        QTest::newRow("no longer listed") << "mic-gone" << 2;
+        QTest::newRow("default") << "default" << 0;
+    }
+    void devicesAreListedAndSelected()
+    {
+        QFETCH(QString, storedAux);
+        QFETCH(int, selected);
+        settings()->setValue(QStringLiteral("Output/AuxID"), storedAux);
+        SettingDialog dialog(false);
+        auto *aux = child<QComboBox>(&dialog, "comboBoxAux");
+        QCOMPARE(aux->count(), 3);
+        QCOMPARE(aux->itemText(0), dialog.tr("default"));
+        QCOMPARE(aux->itemText(1), QStringLiteral("USB microphone"));
+        QCOMPARE(aux->currentIndex(), selected);
+        auto *desktop = child<QComboBox>(&dialog, "comboBoxDesktop");
+        QCOMPARE(desktop->itemText(1), dialog.tr("disabled"));
+        QCOMPARE(desktop->currentData().toString(), QStringLiteral("spk-1"));
+    }
+
+    void cancelTakesBackTheTriedMicrophone()
+    {
+        SettingDialog dialog(false);
+        auto *aux = child<QComboBox>(&dialog, "comboBoxAux");
+        aux->setCurrentIndex(2);
+        QCOMPARE(lastSwitch("LMRSwitchAux"), QStringLiteral("mic-hdmi"));
+        child<QComboBox>(&dialog, "comboBoxDesktop")->setCurrentIndex(0);
+        QCOMPARE(lastSwitch("LMRSwitchDesktopAudio"), QStringLiteral("default"));
+
+        QTest::mouseClick(child<QPushButton>(&dialog, "buttonCancel"), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(lastSwitch("LMRSwitchAux"), QStringLiteral("mic-usb"));
+        QCOMPARE(lastSwitch("LMRSwitchDesktopAudio"), QStringLiteral("spk-1"));
+        QCOMPARE(stored("AuxID").toString(), QStringLiteral("mic-usb"));
+        QCOMPARE(lmrfake::callCount("LMRSetNewSettings"), 0);
+    }
+
+    void saveStoresEverythingAndApplies()
+    {
+        SettingDialog dialog(false);
+        QTest::mouseClick(child<QPushButton>(&dialog, "buttonSD"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&dialog, "buttonLandscape43"), Qt::LeftButton);
+        QTest::mouseClick(child<QRadioButton>(&dialog, "radioButtonSave"), Qt::LeftButton);
+        child<QLineEdit>(&dialog, "lineEdit")->setText(QStringLiteral("C:\\Users\\me\\Videos\\live"));
+        QTest::mouseClick(child<QCheckBox>(&dialog, "checkBoxShareWB"), Qt::LeftButton);
+        child<QComboBox>(&dialog, "comboBoxAux")->setCurrentIndex(2);
+
+        QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(stored("Quality").toString(), dialog.tr("SD"));
+        QCOMPARE(stored("Aspect").toInt(), 1);
+        QCOMPARE(stored("Orientation").toBool(), false);
+        QCOMPARE(stored("Record").toBool(), true);
+        QCOMPARE(stored("SavePath").toString(), QStringLiteral("C:/Users/me/Videos/live"));
+        QCOMPARE(stored("ShareSNS").toInt(), 0);
+        QCOMPARE(stored("AuxID").toString(), QStringLiteral("mic-hdmi"));
+        QCOMPARE(stored("DesktopID").toString(), QStringLiteral("spk-1"));
+        // The whole output profile reached the engine, recording into the chosen folder.
+        QCOMPARE(lmrfake::callCount("LMRSetNewSettings"), 1);
+        QCOMPARE(QString::fromStdString(lmrfake::outputSettings().recordPath),
+                 QStringLiteral("C:/Users/me/Videos/live"));
+        QCOMPARE(lastSwitch("LMRSwitchAux"), QStringLiteral("mic-hdmi"));
+    }
+
+    void portraitIsStoredAsOrientation()
+    {
+        SettingDialog dialog(false);
+        QTest::mouseClick(child<QPushButton>(&dialog, "buttonPortrait916"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
+        QCOMPARE(stored("Orientation").toBool(), true);
+        QCOMPARE(stored("Aspect").toInt(), 0);
+    }
+
+    void emptyDeviceListsStoreDisabled()
+    {
+        lmrfake::setAudioDevices({}, {}, "", "");
+        SettingDialog dialog(false);
+        QCOMPARE(child<QComboBox>(&dialog, "comboBoxAux")->count(), 0);
+        QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
+        QCOMPARE(stored("AuxID").toString(), QStringLiteral("disabled"));
+        QCOMPARE(stored("DesktopID").toString(), QStringLiteral("disabled"));
+    }
+
+    void livingLocksTheVideoAndAppliesOnlyAudio()
+    {
+        SettingDialog dialog(true);
+        for (const char *name : {"buttonUHD", "buttonHD", "buttonSD", "buttonPortrait916", "buttonLandscape169",
+                                 "buttonLandscape43", "buttonExplore", "buttonAutoCheck"})
+            QVERIFY2(!child<QPushButton>(&dialog, name)->isEnabled(), name);
+        QVERIFY(!child<QRadioButton>(&dialog, "radioButtonSave")->isEnabled());
+        QVERIFY(!child<QCheckBox>(&dialog, "checkBoxShareWB")->isEnabled());
+        QVERIFY(!child<QLineEdit>(&dialog, "lineEdit")->isEnabled());
+        QVERIFY(child<QComboBox>(&dialog, "comboBoxAux")->isEnabled());
+        QVERIFY(child<QPushButton>(&dialog, "buttonHD")->isChecked());
+
+        child<QComboBox>(&dialog, "comboBoxAux")->setCurrentIndex(0);
+        QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
+        QCOMPARE(stored("AuxID").toString(), QStringLiteral("default"));
+        QCOMPARE(stored("Quality").toString(), QStringLiteral("HD"));
+        QCOMPARE(lastSwitch("LMRSwitchAux"), QStringLiteral("default"));
+        QCOMPARE(lmrfake::callCount("LMRSetNewSettings"), 0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    return lmrRunAppTest<TestSettingDialog>(argc, argv);
+}
+
+#include "tst_settingdialog.moc"

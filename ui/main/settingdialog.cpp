@@ -1,0 +1,219 @@
+#include "settingdialog.h"
+
+#include "autoconfigdialog.h"
+#include "lmrautoconfig.h"
+#include "lmrobsservice.h"
+#include "lmrservices.h"
+#include "qedialogs.h"
+#include "qedropshadow.h"
+#include "ui_settingdialog.h"
+
+#include <QMouseEvent>
+#include <QSettings>
+
+namespace {
+
+QSettings *appSettings()
+{
+    LMRAppContext *context = LMRServices::context();
+    return context ? context->appSettings() : nullptr;
+}
+
+QString storedDevice(const char *key)
+{
+    QSettings *settings = appSettings();
+    return settings ? settings->value(QLatin1String("Output/") + QLatin1String(key)).toString() : QString();
+}
+
+} // namespace
+
+SettingDialog::SettingDialog(bool living, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(new Ui::SettingDialog), m_living(living)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    ui->setupUi(this);
+    setWindowTitle(tr("Settings"));
+    setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/settingdialog.qss")));
+    qeApplyDropShadow(this);
+    setTarget(this);
+    setDragArea(ui->frameTitleBar);
+
+    connect(ui->buttonOK, &QPushButton::clicked, this, &SettingDialog::didClickedOK);
+    connect(ui->buttonCancel, &QPushButton::clicked, this, &SettingDialog::didClickedCancel);
+    connect(ui->buttonClose, &QPushButton::clicked, this, &SettingDialog::didClickedCancel);
+    connect(ui->buttonAutoCheck, &QPushButton::clicked, this, &SettingDialog::didClickedAutoCheckButton);
+    connect(ui->buttonExplore, &QPushButton::clicked, this, &SettingDialog::didClickedExporeButton);
+    connect(ui->comboBoxAux, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &SettingDialog::didAuxSelectionChanged);
+    connect(ui->comboBoxDesktop, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &SettingDialog::didDesktopSelectionChanged);
+
+    loadSettings();
+}
+
+SettingDialog::~SettingDialog()
+{
+    delete ui;
+}
+
+LMROutputSettingsForm::QualityLabels SettingDialog::qualityLabels() const
+{
+    return {tr("UHD"), tr("HD"), tr("SD")};
+}
+
+void SettingDialog::loadSettings()
+{
+    QSettings *settings = appSettings();
+    if (!settings)
+        return;
+    const LMROutputSettingsForm form = LMROutputSettingsForm::load(*settings, qualityLabels());
+    (form.quality == LMROutputSettingsForm::HD    ? ui->buttonHD
+     : form.quality == LMROutputSettingsForm::UHD ? ui->buttonUHD
+                                                  : ui->buttonSD)
+        ->setChecked(true);
+    ui->lineEdit->setText(form.savePath);
+    (form.record ? ui->radioButtonSave : ui->radioButtonNotSave)->setChecked(true);
+    (form.shape == LMROutputSettingsForm::Portrait916   ? ui->buttonPortrait916
+     : form.shape == LMROutputSettingsForm::Landscape43 ? ui->buttonLandscape43
+                                                        : ui->buttonLandscape169)
+        ->setChecked(true);
+    ui->checkBoxShareWB->setChecked(form.share);
+
+    // A running broadcast keeps its picture: only the devices may change.
+    const QList<QWidget *> videoControls{ui->buttonUHD,     ui->buttonHD,          ui->buttonSD,
+                                         ui->buttonPortrait916, ui->buttonLandscape169, ui->buttonLandscape43,
+                                         ui->radioButtonSave, ui->radioButtonNotSave, ui->lineEdit,
+                                         ui->buttonExplore, ui->buttonAutoCheck, ui->checkBoxShareWB};
+    for (QWidget *control : videoControls)
+        control->setEnabled(!m_living);
+
+    fillDevices();
+}
+
+void SettingDialog::fillDevices()
+{
+    LMRAudioDeviceList list{};
+    QString currentAux, currentDesktop;
+    QStringList auxIds, auxNames, desktopIds, desktopNames;
+    if (LMROBSService::instance()->getAuxDesktopInfo(&list, &currentAux, &currentDesktop) >= 0) {
+        for (int i = 0; i < qBound(0, int(list.auxCount), LMR_MAX_LIST_ITEMS); ++i) {
+            auxIds << QString::fromUtf8(list.aux[i].id);
+            auxNames << QString::fromUtf8(list.aux[i].name);
+        }
+        for (int i = 0; i < qBound(0, int(list.desktopCount), LMR_MAX_LIST_ITEMS); ++i) {
+            desktopIds << QString::fromUtf8(list.desktop[i].id);
+            desktopNames << QString::fromUtf8(list.desktop[i].name);
+        }
+    }
+    LMROBSService::freeDeviceList(&list);
+    fillDeviceBox(ui->comboBoxAux, auxIds, auxNames, storedDevice("AuxID"));
+    fillDeviceBox(ui->comboBoxDesktop, desktopIds, desktopNames, storedDevice("DesktopID"));
+}
+
+void SettingDialog::fillDeviceBox(QComboBox *box, const QStringList &ids, const QStringList &names,
+                                  const QString &storedId)
+{
+    // Filling is not a choice of the user: the engine keeps its device.
+    const QSignalBlocker blocker(box);
+    box->clear();
+    for (int i = 0; i < ids.size(); ++i)
+        box->addItem(deviceName(ids.at(i), names.value(i)), ids.at(i));
+    box->setCurrentIndex(LMROutputSettingsForm::deviceIndex(ids, storedId));
+}
+
+QString SettingDialog::deviceName(const QString &id, const QString &name) const
+{
+    if (id == QLatin1String("disabled"))
+        return tr("disabled");
+    if (id == QLatin1String("default"))
+        return tr("default");
+    return name;
+}
+
+QString SettingDialog::selectedId(const QComboBox *box)
+{
+    return box->currentIndex() < 0 ? QString() : box->currentData().toString();
+}
+
+void SettingDialog::didAuxSelectionChanged(int index)
+{
+    if (index >= 0)
+        LMROBSService::instance()->switchAux(selectedId(ui->comboBoxAux));
+}
+
+void SettingDialog::didDesktopSelectionChanged(int index)
+{
+    if (index >= 0)
+        LMROBSService::instance()->switchDesktopAudio(selectedId(ui->comboBoxDesktop));
+}
+
+void SettingDialog::didClickedOK()
+{
+    LMRAppContext *context = LMRServices::context();
+    if (QSettings *settings = context ? context->appSettings() : nullptr) {
+        LMROutputSettingsForm form;
+        form.quality = ui->buttonHD->isChecked()    ? LMROutputSettingsForm::HD
+                       : ui->buttonUHD->isChecked() ? LMROutputSettingsForm::UHD
+                                                    : LMROutputSettingsForm::SD;
+        form.shape = ui->buttonPortrait916->isChecked()  ? LMROutputSettingsForm::Portrait916
+                     : ui->buttonLandscape43->isChecked() ? LMROutputSettingsForm::Landscape43
+                                                          : LMROutputSettingsForm::Landscape169;
+        form.record = ui->radioButtonSave->isChecked();
+        form.savePath = ui->lineEdit->text();
+        form.share = ui->checkBoxShareWB->isChecked();
+        form.store(*settings, qualityLabels(), selectedId(ui->comboBoxAux), selectedId(ui->comboBoxDesktop));
+        context->applyOutputSettings(m_living);
+    }
+    accept();
+}
+
+void SettingDialog::didClickedCancel()
+{
+    reject();
+}
+
+void SettingDialog::reject()
+{
+    // Undo the devices tried while the dialog was open.
+    const QString aux = storedDevice("AuxID"), desktop = storedDevice("DesktopID");
+    if (!aux.isEmpty())
+        LMROBSService::instance()->switchAux(aux);
+    if (!desktop.isEmpty())
+        LMROBSService::instance()->switchDesktopAudio(desktop);
+    QDialog::reject();
+}
+
+void SettingDialog::didClickedAutoCheckButton()
+{
+    {
+        AutoConfigDialog dialog(this);
+        dialog.autoConfig()->start();
+        dialog.exec();
+    }
+    loadSettings();
+}
+
+void SettingDialog::didClickedExporeButton()
+{
+    QString path = ui->lineEdit->text();
+    if (QEDialogs::openDirectory(tr("Choose the folder of recordings"), path) == QDialog::Accepted)
+        ui->lineEdit->setText(path);
+}
+
+void SettingDialog::mousePressEvent(QMouseEvent *event)
+{
+    mousePress(event);
+    QDialog::mousePressEvent(event);
+}
+
+void SettingDialog::mouseMoveEvent(QMouseEvent *event)
+{
+    mouseMove(event);
+    QDialog::mouseMoveEvent(event);
+}
+
+void SettingDialog::mouseReleaseEvent(QMouseEvent *event)
+{
+    mouseRelease(event);
+    QDialog::mouseReleaseEvent(event);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "outputsettingsform.h"
+#include "qenchandler.h"
+
+#include <QDialog>
+
+class QComboBox;
+
+namespace Ui {
+class SettingDialog;
+}
+
+// Edits the output settings: quality, shape, recording and its folder, sharing, and the audio
+// devices, which the engine tries out at once and takes back on Cancel. While a broadcast runs the
+// video controls are locked and saving applies only the audio changes.
+class SettingDialog : public QDialog, public QENCHandler
+{
+    Q_OBJECT
+
+public:
+    explicit SettingDialog(bool living, QWidget *parent = nullptr);
+    ~SettingDialog() override;
+
+    LMROutputSettingsForm::QualityLabels qualityLabels() const;
+
+public slots:
+    void didClickedOK();
+    void didClickedCancel();
+    void didClickedAutoCheckButton();
+    void didClickedExporeButton();
+    void didAuxSelectionChanged(int index);
+    void didDesktopSelectionChanged(int index);
+
+    // Escape and the close button take back tried devices too.
+    void reject() override;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void loadSettings();
+    void fillDevices();
+    void fillDeviceBox(QComboBox *box, const QStringList &ids, const QStringList &names, const QString &storedId);
+    QString deviceName(const QString &id, const QString &name) const;
+    static QString selectedId(const QComboBox *box);
+
+    Ui::SettingDialog *ui;
+    bool m_living;
+};
