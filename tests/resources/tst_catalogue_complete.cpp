@@ -194,7 +194,7 @@ const QStringList kSourceFolders = {
     QStringLiteral("app"),      QStringLiteral("engine"),        QStringLiteral("widgets"),
     QStringLiteral("api"),      QStringLiteral("netcheck"),      QStringLiteral("message"),
     QStringLiteral("ui/login"), QStringLiteral("ui/liveconfig"), QStringLiteral("ui/main"),
-    QStringLiteral("ui/selectors"), QStringLiteral("tools"),
+    QStringLiteral("ui/selectors"), QStringLiteral("ui/netcheck"), QStringLiteral("tools"),
 };
 
 } // namespace
