@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <QThread>
 #include <cstdlib>
 
 namespace {
@@ -15,17 +16,28 @@ const char *const BuiltInApiHost = "https://openapi.lumora.tv";
 const char *const BuiltInDetectionHost = "cdndetect.lumora.tv";
 const char *const BuiltInPushHost = "push.lumora.tv";
 
-// The digits never change, and seeding the generator a million times is slow: build them once.
-const QByteArray &payloadDigits(qint64 size)
+// Digit i is the first rand() after srand(i), modulo 10. Seeding the generator a million times takes
+// seconds, so the digits are built once per process, away from the GUI thread, with a private
+// generator state where the C library offers one (the same sequence as srand/rand).
+QByteArray buildDigits(qint64 size)
 {
-    static QByteArray digits;
-    if (digits.size() < size) {
-        digits.resize(int(size));
-        for (qint64 i = 0; i < size; ++i) {
-            std::srand(unsigned(i));
-            digits[int(i)] = char('0' + std::rand() % 10);
-        }
+    QByteArray digits(int(size), Qt::Uninitialized);
+#ifdef __GLIBC__
+    char stateBuffer[128];
+    random_data state{};
+    initstate_r(1, stateBuffer, sizeof stateBuffer, &state);
+    for (qint64 i = 0; i < size; ++i) {
+        int32_t value = 0;
+        srandom_r(unsigned(i), &state);
+        random_r(&state, &value);
+        digits[int(i)] = char('0' + value % 10);
     }
+#else
+    for (qint64 i = 0; i < size; ++i) {
+        std::srand(unsigned(i));
+        digits[int(i)] = char('0' + std::rand() % 10);
+    }
+#endif
     return digits;
 }
 
@@ -53,6 +65,8 @@ LMRCDNChecker::LMRCDNChecker(QObject *parent, qint64 payloadSize, int testsPerNo
     : QObject(parent), m_hosts(hostsForApiHost(LMRApiService::instance()->baseHost())), m_payloadSize(payloadSize),
       m_testsPerNode(testsPerNode)
 {
+    // Built while the node list is fetched.
+    LMRCDNPayload::instance()->prepare(m_payloadSize);
 }
 
 LMRCDNChecker::~LMRCDNChecker()
@@ -77,9 +91,47 @@ QUrl LMRCDNChecker::uploadUrl(const CDNNode &node, qint64 startTime) const
                 m_hosts.pushHost + QString::asprintf("&v=%lld", static_cast<long long>(startTime)));
 }
 
+LMRCDNPayload *LMRCDNPayload::instance()
+{
+    static LMRCDNPayload payload;
+    return &payload;
+}
+
+bool LMRCDNPayload::isReady(qint64 size) const
+{
+    return m_digits.size() >= size;
+}
+
+void LMRCDNPayload::prepare(qint64 size)
+{
+    if (isReady(size) || (m_builder && m_building >= size))
+        return;
+    m_building = size;
+    auto *result = new QByteArray;
+    QThread *builder = QThread::create([result, size] { *result = buildDigits(size); });
+    m_builder = builder;
+    connect(builder, &QThread::finished, this, [this, builder, result] {
+        if (result->size() > m_digits.size())
+            m_digits = *result;
+        delete result;
+        if (m_builder == builder)
+            m_builder = nullptr;
+        builder->deleteLater();
+        emit ready();
+    });
+    builder->start(QThread::LowPriority);
+}
+
+QByteArray LMRCDNPayload::digits(qint64 size)
+{
+    if (!isReady(size))
+        m_digits = buildDigits(size);
+    return m_digits.left(int(size));
+}
+
 QByteArray LMRCDNChecker::uploadBody(qint64 payloadSize)
 {
-    return QByteArrayLiteral("fileData=") + payloadDigits(payloadSize).left(int(payloadSize));
+    return QByteArrayLiteral("fileData=") + LMRCDNPayload::instance()->digits(payloadSize);
 }
 
 void LMRCDNChecker::startCheck()
@@ -140,6 +192,18 @@ void LMRCDNChecker::runNextTest()
         emit finishedSpeedTest(true);
         return;
     }
+    LMRCDNPayload *payload = LMRCDNPayload::instance();
+    if (!payload->isReady(m_payloadSize)) {
+        // Resumed once the digits exist; the measurement starts only then.
+        if (!m_waitForPayload)
+            m_waitForPayload = connect(payload, &LMRCDNPayload::ready, this, [this] {
+                disconnect(m_waitForPayload);
+                m_waitForPayload = {};
+                runNextTest();
+            });
+        payload->prepare(m_payloadSize);
+        return;
+    }
     const QByteArray body = uploadBody(m_payloadSize);
     m_testStartTime = now();
     m_pending = LMRApiService::instance()->postRaw(uploadUrl(m_nodes.at(m_currentIndex), m_testStartTime), body,
@@ -181,6 +245,10 @@ void LMRCDNChecker::onUploadProgress(qint64 bytesSent, qint64)
 
 void LMRCDNChecker::cancel()
 {
+    if (m_waitForPayload) {
+        disconnect(m_waitForPayload);
+        m_waitForPayload = {};
+    }
     if (!m_pending)
         return;
     // Deleted at once: the aborted request's queued reports then reach nobody.

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include <QNetworkReply>
+#include <QThread>
 
 // One edge node of the CDN that carries the platform's streams, with the speeds measured on it.
 struct CDNNode
@@ -21,6 +22,28 @@ struct CDNNode
 
     // Sum of the speeds over their number, truncated; 0 without speeds.
     qint32 averageSpeed() const;
+};
+
+// The upload test's digits, built once per process on a thread of their own.
+class LMRCDNPayload : public QObject
+{
+    Q_OBJECT
+
+public:
+    static LMRCDNPayload *instance();
+    bool isReady(qint64 size) const;
+    // Starts building when needed; ready() follows on the GUI thread.
+    void prepare(qint64 size);
+    // The first size digits, built here and now when they are not ready.
+    QByteArray digits(qint64 size);
+
+signals:
+    void ready();
+
+private:
+    QByteArray m_digits;
+    QThread *m_builder = nullptr;
+    qint64 m_building = 0;
 };
 
 // Measures how fast this computer uploads to the CDN: asks the vendor's detection service for the
@@ -53,7 +76,7 @@ public:
     int currentIndex() const { return m_currentIndex; }
     void setCurrentIndex(int index) { m_currentIndex = index; }
     const QList<CDNNode> &nodes() const { return m_nodes; }
-    bool isRunning() const { return m_pending != nullptr; }
+    bool isRunning() const { return m_pending != nullptr || bool(m_waitForPayload); }
 
     QUrl detectionUrl() const;
     QUrl uploadUrl(const CDNNode &node, qint64 startTime) const;
@@ -91,4 +114,5 @@ private:
     std::function<qint64()> m_clock;
     QPointer<QNetworkReply> m_pending;
     bool m_listConnected = false;
+    QMetaObject::Connection m_waitForPayload;
 };
