@@ -81,8 +81,13 @@ void AutoConfigDialog::didClickedRetryButton()
 
 void AutoConfigDialog::didClickedCloseButton()
 {
-    m_autoConfig->cancel();
     reject();
+}
+
+void AutoConfigDialog::reject()
+{
+    m_autoConfig->cancel();
+    QDialog::reject();
 }
 
 void AutoConfigDialog::didClickedLandscape()

@@ -34,6 +34,9 @@ public slots:
     void didFinishedTest(bool succeed, const QString &qualityLabel);
     void didErrorTest();
 
+    // Escape stops the measurement too: nothing is stored after the dialog is gone.
+    void reject() override;
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
