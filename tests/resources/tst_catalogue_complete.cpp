@@ -2,7 +2,6 @@
 // context of the class that shows it. The texts are extracted from the sources with lupdate at test time,
 // so a text added without its catalogue entry fails here.
 #include <QDir>
-#include <QDirIterator>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -189,13 +188,22 @@ QStringList problemsIn(const QString &folder, const QSet<QString> &ourClasses, c
     return problems;
 }
 
-// The folders whose windows and services show texts.
-const QStringList kSourceFolders = {
-    QStringLiteral("app"),      QStringLiteral("engine"),        QStringLiteral("widgets"),
-    QStringLiteral("api"),      QStringLiteral("netcheck"),      QStringLiteral("message"),
-    QStringLiteral("ui/login"), QStringLiteral("ui/liveconfig"), QStringLiteral("ui/main"),
-    QStringLiteral("ui/selectors"), QStringLiteral("ui/netcheck"), QStringLiteral("tools"),
-};
+// The folders whose windows and services show texts: the fixed layers and every window folder under
+// ui/ (and theme/), so a new window folder is checked without being listed here.
+QStringList sourceFolders()
+{
+    QStringList folders = {QStringLiteral("app"), QStringLiteral("engine"),   QStringLiteral("widgets"),
+                           QStringLiteral("api"), QStringLiteral("netcheck"), QStringLiteral("message"),
+                           QStringLiteral("tools")};
+    // lupdate reads a folder with its subfolders.
+    const QDir ui(sourceDir() + QStringLiteral("/ui"));
+    for (const QString &window : ui.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        folders << QStringLiteral("ui/") + window;
+    if (QFileInfo(sourceDir() + QStringLiteral("/theme")).isDir())
+        folders << QStringLiteral("theme");
+    folders.sort();
+    return folders;
+}
 
 } // namespace
 
@@ -220,14 +228,14 @@ void TestCatalogueComplete::initTestCase()
     QVERIFY2(!sourceDir().isEmpty(), "LMR_SOURCE_DIR is not set");
     QString error;
     QVERIFY2(m_catalogue.load(&error), qPrintable(error));
-    for (const QString &folder : kSourceFolders)
+    for (const QString &folder : sourceFolders())
         m_classes.unite(declaredClasses(sourceDir() + QLatin1Char('/') + folder));
 }
 
 void TestCatalogueComplete::everyTextIsTranslated_data()
 {
     QTest::addColumn<QString>("folder");
-    for (const QString &folder : kSourceFolders)
+    for (const QString &folder : sourceFolders())
         QTest::newRow(qPrintable(folder)) << folder;
 }
 
