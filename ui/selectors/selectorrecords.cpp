@@ -90,7 +90,7 @@ LMRTextRecord::LMRTextRecord(const QJsonObject &state, bool fromLastKeys, bool n
     m_record.boundType = newSource ? LMR_BOUND_FREE : 0;
 }
 
-LMRMonitorRecord::LMRMonitorRecord(int monitorId, const QString &monitorName, bool newSource)
+LMRMonitorRecord::LMRMonitorRecord(int monitorId, const QString &monitorName, bool newSource, bool screenRegion)
     : m_name(monitorName.toUtf8())
 {
     m_record.monitor = monitorId;
@@ -98,7 +98,61 @@ LMRMonitorRecord::LMRMonitorRecord(int monitorId, const QString &monitorName, bo
     m_record.captureCursor = 1;
     m_record.visible = newSource ? 1 : 0;
     m_record.boundType = newSource ? LMR_BOUND_FREE : 0;
-    m_record.isCrop = 0;
+    m_record.isCrop = screenRegion ? 1 : 0;
+}
+
+LMRCameraRecord::LMRCameraRecord(const QString &deviceId, const QString &deviceName, int width, int height,
+                                 int format, int frameInterval, bool newSource)
+    : m_id(deviceId.toUtf8()), m_name(deviceName.toUtf8()),
+      m_resolution(QStringLiteral("%1x%2").arg(width).arg(height).toLatin1())
+{
+    m_record.deviceId = m_id.constData();
+    m_record.deviceName = m_name.constData();
+    m_record.resolutionType = 1;
+    m_record.format = format;
+    m_record.resolution = m_resolution.constData();
+    m_record.frameInterval = frameInterval;
+    m_record.visible = 1;
+    m_record.boundType = newSource ? LMR_BOUND_FREE : 0;
+}
+
+LMRMediaRecord::LMRMediaRecord(const QString &input, bool localFile, bool newSource) : m_input(input.toUtf8())
+{
+    m_record.input = m_input.constData();
+    m_record.isLocalFile = localFile ? 1 : 0;
+    m_record.looping = localFile ? 1 : 0;
+    m_record.restartOnActivate = 1;
+    m_record.visible = 1;
+    m_record.boundType = newSource ? LMR_BOUND_FREE : 0;
+}
+
+LMRWindowRecord::LMRWindowRecord(const QString &id, const QString &name, bool newSource)
+    : m_id(id.toUtf8()), m_name(name.toUtf8())
+{
+    m_record.id = m_id.constData();
+    m_record.name = m_name.constData();
+    m_record.captureCursor = 1;
+    m_record.visible = newSource ? 1 : 0;
+    m_record.boundType = newSource ? LMR_BOUND_FREE : 0;
+}
+
+LMRGameRecord::LMRGameRecord(const QString &id, const QString &name, bool antiCheatHook, bool newSource)
+    : m_id(id.toUtf8()), m_name(name.toUtf8())
+{
+    m_record.id = m_id.constData();
+    m_record.name = m_name.constData();
+    m_record.antiCheatHook = antiCheatHook ? 1 : 0;
+    m_record.captureCursor = 1;
+    m_record.visible = newSource ? 1 : 0;
+    m_record.boundType = newSource ? LMR_BOUND_FREE : 0;
+}
+
+LMRMobileRecord::LMRMobileRecord(int fps, bool newSource)
+{
+    m_record.resolution = "1280*720";
+    m_record.fps = fps > 0 ? fps : 25;
+    m_record.visible = 1;
+    m_record.boundType = newSource ? LMR_BOUND_FREE : 0;
 }
 
 namespace LMRTextState {

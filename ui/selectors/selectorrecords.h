@@ -43,7 +43,8 @@ private:
 class LMRMonitorRecord
 {
 public:
-    LMRMonitorRecord(int monitorId, const QString &monitorName, bool newSource);
+    // screenRegion: the source shows part of the monitor, chosen by its "crop" filter.
+    LMRMonitorRecord(int monitorId, const QString &monitorName, bool newSource, bool screenRegion = false);
     LMRMonitorRecord(const LMRMonitorRecord &) = delete;
     LMRMonitorRecord &operator=(const LMRMonitorRecord &) = delete;
     const LMRMonitorSettings *record() const { return &m_record; }
@@ -51,6 +52,80 @@ public:
 private:
     QByteArray m_name;
     LMRMonitorSettings m_record{};
+};
+
+class LMRCameraRecord
+{
+public:
+    // The chosen camera and one of its listed resolutions. newSource: visible and free bound
+    // type; an update keeps the bound type the source has.
+    LMRCameraRecord(const QString &deviceId, const QString &deviceName, int width, int height, int format,
+                    int frameInterval, bool newSource);
+    LMRCameraRecord(const LMRCameraRecord &) = delete;
+    LMRCameraRecord &operator=(const LMRCameraRecord &) = delete;
+    const LMRCameraSettings *record() const { return &m_record; }
+
+private:
+    QByteArray m_id;
+    QByteArray m_name;
+    QByteArray m_resolution;
+    LMRCameraSettings m_record{};
+};
+
+class LMRMediaRecord
+{
+public:
+    // A local file (looping) or a network stream. The whole path or address is kept: a long
+    // path is never cut to a fixed buffer.
+    LMRMediaRecord(const QString &input, bool localFile, bool newSource);
+    LMRMediaRecord(const LMRMediaRecord &) = delete;
+    LMRMediaRecord &operator=(const LMRMediaRecord &) = delete;
+    const LMRMediaSettings *record() const { return &m_record; }
+
+private:
+    QByteArray m_input;
+    LMRMediaSettings m_record{};
+};
+
+class LMRWindowRecord
+{
+public:
+    LMRWindowRecord(const QString &id, const QString &name, bool newSource);
+    LMRWindowRecord(const LMRWindowRecord &) = delete;
+    LMRWindowRecord &operator=(const LMRWindowRecord &) = delete;
+    const LMRWindowSettings *record() const { return &m_record; }
+
+private:
+    QByteArray m_id;
+    QByteArray m_name;
+    LMRWindowSettings m_record{};
+};
+
+class LMRGameRecord
+{
+public:
+    LMRGameRecord(const QString &id, const QString &name, bool antiCheatHook, bool newSource);
+    LMRGameRecord(const LMRGameRecord &) = delete;
+    LMRGameRecord &operator=(const LMRGameRecord &) = delete;
+    const LMRGameSettings *record() const { return &m_record; }
+
+private:
+    QByteArray m_id;
+    QByteArray m_name;
+    LMRGameSettings m_record{};
+};
+
+class LMRMobileRecord
+{
+public:
+    // Mirrors at "1280*720" with the output frame rate (25 when none is known).
+    LMRMobileRecord(int fps, bool newSource);
+    LMRMobileRecord(const LMRMobileRecord &) = delete;
+    LMRMobileRecord &operator=(const LMRMobileRecord &) = delete;
+    const LMRMobileSettings *record() const { return &m_record; }
+
+private:
+    LMRMobileSettings m_record{};
 };
 
 namespace LMRTextState {
