@@ -320,6 +320,46 @@ int LMROBSService::createMonitorSource(const QString &name, LMRMonitorList *list
     return CreateMonitorSource(name.toUtf8().constData(), list, visible, position);
 }
 
+int LMROBSService::createCamSourceEx(const QString &name, LMRCameraList *list, int visible, int position)
+{
+    return CreateCamSourceEx(name.toUtf8().constData(), list, visible, position);
+}
+
+int LMROBSService::createWinCapSource(const QString &name, LMRWindowList *list, int visible, int position)
+{
+    return CreateWinCapSource(name.toUtf8().constData(), list, visible, position);
+}
+
+int LMROBSService::createGameCapSource(const QString &name, LMRWindowList *list, int visible, int position)
+{
+    return CreateGameCapSource(name.toUtf8().constData(), list, visible, position);
+}
+
+int LMROBSService::removeSourceX(int slot)
+{
+    return LMRRemoveSourceX(slot);
+}
+
+int LMROBSService::setSourceVolLevel(const QString &name, int level)
+{
+    return LMRSetSourceVolLevel(name.toUtf8().constData(), level);
+}
+
+void LMROBSService::resetFlip()
+{
+    LMRResetFlip();
+}
+
+void LMROBSService::flipHorizontal()
+{
+    LMRFlipHorizontal();
+}
+
+void LMROBSService::flipVertical()
+{
+    LMRFlipVertical();
+}
+
 int LMROBSService::setOpacity(int percent)
 {
     LMRColorFilterSettings record = {};

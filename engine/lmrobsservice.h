@@ -102,6 +102,17 @@ public:
     void deleteSourceSetting(int type, void *record);
     // The monitor selector's preview source under name; fills list, returns the item count.
     int createMonitorSource(const QString &name, LMRMonitorList *list, int visible, int position);
+    // The other selectors' preview sources and lists (cameras, windows, games).
+    int createCamSourceEx(const QString &name, LMRCameraList *list, int visible, int position);
+    int createWinCapSource(const QString &name, LMRWindowList *list, int visible, int position);
+    int createGameCapSource(const QString &name, LMRWindowList *list, int visible, int position);
+    // Removes a director slot's source (slot as given to CreateSource).
+    int removeSourceX(int slot);
+    int setSourceVolLevel(const QString &name, int level);
+    // Flips of the current source.
+    void resetFlip();
+    void flipHorizontal();
+    void flipVertical();
 
     // Filters; an empty source name means the current source.
     int updateFilterSetting(int kind, const QString &filterName, const void *record,

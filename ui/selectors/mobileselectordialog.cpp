@@ -1,0 +1,116 @@
+#include "mobileselectordialog.h"
+
+#include "lmrobsservice.h"
+#include "lmrservices.h"
+#include "selectorparams.h"
+#include "selectorrecords.h"
+#include "ui_mobileselectordialog.h"
+
+#include <QHostInfo>
+#include <QPixmap>
+
+namespace {
+
+const QString KeyEditMode = QStringLiteral("editMode");
+const QString KeySourceName = QStringLiteral("sourceName");
+const QString KeyLastSourceName = QStringLiteral("lastSourceName");
+
+} // namespace
+
+QString MobileSelectorDialog::fixedSourceName()
+{
+    return QStringLiteral("[手机投屏]");
+}
+
+int MobileSelectorDialog::run(QWidget *parent, const QString &sourceName)
+{
+    MobileSelectorDialog dialog(parent);
+    dialog.open(sourceName);
+    return dialog.exec();
+}
+
+MobileSelectorDialog::MobileSelectorDialog(QWidget *parent)
+    : LMRSelectorFrame(parent), ui(new Ui::MobileSelectorDialog)
+{
+    ui->setupUi(this);
+    setWindowTitle(tr("Select Mobile Device"));
+    ui->labelTitle->setText(windowTitle());
+    setUpFrame(QStringLiteral("mobileselectordialog.qss"), ui->frameTitleBar);
+    const QPixmap icon(QStringLiteral(":/assets/icon_mobile.png"));
+    ui->labelMobileIcon->setPixmap(
+        icon.scaled(ui->labelMobileIcon->minimumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    ui->labelDeviceName->setText(tr("Current device name: ") + QHostInfo::localHostName());
+    const QString lan = LMRMobileReceiver::currentLanAddress();
+    ui->lineEditPushUrl->setText(lan.isEmpty() ? tr("No network connection found.")
+                                               : LMRMobileReceiver::pushUrl(lan));
+    m_state.insert(KeyEditMode, false);
+
+    connect(ui->buttonOK, &QPushButton::clicked, this, &MobileSelectorDialog::didClickedOK);
+    connect(ui->buttonCancel, &QPushButton::clicked, this, &MobileSelectorDialog::didClickedCancel);
+    connect(ui->buttonClose, &QPushButton::clicked, this, &MobileSelectorDialog::didClickedCancel);
+}
+
+MobileSelectorDialog::~MobileSelectorDialog()
+{
+    delete ui;
+}
+
+QString MobileSelectorDialog::pushAddress() const
+{
+    return ui->lineEditPushUrl->text();
+}
+
+void MobileSelectorDialog::open(const QString &sourceName)
+{
+    if (sourceName.isEmpty()) {
+        return;
+    }
+    LMROBSService *service = LMROBSService::instance();
+    int type = -1;
+    void *record = nullptr;
+    if (service->getSourceSettingByName(sourceName, &type, &record)) {
+        if (type == LMR_SOURCE_MOBILE) {
+            m_state.insert(KeyLastSourceName, sourceName);
+            m_state.insert(KeySourceName, sourceName);
+            m_state.insert(KeyEditMode, true);
+        }
+        service->deleteSourceSetting(type, record);
+    }
+    if (m_state.value(KeyEditMode).toBool()) {
+        service->selectSource(sourceName);
+    }
+}
+
+void MobileSelectorDialog::didClickedOK()
+{
+    accept();
+}
+
+void MobileSelectorDialog::accept()
+{
+    LMROBSService *service = LMROBSService::instance();
+    int fps = 0;
+    LMRServices::context()->outputResolution(nullptr, &fps);
+    const bool editing = m_state.value(KeyEditMode).toBool();
+    LMRMobileRecord mobile(fps, !editing);
+    const QString name = fixedSourceName();
+    m_state.insert(KeySourceName, name);
+    if (editing) {
+        service->selectSource(name);
+        service->updateSourceSetting(LMR_SOURCE_MOBILE, mobile.record());
+    } else {
+        m_state.insert(KeyEditMode, service->createSource(LMR_SOURCE_MOBILE, name, mobile.record(), 1, -1) >= 0);
+    }
+    QDialog::accept();
+}
+
+void MobileSelectorDialog::didClickedCancel()
+{
+    reject();
+}
+
+void MobileSelectorDialog::reject()
+{
+    // Nothing reaches the engine before Save.
+    QDialog::reject();
+}
