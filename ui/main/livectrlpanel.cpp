@@ -2,6 +2,10 @@
 
 #include "assetscontrolpanel.h"
 #include "imagecontrolpanel.h"
+#include "cameraselectordialog.h"
+#include "fileselectordialog.h"
+#include "freeclipselectordialog.h"
+#include "gamewindowselectordialog.h"
 #include "imageselectordialog.h"
 #include "livetipswidget.h"
 #include "lmralertdialog.h"
@@ -10,10 +14,13 @@
 #include "lmrverticalslider.h"
 #include "lmrservices.h"
 #include "qedialogs.h"
+#include "mobileselectordialog.h"
 #include "monitorselectordialog.h"
+#include "netstreamselectordialog.h"
 #include "qepopupmenu.h"
 #include "textcontrolpanel.h"
 #include "textselectordialog.h"
+#include "windowselectordialog.h"
 #include "ui_livectrlpanel.h"
 
 #include <QAction>
@@ -50,13 +57,14 @@ LiveCtrlPanel::LiveCtrlPanel(QWidget *parent) : QFrame(parent), ui(new Ui::LiveC
     connect(ui->buttonMicro, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedMicro);
     connect(ui->buttonStart, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedLive);
 
+    connect(ui->pushButtonCamera, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedCamera);
+    connect(ui->pushButtonSource, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedSource);
     connect(ui->pushButtonClip, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedClip);
     connect(ui->pushButtonPicture, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedPicture);
     connect(ui->pushButtonText, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedText);
     connect(ui->pushButtonManage, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedAsset);
-    // The camera, media and theme tools need selectors and panels this build does not have yet:
-    // they are shown but cannot be used.
-    for (QPushButton *tool : {ui->pushButtonCamera, ui->pushButtonSource, ui->pushButtonTheme}) {
+    // The theme tool needs a panel this build does not have yet: it is shown but cannot be used.
+    for (QPushButton *tool : {ui->pushButtonTheme}) {
         tool->setEnabled(false);
     }
 
@@ -327,20 +335,34 @@ bool LiveCtrlPanel::hasSelector(int type, const QString &name)
     if (name.isEmpty()) {
         return false;
     }
-    if (type == LMR_SOURCE_TEXT || type == LMR_SOURCE_IMAGE) {
+    switch (type) {
+    case LMR_SOURCE_MEDIA:
+    case LMR_SOURCE_CAMERA:
+    case LMR_SOURCE_TEXT:
+    case LMR_SOURCE_IMAGE:
+    case LMR_SOURCE_MONITOR:
+    case LMR_SOURCE_WINDOW:
+    case LMR_SOURCE_GAME:
+    case LMR_SOURCE_MOBILE:
         return true;
+    default:
+        return false;
     }
-    if (type == LMR_SOURCE_MONITOR) {
-        // A cropped monitor is a screen region, which has its own selector (not in this build).
-        LMRCropFilterSettings crop{};
-        if (!LMROBSService::instance()->getFilterSettingByName(LMR_FILTER_CROP, QStringLiteral("crop"), &crop,
-                                                               name)) {
-            return true;
-        }
-        return crop.top == 0 && crop.left == 0 && crop.bottom == 0 && crop.right == 0;
-    }
-    return false;
 }
+
+namespace {
+
+// A monitor source with a crop is a screen region.
+bool isScreenRegion(const QString &name)
+{
+    LMRCropFilterSettings crop{};
+    if (!LMROBSService::instance()->getFilterSettingByName(LMR_FILTER_CROP, QStringLiteral("crop"), &crop, name)) {
+        return false;
+    }
+    return crop.top != 0 || crop.left != 0 || crop.bottom != 0 || crop.right != 0;
+}
+
+} // namespace
 
 void LiveCtrlPanel::didSourceEdited()
 {
@@ -349,6 +371,16 @@ void LiveCtrlPanel::didSourceEdited()
     const QString name = service->currentSourceName();
     if (hasSelector(type, name)) {
         switch (type) {
+        case LMR_SOURCE_MEDIA:
+            if (service->isCurrentLocalFile()) {
+                FileSelectorDialog::run(this, name);
+            } else {
+                NetStreamSelectorDialog::run(this, name);
+            }
+            break;
+        case LMR_SOURCE_CAMERA:
+            CameraSelectorDialog::run(this, name);
+            break;
         case LMR_SOURCE_TEXT:
             TextSelectorDialog::run(this, name);
             break;
@@ -356,7 +388,20 @@ void LiveCtrlPanel::didSourceEdited()
             ImageSelectorDialog::run(this, name);
             break;
         case LMR_SOURCE_MONITOR:
-            MonitorSelectorDialog::run(this, name);
+            if (isScreenRegion(name)) {
+                FreeClipSelectorDialog::run(this, name);
+            } else {
+                MonitorSelectorDialog::run(this, name);
+            }
+            break;
+        case LMR_SOURCE_WINDOW:
+            WindowSelectorDialog::run(this, name);
+            break;
+        case LMR_SOURCE_GAME:
+            GameWindowSelectorDialog::run(this, name);
+            break;
+        case LMR_SOURCE_MOBILE:
+            MobileSelectorDialog::run(this, name);
             break;
         default:
             break;
@@ -371,19 +416,46 @@ QMenu *LiveCtrlPanel::createClipMenu(QWidget *parent)
 {
     auto *menu = new QEPopupMenu(parent);
     menu->addItems({tr("Full screen"), tr("Clip screen"), tr("Select window"), tr("Select game")});
+    const QList<void (LiveCtrlPanel::*)()> handlers = {&LiveCtrlPanel::addFullScreen, &LiveCtrlPanel::addScreenRegion,
+                                                       &LiveCtrlPanel::addWindow, &LiveCtrlPanel::addGame};
     const QList<QAction *> actions = menu->actions();
     for (QAction *action : actions) {
-        if (action->isSeparator()) {
-            continue;
-        }
-        if (action->data().toInt() == 0) {
-            connect(action, &QAction::triggered, this, &LiveCtrlPanel::addFullScreen);
-        } else {
-            // Region, window and game capture have no selector in this build yet.
-            action->setEnabled(false);
+        const int item = action->data().toInt();
+        if (!action->isSeparator() && item >= 0 && item < handlers.size()) {
+            connect(action, &QAction::triggered, this, handlers.at(item));
         }
     }
     return menu;
+}
+
+QMenu *LiveCtrlPanel::createSourceKindMenu(QWidget *parent)
+{
+    auto *menu = new QEPopupMenu(parent);
+    menu->addItems({tr("Mobile Source"), tr("Network Source"), tr("File Source")});
+    const QList<void (LiveCtrlPanel::*)()> handlers = {&LiveCtrlPanel::addMobile, &LiveCtrlPanel::addNetStream,
+                                                       &LiveCtrlPanel::addFile};
+    const QList<QAction *> actions = menu->actions();
+    for (QAction *action : actions) {
+        const int item = action->data().toInt();
+        if (!action->isSeparator() && item >= 0 && item < handlers.size()) {
+            connect(action, &QAction::triggered, this, handlers.at(item));
+        }
+    }
+    return menu;
+}
+
+void LiveCtrlPanel::didClickedCamera()
+{
+    m_tips->hide();
+    CameraSelectorDialog::run(this, QString());
+    refreshTips();
+}
+
+void LiveCtrlPanel::didClickedSource()
+{
+    QMenu *menu = createSourceKindMenu(this);
+    menu->exec(ui->pushButtonSource->mapToGlobal(QPoint(0, ui->pushButtonSource->height())));
+    delete menu;
 }
 
 void LiveCtrlPanel::didClickedClip()
@@ -397,7 +469,7 @@ void LiveCtrlPanel::addFullScreen()
 {
     LMROBSService *service = LMROBSService::instance();
     // A whole screen and a screen region would capture the same pixels twice.
-    if (service->sourceExists(QStringLiteral("[自由录屏]"))) {
+    if (service->sourceExists(FreeClipSelectorDialog::fixedSourceName())) {
         LMRAlertDialog::alert(this, tr("Tips"), tr("Please remove free clip source first."));
         return;
     }
@@ -455,6 +527,59 @@ void LiveCtrlPanel::refreshOverlayPanel()
     } else if (auto *assets = qobject_cast<AssetsControlPanel *>(m_overlayPanel.data())) {
         assets->updateList();
     }
+}
+
+void LiveCtrlPanel::addScreenRegion()
+{
+    LMROBSService *service = LMROBSService::instance();
+    if (service->sourceExists(MonitorSelectorDialog::fixedSourceName())) {
+        LMRAlertDialog::alert(this, tr("Tips"), tr("Please remove monitor source first."));
+        return;
+    }
+    const QString fixed = FreeClipSelectorDialog::fixedSourceName();
+    m_tips->hide();
+    FreeClipSelectorDialog::run(this, service->sourceExists(fixed) ? fixed : QString());
+    refreshTips();
+}
+
+void LiveCtrlPanel::addWindow()
+{
+    m_tips->hide();
+    WindowSelectorDialog::run(this, QString());
+    refreshTips();
+}
+
+void LiveCtrlPanel::addGame()
+{
+    m_tips->hide();
+    GameWindowSelectorDialog::run(this, QString());
+    refreshTips();
+}
+
+void LiveCtrlPanel::addMobile()
+{
+    // One phone at a time: the engine has one mirroring receiver.
+    if (LMROBSService::instance()->sourceExists(MobileSelectorDialog::fixedSourceName())) {
+        LMRAlertDialog::alert(this, tr("Tips"), tr("Please remove mobile source first."));
+        return;
+    }
+    m_tips->hide();
+    MobileSelectorDialog::run(this, QString());
+    refreshTips();
+}
+
+void LiveCtrlPanel::addNetStream()
+{
+    m_tips->hide();
+    NetStreamSelectorDialog::run(this, QString());
+    refreshTips();
+}
+
+void LiveCtrlPanel::addFile()
+{
+    m_tips->hide();
+    FileSelectorDialog::run(this, QString());
+    refreshTips();
 }
 
 void LiveCtrlPanel::didClickedPicture()

@@ -49,6 +49,8 @@ public:
     QMenu *createClipMenu(QWidget *parent);
     // The open overlay panel (image, text, theme or assets), if any; at most one is open.
     QWidget *overlayPanel() const { return m_overlayPanel; }
+    // The media menu of the Source tool (phone, network stream, file).
+    QMenu *createSourceKindMenu(QWidget *parent);
     LMRVerticalSlider *soundSlider() const { return m_soundSlider; }
     LMRVerticalSlider *microSlider() const { return m_microSlider; }
 
@@ -67,6 +69,8 @@ public slots:
     void didSourceRotationChanged();
     void didSourceDisplayChanged();
     void didSourceBoundsChanged();
+    void didClickedCamera();
+    void didClickedSource();
     void didClickedClip();
     void didClickedPicture();
     void didClickedText();
@@ -108,6 +112,12 @@ private:
     void placeOverlayPanel();
     // Rebuilds the open panel's list (sources were added, removed or renamed).
     void refreshOverlayPanel();
+    void addScreenRegion();
+    void addWindow();
+    void addGame();
+    void addMobile();
+    void addNetStream();
+    void addFile();
 
     Ui::LiveCtrlPanel *ui;
     Mode m_mode = DirectorMode;

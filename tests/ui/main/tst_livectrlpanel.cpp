@@ -2,6 +2,8 @@
 #include "assetscontrolpanel.h"
 #include "imagecontrolpanel.h"
 #include "imagecontrolpanelitemview.h"
+#include "fileselectordialog.h"
+#include "freeclipselectordialog.h"
 #include "imageselectordialog.h"
 #include "livectrlpanel.h"
 #include "livetipswidget.h"
@@ -12,6 +14,7 @@
 #include "lmrobsservice.h"
 #include "lmrtestwait.h"
 #include "lmrverticalslider.h"
+#include "mobileselectordialog.h"
 #include "monitorselectordialog.h"
 #include "qelabel.h"
 #include "selectorchoosers.h"
@@ -216,20 +219,76 @@ private slots:
         QVERIFY(!findAction(again.get(), {"Free Transform"})->isChecked());
     }
 
-    void toolsWithoutSelectorsStayDisabled()
+    void toolsWithoutPanelsStayDisabled()
     {
-        for (const char *tool :
-             {"pushButtonCamera", "pushButtonSource", "pushButtonTheme"}) {
+        for (const char *tool : {"pushButtonTheme"}) {
             QVERIFY2(button(tool) && !button(tool)->isEnabled(), tool);
         }
-        for (const char *tool : {"pushButtonClip", "pushButtonPicture", "pushButtonText", "pushButtonManage"}) {
+        for (const char *tool : {"pushButtonCamera", "pushButtonSource", "pushButtonClip", "pushButtonPicture",
+                                 "pushButtonText", "pushButtonManage"}) {
             QVERIFY2(button(tool) && button(tool)->isEnabled(), tool);
         }
         std::unique_ptr<QMenu> clip(m_panel->createClipMenu(m_panel.get()));
-        QVERIFY(findAction(clip.get(), {"Full screen"})->isEnabled());
-        for (const char *item : {"Clip screen", "Select window", "Select game"}) {
-            QVERIFY2(!findAction(clip.get(), {item})->isEnabled(), item);
+        for (const char *item : {"Full screen", "Clip screen", "Select window", "Select game"}) {
+            QVERIFY2(findAction(clip.get(), {item})->isEnabled(), item);
         }
+        std::unique_ptr<QMenu> media(m_panel->createSourceKindMenu(m_panel.get()));
+        for (const char *item : {"Mobile Source", "Network Source", "File Source"}) {
+            QVERIFY2(findAction(media.get(), {item})->isEnabled(), item);
+        }
+    }
+
+    // The panel's exclusions: one phone, and a whole screen or a region of it but not both.
+    void exclusiveSourcesAreRefused_data()
+    {
+        QTest::addColumn<int>("existingType");
+        QTest::addColumn<QString>("existingName");
+        QTest::addColumn<bool>("crop");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("second phone") << int(LMR_SOURCE_MOBILE) << "[手机投屏]" << false << "source"
+                                      << "Mobile Source" << "Please remove mobile source first.";
+        QTest::newRow("region beside a screen") << int(LMR_SOURCE_MONITOR) << "[全屏]" << false << "clip"
+                                                << "Clip screen" << "Please remove monitor source first.";
+        QTest::newRow("screen beside a region") << int(LMR_SOURCE_MONITOR) << "[自由录屏]" << true << "clip"
+                                                << "Full screen" << "Please remove free clip source first.";
+    }
+
+    void exclusiveSourcesAreRefused()
+    {
+        QFETCH(int, existingType);
+        QFETCH(QString, existingName);
+        QFETCH(bool, crop);
+        QFETCH(QString, menu);
+        QFETCH(QString, item);
+        QFETCH(QString, message);
+        LMRMonitorSettings monitor{};
+        monitor.name = "Screen 0";
+        monitor.visible = 1;
+        monitor.isCrop = crop ? 1 : 0;
+        LMRMobileSettings mobile{"1280*720", 25, 1, 0};
+        const void *record = existingType == LMR_SOURCE_MOBILE ? static_cast<const void *>(&mobile) : &monitor;
+        QVERIFY(LMROBSService::instance()->createSource(existingType, existingName, record, 1, -1) >= 0);
+        QStringList messages;
+        LMRWindowDriver<LMRAlertDialog> alerts([&messages](LMRAlertDialog *alert) {
+            messages.append(alert->title() + QLatin1Char('|') + alert->message());
+            QMetaObject::invokeMethod(alert, "accept", Qt::QueuedConnection);
+        });
+        int selectors = 0;
+        auto cancel = [&selectors](QDialog *dialog) {
+            ++selectors;
+            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        };
+        LMRWindowDriver<MobileSelectorDialog> mobiles(cancel);
+        LMRWindowDriver<MonitorSelectorDialog> monitors(cancel);
+        LMRWindowDriver<FreeClipSelectorDialog> regions(cancel);
+        std::unique_ptr<QMenu> popup(menu == QLatin1String("clip") ? m_panel->createClipMenu(m_panel.get())
+                                                                   : m_panel->createSourceKindMenu(m_panel.get()));
+        findAction(popup.get(), {item.toUtf8().constData()})->trigger();
+        QCOMPARE(messages, QStringList{QStringLiteral("Tips|") + message});
+        QCOMPARE(selectors, 0);
+        QCOMPARE(lmrfake::sourceNames(), std::vector<std::string>{existingName.toStdString()});
     }
 
     void pictureToolAddsAPicture()
@@ -399,8 +458,8 @@ private slots:
         QTest::newRow("image") << int(LMR_SOURCE_IMAGE) << false << true;
         QTest::newRow("text") << int(LMR_SOURCE_TEXT) << false << true;
         QTest::newRow("whole monitor") << int(LMR_SOURCE_MONITOR) << false << true;
-        QTest::newRow("screen region") << int(LMR_SOURCE_MONITOR) << true << false;
-        QTest::newRow("media") << int(LMR_SOURCE_MEDIA) << false << false;
+        QTest::newRow("screen region") << int(LMR_SOURCE_MONITOR) << true << true;
+        QTest::newRow("media file") << int(LMR_SOURCE_MEDIA) << false << true;
     }
 
     void editOpensTheSelectorOfTheSource()
@@ -435,7 +494,7 @@ private slots:
         QString opened;
         auto cancel = [&opened](QDialog *dialog, const QString &lastName) {
             opened = QString::fromLatin1(dialog->metaObject()->className()) + QLatin1Char('|') + lastName;
-            QMetaObject::invokeMethod(dialog, "didClickedCancel", Qt::QueuedConnection);
+            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
         };
         LMRWindowDriver<ImageSelectorDialog> images(
             [&](ImageSelectorDialog *d) { cancel(d, d->state().value("lastSourceName").toString()); });
@@ -443,10 +502,14 @@ private slots:
             [&](TextSelectorDialog *d) { cancel(d, d->state().value("lastSourceName").toString()); });
         LMRWindowDriver<MonitorSelectorDialog> monitors(
             [&](MonitorSelectorDialog *d) { cancel(d, d->parameters().value("lastSourceName").toString()); });
+        LMRWindowDriver<FreeClipSelectorDialog> regions(
+            [&](FreeClipSelectorDialog *d) { cancel(d, d->parameters().value("lastSourceName").toString()); });
+        LMRWindowDriver<FileSelectorDialog> files(
+            [&](FileSelectorDialog *d) { cancel(d, d->state().value("lastSourceName").toString()); });
         m_panel->didSourceEdited();
         if (editable) {
-            const char *dialogs[] = {"", "", "TextSelectorDialog", "ImageSelectorDialog",
-                                     "MonitorSelectorDialog"};
+            const char *dialogs[] = {"FileSelectorDialog", "", "TextSelectorDialog", "ImageSelectorDialog",
+                                     cropped ? "FreeClipSelectorDialog" : "MonitorSelectorDialog"};
             QCOMPARE(opened, QString::fromLatin1(dialogs[type]) + QStringLiteral("|edited"));
         } else {
             QVERIFY(opened.isEmpty());
