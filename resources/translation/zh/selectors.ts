@@ -2,6 +2,174 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>CameraSelectorDialog</name>
+    <message>
+        <source>Select Camera</source>
+        <translation>选择摄像头</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>分辨率</translation>
+    </message>
+    <message>
+        <source>Microphone</source>
+        <translation>麦克风</translation>
+    </message>
+    <message>
+        <source>Face Slim</source>
+        <translation>瘦脸</translation>
+    </message>
+    <message>
+        <source>Enable</source>
+        <translation>启用</translation>
+    </message>
+    <message>
+        <source>Beauty White</source>
+        <translation>美白</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>滤镜</translation>
+    </message>
+    <message>
+        <source>Fresh</source>
+        <translation>清新</translation>
+    </message>
+    <message>
+        <source>Warm</source>
+        <translation>暖阳</translation>
+    </message>
+    <message>
+        <source>Bright</source>
+        <translation>明亮</translation>
+    </message>
+    <message>
+        <source>Mint</source>
+        <translation>薄荷</translation>
+    </message>
+    <message>
+        <source>Pink</source>
+        <translation>粉嫩</translation>
+    </message>
+    <message>
+        <source>Retro</source>
+        <translation>复古</translation>
+    </message>
+    <message>
+        <source>Sunny</source>
+        <translation>日系</translation>
+    </message>
+    <message>
+        <source>Film</source>
+        <translation>胶片</translation>
+    </message>
+    <message>
+        <source>Orientation</source>
+        <translation>方向</translation>
+    </message>
+    <message>
+        <source>Flip Horizontally</source>
+        <translation>水平翻转</translation>
+    </message>
+    <message>
+        <source>Flip Vertically</source>
+        <translation>垂直翻转</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Camera</source>
+        <translation>摄像头</translation>
+    </message>
+    <message>
+        <source>No camera was found. Connect a camera and open this window again.</source>
+        <translation>未检测到摄像头。请连接摄像头后重新打开此窗口。</translation>
+    </message>
+    <message>
+        <source>Disabled</source>
+        <translation>禁用</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Failed to add camera. Please select another.</source>
+        <translation>添加摄像头失败，请选择其他摄像头。</translation>
+    </message>
+</context>
+<context>
+    <name>FileSelectorDialog</name>
+    <message>
+        <source>Explore</source>
+        <translation>浏览</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Select Video File</source>
+        <translation>选择视频文件</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Failed to add file. Please select another.</source>
+        <translation>添加文件失败，请选择其他文件。</translation>
+    </message>
+</context>
+<context>
+    <name>FreeClipSelectorDialog</name>
+    <message>
+        <source>Tips: Double click selection to confirm. Press &apos;ECS&apos; to cancel.</source>
+        <translation>提示：双击选区确认，按 ESC 取消。</translation>
+    </message>
+</context>
+<context>
+    <name>GameWindowSelectorDialog</name>
+    <message>
+        <source>Please keep running the needed window</source>
+        <translation>请保持所需窗口处于运行状态</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Use anti-cheat compatibility hook</source>
+        <translation>使用反作弊兼容模式</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Select Game Window</source>
+        <translation>选择游戏窗口</translation>
+    </message>
+</context>
+<context>
     <name>ImageSelectorDialog</name>
     <message>
         <source>ImageSelectorDialog</source>
@@ -29,6 +197,37 @@
     </message>
 </context>
 <context>
+    <name>MobileSelectorDialog</name>
+    <message>
+        <source>Please make sure device network is same as PC.</source>
+        <translation>请确保手机与电脑处于同一网络。</translation>
+    </message>
+    <message>
+        <source>Push the phone screen to:</source>
+        <translation>在手机投屏应用中推流到：</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Select Mobile Device</source>
+        <translation>手机投屏</translation>
+    </message>
+    <message>
+        <source>Current device name: </source>
+        <translation>当前设备名称：</translation>
+    </message>
+    <message>
+        <source>No network connection found.</source>
+        <translation>未找到可用的网络连接。</translation>
+    </message>
+</context>
+<context>
     <name>MonitorSelectorDialog</name>
     <message>
         <source>MonitorSelectorDialog</source>
@@ -49,6 +248,41 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>NetStreamSelectorDialog</name>
+    <message>
+        <source>Stream URL</source>
+        <translation>流地址</translation>
+    </message>
+    <message>
+        <source>rtmp://, http:// or https:// address</source>
+        <translation>rtmp://、http:// 或 https:// 地址</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Network Source</source>
+        <translation>网络流</translation>
+    </message>
+    <message>
+        <source>Please input valid stream url.</source>
+        <translation>请输入有效的流地址。</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Failed to add netstream. Please select another.</source>
+        <translation>添加网络流失败，请选择其他地址。</translation>
     </message>
 </context>
 <context>
@@ -168,6 +402,29 @@
     <message>
         <source>Tips</source>
         <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>WindowSelectorDialog</name>
+    <message>
+        <source>Please keep running the needed window</source>
+        <translation>请保持所需窗口处于运行状态</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Select Window</source>
+        <translation>选择窗口</translation>
     </message>
 </context>
 </TS>
