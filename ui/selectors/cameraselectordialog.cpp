@@ -264,6 +264,10 @@ void CameraSelectorDialog::listMicrophones()
     service->getAuxDesktopInfo(&devices, &current, nullptr);
     const QString wanted = m_params.value(KeyAuxId).toString().isEmpty() ? current
                                                                          : m_params.value(KeyAuxId).toString();
+    // Cancel goes back to the microphone in use now.
+    if (m_params.value(lastKey(KeyAuxId)).toString().isEmpty()) {
+        m_params.insert(lastKey(KeyAuxId), wanted);
+    }
     int chosen = -1;
     {
         const QSignalBlocker blocker(ui->comboBoxMicrophone);
@@ -348,7 +352,10 @@ void CameraSelectorDialog::didCameraSelectionChanged()
     m_params.insert(QStringLiteral("cameraName"), text(m_cameras.items[index].name));
     fillResolutions(index, false);
     if (ui->comboBoxResolution->count() > 0) {
-        ui->comboBoxResolution->setCurrentIndex(0);
+        {
+            const QSignalBlocker blocker(ui->comboBoxResolution);
+            ui->comboBoxResolution->setCurrentIndex(0);
+        }
         didVideoInfoSelectionChanged();
     }
 }
