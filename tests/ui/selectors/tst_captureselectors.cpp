@@ -1,0 +1,183 @@
+// The window, game and screen-region selectors on the engine double.
+#include "freeclipselectordialog.h"
+#include "gamewindowselectordialog.h"
+#include "lmrapptest.h"
+#include "selectortestsupport.h"
+#include "windowselectordialog.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QScreen>
+
+using namespace selectortest;
+
+namespace {
+
+QString windowOf(const QString &name, bool *antiCheat = nullptr)
+{
+    int type = -1;
+    void *record = nullptr;
+    LMROBSService *service = LMROBSService::instance();
+    if (!service->getSourceSettingByName(name, &type, &record)) {
+        return QStringLiteral("<missing>");
+    }
+    QString id;
+    if (type == LMR_SOURCE_WINDOW) {
+        id = QString::fromUtf8(static_cast<LMRWindowSettings *>(record)->id);
+    } else if (type == LMR_SOURCE_GAME) {
+        id = QString::fromUtf8(static_cast<LMRGameSettings *>(record)->id);
+        if (antiCheat) {
+            *antiCheat = static_cast<LMRGameSettings *>(record)->antiCheatHook != 0;
+        }
+    }
+    service->deleteSourceSetting(type, record);
+    return id;
+}
+
+QString cropOf(const QString &name)
+{
+    LMRCropFilterSettings crop{};
+    if (!LMROBSService::instance()->getFilterSettingByName(LMR_FILTER_CROP, QStringLiteral("crop"), &crop, name)) {
+        return QStringLiteral("<none>");
+    }
+    return LMRCropMargin::fromCrop(crop);
+}
+
+const QString Region = QStringLiteral("[自由录屏]");
+
+} // namespace
+
+class TestCaptureSelectors : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(startEngine());
+        lmrfake::setWindows({{"0x1", "Editor"}, {"0x2", "Browser"}});
+        lmrfake::setGames({{"0x7", "Racer"}, {"0x8", "Chess"}});
+        lmrfake::setMonitors({{0, "Screen 0"}});
+    }
+
+    void cleanup() { stopEngine(); }
+
+    void aWindowIsAddedAndRenamedOnSave()
+    {
+        WindowSelectorDialog dialog;
+        dialog.open(QString());
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidgetWindow"));
+        QCOMPARE(list->count(), 2);
+        const QString first = dialog.parameters().value("sourceName").toString();
+        QVERIFY2(isGeneratedName(first, QStringLiteral("Window"), QStringLiteral("Editor")), qPrintable(first));
+        QCOMPARE(windowOf(first), QStringLiteral("0x1"));
+        list->setCurrentRow(1);
+        QCOMPARE(windowOf(first), QStringLiteral("0x2"));
+        QCOMPARE(lmrfake::callCount("CreateSource"), 1);
+        dialog.didClickedOK();
+        const QString name = dialog.parameters().value("sourceName").toString();
+        QVERIFY2(isGeneratedName(name, QStringLiteral("Window"), QStringLiteral("Browser")), qPrintable(name));
+        QCOMPARE(sceneNames(), QStringList{name});
+        QCOMPARE(windowOf(name), QStringLiteral("0x2"));
+    }
+
+    void refreshKeepsTheChosenWindow()
+    {
+        WindowSelectorDialog dialog;
+        dialog.open(QString());
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidgetWindow"));
+        list->setCurrentRow(1);
+        lmrfake::setWindows({{"0x9", "Terminal"}, {"0x2", "Browser"}, {"0x1", "Editor"}});
+        lmrfake::clearCalls();
+        dialog.didClickedRefresh();
+        QCOMPARE(list->currentItem()->text(), QStringLiteral("Browser"));
+        QCOMPARE(lmrfake::callCount("UpdateSourceSetting"), 0);
+        dialog.didClickedCancel();
+        QVERIFY(sceneNames().isEmpty());
+    }
+
+    void cancellingAGameEditPutsItBack()
+    {
+        LMRGameSettings game{};
+        game.id = "0x7";
+        game.name = "Racer";
+        game.visible = 1;
+        QVERIFY(LMROBSService::instance()->createSource(LMR_SOURCE_GAME, QStringLiteral("game"), &game, 1, -1) >= 0);
+        GameWindowSelectorDialog dialog;
+        dialog.open(QStringLiteral("game"));
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidgetGame"));
+        QCOMPARE(list->currentRow(), 0);
+        QCOMPARE(lmrfake::callCount("UpdateSourceSetting"), 0);
+        list->setCurrentRow(1);
+        dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxAntiCheat"))->setChecked(true);
+        bool antiCheat = false;
+        QCOMPARE(windowOf(QStringLiteral("game"), &antiCheat), QStringLiteral("0x8"));
+        QVERIFY(antiCheat);
+        dialog.didClickedCancel();
+        QCOMPARE(sceneNames(), QStringList{QStringLiteral("game")});
+        QCOMPARE(windowOf(QStringLiteral("game"), &antiCheat), QStringLiteral("0x7"));
+        QVERIFY(!antiCheat);
+    }
+
+    void aConfirmedRegionBecomesTheCrop()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        FreeClipSelectorDialog dialog;
+        dialog.open(QString());
+        QCOMPARE(dialog.geometry(), screen);
+        QVERIFY(!dialog.confirmRegion(QRect()));
+        QCOMPARE(dialog.result(), 0);
+        const QRect region(QPoint(screen.left() + 10, screen.top() + 20),
+                           QPoint(screen.right() - 30, screen.bottom() - 40));
+        QVERIFY(dialog.confirmRegion(region));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(sceneNames(), QStringList{Region});
+        QCOMPARE(cropOf(Region), QStringLiteral("top:20,left:10,bottom:40,right:30"));
+        int type = -1;
+        void *record = nullptr;
+        QVERIFY(LMROBSService::instance()->getSourceSettingByName(Region, &type, &record));
+        QCOMPARE(int(static_cast<LMRMonitorSettings *>(record)->isCrop), 1);
+        LMROBSService::instance()->deleteSourceSetting(type, record);
+
+        // Editing reads the margins back; Esc leaves them.
+        FreeClipSelectorDialog edit;
+        edit.open(Region);
+        QCOMPARE(edit.parameters().value("lastCropMargin").toString(), QStringLiteral("top:20,left:10,bottom:40,right:30"));
+        QCOMPARE(edit.band(), region);
+        QTest::keyClick(&edit, Qt::Key_Escape);
+        QCOMPARE(edit.result(), int(QDialog::Rejected));
+        QCOMPARE(cropOf(Region), QStringLiteral("top:20,left:10,bottom:40,right:30"));
+        QCOMPARE(lmrfake::callCount("CreateSource"), 1);
+    }
+
+    void aDoubleClickWithoutABandConfirmsNothing()
+    {
+        FreeClipSelectorDialog dialog;
+        dialog.open(QString());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // Without a band a double click confirms nothing.
+        QTest::mouseDClick(&dialog, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QVERIFY(dialog.isVisible());
+        dialog.close();
+    }
+
+    void aPressPlacesTheBand()
+    {
+        FreeClipSelectorDialog dialog;
+        dialog.open(QString());
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QTest::mousePress(&dialog, Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+        QCOMPARE(dialog.band(), QRect(screen.topLeft() + QPoint(40, 30), QSize(200, 200)));
+        QTest::mouseRelease(&dialog, Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+        QVERIFY(sceneNames().isEmpty()); // nothing before the confirmation
+    }
+};
+
+int main(int argc, char **argv)
+{
+    return lmrRunAppTest<TestCaptureSelectors>(argc, argv);
+}
+
+#include "tst_captureselectors.moc"
