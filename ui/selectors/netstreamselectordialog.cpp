@@ -76,12 +76,12 @@ void NetStreamSelectorDialog::didClickedOK()
 
 void NetStreamSelectorDialog::accept()
 {
-    // Used as typed: only the check ignores the letter case of the scheme.
-    const QString url = ui->plainTextEditUrl->toPlainText();
-    if (!LMRStreamUrl::isValid(url)) {
+    const QString typed = ui->plainTextEditUrl->toPlainText();
+    if (!LMRStreamUrl::isValid(typed)) {
         showError(tr("Please input valid stream url."));
         return;
     }
+    const QString url = LMRStreamUrl::forEngine(typed);
     if (LMRMediaState::apply(m_state, url, false, url, m_fixed ? m_slot : -1) == LMRMediaState::Failed) {
         emit failToCreateSource();
         return;

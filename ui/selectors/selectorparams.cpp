@@ -221,6 +221,12 @@ bool isValid(const QString &url)
     return parsed.isValid() && !parsed.host().isEmpty() && !url.contains(QRegularExpression(QStringLiteral("\\s")));
 }
 
+QString forEngine(const QString &url)
+{
+    const int colon = url.indexOf(QLatin1String("://"));
+    return colon < 0 ? url : url.left(colon).toLower() + url.mid(colon);
+}
+
 } // namespace LMRStreamUrl
 
 namespace LMRMobileReceiver {

@@ -80,6 +80,9 @@ namespace LMRStreamUrl {
 // A stream address the engine can play: "http://", "https://" or "rtmp://" in any letter case,
 // followed by a host.
 bool isValid(const QString &url);
+// The address as the engine is given it: the scheme in lower case (the player knows only
+// "rtmp", not "RTMP"), everything after it as typed (paths and stream keys are case-sensitive).
+QString forEngine(const QString &url);
 
 } // namespace LMRStreamUrl
 

@@ -4,6 +4,7 @@
 #include "lmrservices.h"
 #include "mobileselectordialog.h"
 #include "netstreamselectordialog.h"
+#include "selectorparams.h"
 #include "selectortestsupport.h"
 
 #include <QFile>
@@ -207,7 +208,7 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("capital rtmp, used as typed") << "RTMP://127.0.0.1:1935/Live/Key" << true;
+        QTest::newRow("capital rtmp") << "RTMP://127.0.0.1:1935/Live/Key" << true;
         QTest::newRow("http") << "http://127.0.0.1:8080/live.flv" << true;
         QTest::newRow("ftp") << "ftp://127.0.0.1/live.flv" << false;
         QTest::newRow("empty") << "" << false;
@@ -225,9 +226,11 @@ private slots:
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
             QVERIFY(dialog.errorText().isEmpty());
             bool local = true;
-            QCOMPARE(mediaInput(dialog.sourceName(), &local), url);
+            // The key keeps its letters; only the scheme is lowered for the player.
+            const QString played = LMRStreamUrl::forEngine(url);
+            QCOMPARE(mediaInput(dialog.sourceName(), &local), played);
             QVERIFY(!local);
-            QVERIFY2(isGeneratedName(dialog.sourceName(), QStringLiteral("Network"), url),
+            QVERIFY2(isGeneratedName(dialog.sourceName(), QStringLiteral("Network"), played),
                      qPrintable(dialog.sourceName()));
         } else {
             QCOMPARE(dialog.result(), 0);

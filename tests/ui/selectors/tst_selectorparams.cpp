@@ -150,6 +150,13 @@ private slots:
         QCOMPARE(LMRStreamUrl::isValid(url), valid);
     }
 
+    void engineAddressesKeepAllButTheScheme()
+    {
+        QCOMPARE(LMRStreamUrl::forEngine(QStringLiteral("RTMP://Host/Live/KeyAB")),
+                 QStringLiteral("rtmp://Host/Live/KeyAB"));
+        QCOMPARE(LMRStreamUrl::forEngine(QStringLiteral("https://h/a.m3u8")), QStringLiteral("https://h/a.m3u8"));
+    }
+
     void mobileAddress_data()
     {
         QTest::addColumn<QStringList>("addresses");

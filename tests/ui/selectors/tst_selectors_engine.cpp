@@ -1,0 +1,223 @@
+// Sources added through the selectors reach the pushed stream of the real engine: a media file, a
+// network stream served by ffmpeg, a region of the screen and a phone simulated by ffmpeg pushing
+// to the engine's mirroring receiver. Runs under its own X server; network only on 127.0.0.1.
+#include "fileselectordialog.h"
+#include "freeclipselectordialog.h"
+#include "lmrapptest.h"
+#include "lmrobsservice.h"
+#include "lmrtestsupport.h"
+#include "lmrtestwait.h"
+#include "mobileselectordialog.h"
+#include "netstreamselectordialog.h"
+#include "selectorchoosers.h"
+#include "selectorparams.h"
+
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QElapsedTimer>
+#include <memory>
+#include <QWidget>
+
+namespace {
+
+// ffmpeg pushing a clip in a loop, in real time, until the object goes.
+class Publisher
+{
+public:
+    Publisher(const QString &clip, const QString &url)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_clock.start();
+        m_process.start(QStringLiteral("ffmpeg"), {"-v", "error", "-re", "-stream_loop", "-1", "-i", clip, "-c",
+                                                   "copy", "-f", "flv", url});
+    }
+    ~Publisher()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    // Milliseconds since the start while it still runs; 0 once it ended.
+    qint64 runningFor() const { return running() ? m_clock.elapsed() : 0; }
+
+private:
+    QProcess m_process;
+    QElapsedTimer m_clock;
+};
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) < 60 && qAbs(a.green() - b.green()) < 60 && qAbs(a.blue() - b.blue()) < 60;
+}
+
+QString describe(const QColor &c)
+{
+    return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+} // namespace
+
+class TestSelectorsEngine : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_media;
+    RtmpServer m_server;
+    LMROBSService *m_service = nullptr;
+
+    // Streams the scene for a few seconds to key and returns the colour at the centre of the last
+    // second of what the server received.
+    QColor pushedCentre(const QString &key)
+    {
+        QSignalSpy events(m_service, &LMROBSService::obsEventNotify);
+        if (setStreamTarget(m_server.url(), key.toLatin1()) < 0 || m_service->startStreaming() < 0) {
+            return QColor();
+        }
+        const bool started = lmrWaitFor(
+            [&events] {
+                for (const QList<QVariant> &event : events) {
+                    if (event.at(0).toInt() == LMR_EVENT_TYPE_STREAM && event.at(1).toInt() == LMR_EVENT_STARTED)
+                        return true;
+                }
+                return false;
+            },
+            20000);
+        // The stream must carry a few seconds of the scene (two keyframes at least).
+        lmrSpin(started ? 5000 : 0);
+        m_service->stopStreaming();
+        const QString recording = m_server.recordingOf(key);
+        if (!lmrWaitFor([&] { return probe(recording).ok && probe(recording).duration > 2; }, 20000)) {
+            return QColor();
+        }
+        int width = 0;
+        int height = 0;
+        const QByteArray rgb = grabFrame(recording, probe(recording).duration - 1.0, &width, &height);
+        return rgb.isEmpty() ? QColor() : pixelAt(rgb, width, width / 2, height / 2);
+    }
+
+    // The selectors' source fills the canvas, so the centre of the output shows it.
+    void stretchCurrent() { m_service->stretchToScreen(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_server.start());
+        m_service = LMROBSService::instance();
+        QCOMPARE(m_service->initEngine(0, 1920, 1080, 0, 0, 0, 0, QSize(), 1, {}, 0, 0, 1.0f), 0);
+        Profile profile;
+        QVERIFY(profile.apply() >= 0);
+    }
+
+    void cleanupTestCase()
+    {
+        m_service->uninitEngine();
+        LMROBSService::destroyInstance();
+        m_server.stop();
+    }
+
+    void cleanup()
+    {
+        LMRSelectorChoosers::setFileChooser({});
+        m_service->removeAllSources();
+    }
+
+    void aFileAddedThroughItsSelectorIsPushed()
+    {
+        const QString clip = m_media.filePath(QStringLiteral("red.mp4"));
+        QVERIFY(makeColourClip(clip, QStringLiteral("0xFF0000"), 4));
+        LMRSelectorChoosers::setFileChooser([clip](const QString &, const QStringList &, QString &chosen) {
+            chosen = clip;
+            return int(QDialog::Accepted);
+        });
+        FileSelectorDialog dialog;
+        QVERIFY(dialog.open(QString()));
+        dialog.didClickedOK();
+        QCOMPARE(m_service->currentSourceName(), dialog.sourceName());
+        stretchCurrent();
+        const QColor centre = pushedCentre(QStringLiteral("file"));
+        QVERIFY2(near(centre, Qt::red), qPrintable(describe(centre)));
+    }
+
+    void aNetworkStreamAddedThroughItsSelectorIsPushed()
+    {
+        const QString clip = m_media.filePath(QStringLiteral("green.mp4"));
+        QVERIFY(makeColourClip(clip, QStringLiteral("0x00FF00"), 4));
+        const QString source = QString::fromLatin1(m_server.url()) + QStringLiteral("/source");
+        Publisher publisher(clip, source);
+        QVERIFY(lmrWaitFor([&] { return publisher.running(); }, 5000));
+        lmrSpin(1000); // the publisher is on the server before the engine asks for the stream
+
+        NetStreamSelectorDialog dialog;
+        dialog.open(QString());
+        // Written in capitals, used as typed.
+        dialog.findChild<QPlainTextEdit *>(QStringLiteral("plainTextEditUrl"))
+            ->setPlainText(QString(source).replace(QStringLiteral("rtmp://"), QStringLiteral("RTMP://")));
+        dialog.didClickedOK();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        stretchCurrent();
+        lmrSpin(2000); // the engine's player connects and buffers
+        const QColor centre = pushedCentre(QStringLiteral("netstream"));
+        QVERIFY2(near(centre, Qt::green), qPrintable(describe(centre)));
+    }
+
+    void aScreenRegionIsCroppedToItsSize()
+    {
+        // A blue window on an otherwise black screen; the region is exactly that window.
+        const QRect region(300, 200, 640, 360);
+        QWidget blue;
+        blue.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        blue.setStyleSheet(QStringLiteral("background: #0000FF;"));
+        blue.setGeometry(region);
+        blue.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&blue));
+        lmrSpin(300);
+
+        FreeClipSelectorDialog dialog;
+        dialog.open(QString());
+        QVERIFY(dialog.confirmRegion(region.translated(QGuiApplication::primaryScreen()->geometry().topLeft())));
+        QCOMPARE(m_service->currentSourceName(), FreeClipSelectorDialog::fixedSourceName());
+        // At its natural size the source is as large as the region.
+        lmrWaitFor([&] { m_service->resumeDisplay(); return m_service->sourceRect(FreeClipSelectorDialog::fixedSourceName()).size() == region.size(); }, 5000);
+        QCOMPARE(m_service->sourceRect(FreeClipSelectorDialog::fixedSourceName()).size(), region.size());
+        stretchCurrent();
+        const QColor centre = pushedCentre(QStringLiteral("region"));
+        QVERIFY2(near(centre, Qt::blue), qPrintable(describe(centre)));
+    }
+
+    void aPhonePushingToTheReceiverIsShown()
+    {
+        const QString clip = m_media.filePath(QStringLiteral("yellow.mp4"));
+        QVERIFY(makeColourClip(clip, QStringLiteral("0xFFFF00"), 4));
+        MobileSelectorDialog dialog;
+        dialog.open(QString());
+        dialog.didClickedOK();
+        QCOMPARE(m_service->currentSourceName(), MobileSelectorDialog::fixedSourceName());
+        stretchCurrent();
+        // The receiver starts listening in the engine's own time; a push before that is refused
+        // and tried again (probing the port instead would break the receiver's handshake).
+        std::unique_ptr<Publisher> phone;
+        const bool pushing = lmrWaitFor(
+            [&] {
+                if (phone && phone->runningFor() > 3000)
+                    return true;
+                if (!phone || !phone->running())
+                    phone.reset(new Publisher(clip, LMRMobileReceiver::pushUrl(QStringLiteral("127.0.0.1"))));
+                return false;
+            },
+            20000);
+        QVERIFY(pushing);
+        const QColor centre = pushedCentre(QStringLiteral("phone"));
+        QVERIFY2(near(centre, Qt::yellow), qPrintable(describe(centre)));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    return lmrRunAppTest<TestSelectorsEngine>(argc, argv);
+}
+
+#include "tst_selectors_engine.moc"
