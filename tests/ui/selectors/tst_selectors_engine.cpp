@@ -23,16 +23,20 @@
 
 namespace {
 
-// ffmpeg pushing a clip in a loop, in real time, until the object goes.
+// ffmpeg sending a clip in a loop, in real time, until the object goes.
 class Publisher
 {
 public:
-    Publisher(const QString &clip, const QString &url)
+    // serve: wait for one client on url (an http:// address) instead of pushing to it.
+    Publisher(const QString &clip, const QString &url, bool serve = false)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_clock.start();
-        m_process.start(QStringLiteral("ffmpeg"), {"-v", "error", "-re", "-stream_loop", "-1", "-i", clip, "-c",
-                                                   "copy", "-f", "flv", url});
+        QStringList args{"-v", "error", "-re", "-stream_loop", "-1", "-i", clip, "-c", "copy", "-f", "flv"};
+        if (serve) {
+            args << "-listen" << "1";
+        }
+        m_process.start(QStringLiteral("ffmpeg"), args << url);
     }
     ~Publisher()
     {
@@ -146,16 +150,16 @@ private slots:
     {
         const QString clip = m_media.filePath(QStringLiteral("green.mp4"));
         QVERIFY(makeColourClip(clip, QStringLiteral("0x00FF00"), 4));
-        const QString source = QString::fromLatin1(m_server.url()) + QStringLiteral("/source");
-        Publisher publisher(clip, source);
-        QVERIFY(lmrWaitFor([&] { return publisher.running(); }, 5000));
-        lmrSpin(1000); // the publisher is on the server before the engine asks for the stream
+        // ffmpeg serves the clip over HTTP to the one client that connects: the engine's player.
+        const QString source = QStringLiteral("http://127.0.0.1:%1/live.flv").arg(freeTcpPort());
+        Publisher server(clip, source, true);
+        QVERIFY(lmrWaitFor([&] { return server.runningFor() > 500; }, 5000));
 
         NetStreamSelectorDialog dialog;
         dialog.open(QString());
-        // Written in capitals, used as typed.
+        // Written in capitals: the check and the player still take it.
         dialog.findChild<QPlainTextEdit *>(QStringLiteral("plainTextEditUrl"))
-            ->setPlainText(QString(source).replace(QStringLiteral("rtmp://"), QStringLiteral("RTMP://")));
+            ->setPlainText(QString(source).replace(QStringLiteral("http://"), QStringLiteral("HTTP://")));
         dialog.didClickedOK();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         stretchCurrent();
