@@ -254,6 +254,7 @@ void CameraSelectorDialog::listCameras()
     ui->labelNoCamera->setVisible(!hasCamera());
     ui->widgetSettings->setVisible(hasCamera());
     ui->buttonOK->setEnabled(hasCamera());
+    adjustSize();
 }
 
 void CameraSelectorDialog::listMicrophones()

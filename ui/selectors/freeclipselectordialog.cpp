@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
-#include <QRubberBand>
 #include <QScreen>
 #include <QToolTip>
 
@@ -64,8 +63,11 @@ FreeClipSelectorDialog::FreeClipSelectorDialog(QWidget *parent)
     ui->labelTips->move(20, 20);
     ui->labelTips->installEventFilter(this);
 
-    m_rubberBand = new QRubberBand(QRubberBand::Rectangle, this);
+    // A plain widget rather than QRubberBand: the style's own band would replace the frame-only
+    // mask and cover the region with its fill.
+    m_rubberBand = new QWidget(this);
     m_rubberBand->setObjectName(QStringLiteral("rubberBand"));
+    m_rubberBand->setAttribute(Qt::WA_StyledBackground);
     m_rubberBand->setStyleSheet(QStringLiteral("background:rgb(255,255,0);"));
     m_rubberBand->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_rubberBand->hide();

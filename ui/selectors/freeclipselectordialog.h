@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QPixmap>
 
-class QRubberBand;
 namespace Ui {
 class FreeClipSelectorDialog;
 }
@@ -62,7 +61,7 @@ private:
     QRect m_screen;
     QPixmap m_desktop;
     LMRRegionBand m_band;
-    QRubberBand *m_rubberBand = nullptr;
+    QWidget *m_rubberBand = nullptr; // the band's yellow frame
     QJsonObject m_params;
     bool m_closed = false;
 };

@@ -37,13 +37,15 @@ MobileSelectorDialog::MobileSelectorDialog(QWidget *parent)
     ui->labelTitle->setText(windowTitle());
     setUpFrame(QStringLiteral("mobileselectordialog.qss"), ui->frameTitleBar);
     const QPixmap icon(QStringLiteral(":/assets/icon_mobile.png"));
-    ui->labelMobileIcon->setPixmap(
-        icon.scaled(ui->labelMobileIcon->minimumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // The icon is small: a whole-number enlargement without smoothing keeps its edges sharp.
+    const int factor = qMax(1, ui->labelMobileIcon->minimumWidth() / qMax(1, icon.width()));
+    ui->labelMobileIcon->setPixmap(icon.scaled(icon.size() * factor, Qt::KeepAspectRatio, Qt::FastTransformation));
     ui->labelDeviceName->setText(tr("Current device name: ") + QHostInfo::localHostName());
     const QString lan = LMRMobileReceiver::currentLanAddress();
     ui->lineEditPushUrl->setText(lan.isEmpty() ? tr("No network connection found.")
                                                : LMRMobileReceiver::pushUrl(lan));
     m_state.insert(KeyEditMode, false);
+    adjustSize();
 
     connect(ui->buttonOK, &QPushButton::clicked, this, &MobileSelectorDialog::didClickedOK);
     connect(ui->buttonCancel, &QPushButton::clicked, this, &MobileSelectorDialog::didClickedCancel);
