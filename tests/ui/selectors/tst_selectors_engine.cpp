@@ -1,6 +1,7 @@
 // Sources added through the selectors reach the pushed stream of the real engine: a media file, a
 // network stream served by ffmpeg, a region of the screen and a phone simulated by ffmpeg pushing
 // to the engine's mirroring receiver. Runs under its own X server; network only on 127.0.0.1.
+#include "cameraselectordialog.h"
 #include "fileselectordialog.h"
 #include "freeclipselectordialog.h"
 #include "lmrapptest.h"
@@ -12,7 +13,9 @@
 #include "selectorchoosers.h"
 #include "selectorparams.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
@@ -127,6 +130,22 @@ private slots:
     {
         LMRSelectorChoosers::setFileChooser({});
         m_service->removeAllSources();
+    }
+
+    // This machine has no camera: the engine's V4L2 list is empty and the dialog says so.
+    void withoutACameraTheCameraDialogSaysSo()
+    {
+        if (!QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System).isEmpty()) {
+            QSKIP("this machine has a camera");
+        }
+        CameraSelectorDialog dialog;
+        dialog.open(QString());
+        QVERIFY(!dialog.hasCamera());
+        QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("labelNoCamera"))->isVisibleTo(&dialog));
+        dialog.didClickedOK();
+        QStringList names;
+        m_service->enumSources(names);
+        QVERIFY2(names.isEmpty(), qPrintable(names.join(QLatin1Char(','))));
     }
 
     void aFileAddedThroughItsSelectorIsPushed()
