@@ -18,15 +18,10 @@ DirectorSourceOpener::Opener &customOpener()
     return opener;
 }
 
-QString translated(const char *text)
-{
-    return QCoreApplication::translate("DirectorVideoSourceFrame", text);
-}
-
 int openFile(QWidget *parent, LMRDirectorSlot *slot)
 {
     QString path;
-    if (QEDialogs::openFile(translated("Select media file"), {QStringLiteral("video/mp4"),
+    if (QEDialogs::openFile(QCoreApplication::translate("DirectorVideoSourceFrame", "Select media file"), {QStringLiteral("video/mp4"),
                                                                QStringLiteral("video/x-flv"),
                                                                QStringLiteral("video/x-matroska"),
                                                                QStringLiteral("video/quicktime"),
@@ -36,7 +31,7 @@ int openFile(QWidget *parent, LMRDirectorSlot *slot)
         return QDialog::Rejected;
     }
     if (slot->addMedia(path, true) < 0) {
-        LMRAlertDialog::alert(parent, translated("Tips"), translated("The media file cannot be played."));
+        LMRAlertDialog::alert(parent, QCoreApplication::translate("DirectorVideoSourceFrame", "Tips"), QCoreApplication::translate("DirectorVideoSourceFrame", "The media file cannot be played."));
         return QDialog::Rejected;
     }
     return QDialog::Accepted;
@@ -45,8 +40,8 @@ int openFile(QWidget *parent, LMRDirectorSlot *slot)
 int openNetwork(QWidget *parent, LMRDirectorSlot *slot)
 {
     bool ok = false;
-    const QString address = QInputDialog::getText(parent, translated("Network Source"),
-                                                  translated("Stream address (rtmp, http or https):"),
+    const QString address = QInputDialog::getText(parent, QCoreApplication::translate("DirectorVideoSourceFrame", "Network Source"),
+                                                  QCoreApplication::translate("DirectorVideoSourceFrame", "Stream address (rtmp, http or https):"),
                                                   QLineEdit::Normal, QString(), &ok)
                                 .trimmed();
     if (!ok || address.isEmpty()) {
@@ -54,7 +49,7 @@ int openNetwork(QWidget *parent, LMRDirectorSlot *slot)
     }
     const QString scheme = QUrl(address).scheme().toLower();
     if (scheme != QLatin1String("rtmp") && scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        LMRAlertDialog::alert(parent, translated("Tips"), translated("Please enter a valid stream address."));
+        LMRAlertDialog::alert(parent, QCoreApplication::translate("DirectorVideoSourceFrame", "Tips"), QCoreApplication::translate("DirectorVideoSourceFrame", "Please enter a valid stream address."));
         return QDialog::Rejected;
     }
     return slot->addMedia(address, false) >= 0 ? QDialog::Accepted : QDialog::Rejected;
@@ -89,7 +84,7 @@ int openCamera(QWidget *parent, LMRDirectorSlot *slot)
         service->removeCurrentSource();
     }
     if (result != QDialog::Accepted) {
-        LMRAlertDialog::alert(parent, translated("Tips"), translated("No camera found."));
+        LMRAlertDialog::alert(parent, QCoreApplication::translate("DirectorVideoSourceFrame", "Tips"), QCoreApplication::translate("DirectorVideoSourceFrame", "No camera found."));
     }
     return result;
 }
