@@ -21,14 +21,29 @@ void DirectorDropTarget::setDisplay(LMRDisplay *display)
     }
 }
 
-bool DirectorDropTarget::accepts(const QEvent *event) const
+bool DirectorDropTarget::accepts(const QMimeData *data, QObject *dragSource) const
 {
-    const auto *drop = static_cast<const QDropEvent *>(event);
-    if (!drop->mimeData() || !drop->mimeData()->hasFormat(LMRDirectorPayload::mimeType())) {
+    if (!data || !data->hasFormat(LMRDirectorPayload::mimeType())) {
         return false;
     }
-    auto *source = qobject_cast<QWidget *>(drop->source());
+    auto *source = qobject_cast<QWidget *>(dragSource);
     return source && m_origin && (source == m_origin || m_origin->isAncestorOf(source));
+}
+
+bool DirectorDropTarget::drop(QWidget *receiver, const QMimeData *data, QObject *dragSource, const QPoint &pos)
+{
+    int slot = -1;
+    if (!accepts(data, dragSource) ||
+        !LMRDirectorPayload::decode(data->data(LMRDirectorPayload::mimeType()), &slot, nullptr)) {
+        return false;
+    }
+    // The position is in the receiver's pixels: through the screen into the display's.
+    const QPoint global = receiver->mapToGlobal(pos);
+    const QPoint local = m_display ? m_display->mapFromGlobal(global) : pos;
+    if (m_handler) {
+        m_handler(slot, local.x(), local.y());
+    }
+    return true;
 }
 
 bool DirectorDropTarget::handle(QWidget *receiver, QEvent *event)
@@ -37,7 +52,7 @@ bool DirectorDropTarget::handle(QWidget *receiver, QEvent *event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDragMoveEvent *>(event);
-        if (accepts(event)) {
+        if (accepts(drag->mimeData(), drag->source())) {
             drag->acceptProposedAction();
         } else {
             drag->ignore();
@@ -45,20 +60,12 @@ bool DirectorDropTarget::handle(QWidget *receiver, QEvent *event)
         return true;
     }
     case QEvent::Drop: {
-        auto *drop = static_cast<QDropEvent *>(event);
-        int slot = -1;
-        if (!accepts(event) ||
-            !LMRDirectorPayload::decode(drop->mimeData()->data(LMRDirectorPayload::mimeType()), &slot, nullptr)) {
-            drop->ignore();
-            return true;
+        auto *dropEvent = static_cast<QDropEvent *>(event);
+        if (drop(receiver, dropEvent->mimeData(), dropEvent->source(), dropEvent->pos())) {
+            dropEvent->acceptProposedAction();
+        } else {
+            dropEvent->ignore();
         }
-        // The event's position is in the receiver's pixels: through the screen into the display's.
-        const QPoint global = receiver->mapToGlobal(drop->pos());
-        const QPoint local = m_display ? m_display->mapFromGlobal(global) : drop->pos();
-        if (m_handler) {
-            m_handler(slot, local.x(), local.y());
-        }
-        drop->acceptProposedAction();
         return true;
     }
     default:

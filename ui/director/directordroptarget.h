@@ -6,6 +6,7 @@
 
 #include "lmrdisplay.h"
 class QEvent;
+class QMimeData;
 
 // Accepts a slot's video dropped on a scene frame or on its display: only the director payload,
 // only from a drag that started inside the origin widget (the director panel). The drop point is
@@ -24,8 +25,12 @@ public:
     // display); true when handled.
     bool handle(QWidget *receiver, QEvent *event);
 
+    // The drop itself: payload, where the drag started, position in receiver's pixels. True when
+    // the slot's video went to the scene.
+    bool drop(QWidget *receiver, const QMimeData *data, QObject *dragSource, const QPoint &pos);
+
 private:
-    bool accepts(const QEvent *event) const;
+    bool accepts(const QMimeData *data, QObject *dragSource) const;
 
     QWidget *m_frame;
     QPointer<QWidget> m_origin;

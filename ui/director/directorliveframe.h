@@ -26,6 +26,7 @@ public:
     void setDisplay(LMRDisplay *display);
     LMRDisplay *display() const { return m_display; }
     void setDragOrigin(QWidget *origin) { m_drop.setOrigin(origin); }
+    DirectorDropTarget *dropTarget() { return &m_drop; }
 
     // Takes the engine's output volume.
     void loadState();

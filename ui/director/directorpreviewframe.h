@@ -27,6 +27,7 @@ public:
     LMRDisplay *display() const { return m_display; }
     // Drags that start inside origin are accepted.
     void setDragOrigin(QWidget *origin) { m_drop.setOrigin(origin); }
+    DirectorDropTarget *dropTarget() { return &m_drop; }
 
     // Checks the stored template ("TpltMode") and applies it.
     void loadState();
