@@ -229,6 +229,11 @@ void MainDialog::enterLiveMode()
     const bool displayExisted = !m_previewDisplay.isNull();
     if (!m_liveCtrlPanel) {
         m_liveCtrlPanel = new LiveCtrlPanel(ui->wndContent);
+        if (isVisible()) {
+            // Made native after the window is shown (leaving director mode), a translucent panel
+            // gets a 32-bit X window that nothing draws without a compositor: keep it opaque.
+            m_liveCtrlPanel->setAttribute(Qt::WA_TranslucentBackground, false);
+        }
         ui->layoutLive->addWidget(m_liveCtrlPanel);
         connect(m_liveCtrlPanel.data(), &LiveCtrlPanel::clickedStartStop, this,
                 &MainDialog::didClickedStartStop);
