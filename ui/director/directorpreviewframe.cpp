@@ -1,5 +1,6 @@
 #include "directorpreviewframe.h"
 
+#include "assetscontroldialog.h"
 #include "directorsettings.h"
 #include "imageselectordialog.h"
 #include "lmrdisplay.h"
@@ -29,8 +30,6 @@ DirectorPreviewFrame::DirectorPreviewFrame(QWidget *parent)
     connect(ui->buttonImage, &QPushButton::clicked, this, &DirectorPreviewFrame::didClickedImage);
     connect(ui->buttonText, &QPushButton::clicked, this, &DirectorPreviewFrame::didClickedText);
     connect(ui->buttonAssets, &QPushButton::clicked, this, &DirectorPreviewFrame::didClickedAssets);
-    // The assets panel comes with a later build: shown, not usable.
-    ui->buttonAssets->setEnabled(false);
 }
 
 DirectorPreviewFrame::~DirectorPreviewFrame()
@@ -103,6 +102,8 @@ void DirectorPreviewFrame::didClickedText()
 
 void DirectorPreviewFrame::didClickedAssets()
 {
+    AssetsControlDialog dialog(window());
+    dialog.exec();
 }
 
 bool DirectorPreviewFrame::event(QEvent *event)

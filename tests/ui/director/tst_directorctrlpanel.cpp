@@ -1,5 +1,6 @@
 // The director panel and its frames on the engine double: Sync and templates, drags and drops, the
 // scene menu, the output volume, the slots' add and delete with the "SourceX" bits.
+#include "assetscontroldialog.h"
 #include "directorctrlpanel.h"
 #include "directorliveframe.h"
 #include "directorpayload.h"
@@ -132,6 +133,22 @@ private slots:
         // Written at once.
         QSettings onDisk(appSettings()->fileName(), QSettings::IniFormat);
         QCOMPARE(onDisk.value(QStringLiteral("LMRGeneral/LiveTpltMode")).toInt(), 3);
+    }
+
+    void assetsOpensTheAssetsDialog()
+    {
+        bool shown = false;
+        QTimer closer;
+        closer.setInterval(20);
+        connect(&closer, &QTimer::timeout, [&shown] {
+            if (auto *dialog = qobject_cast<AssetsControlDialog *>(QApplication::activeModalWidget())) {
+                shown = true;
+                dialog->reject();
+            }
+        });
+        closer.start();
+        QTest::mouseClick(child<QPushButton>(m_panel->previewFrame(), "buttonAssets"), Qt::LeftButton);
+        QVERIFY(shown);
     }
 
     void dragStartsOnlyOverASlot()
