@@ -151,6 +151,24 @@ private slots:
         QVERIFY(shown);
     }
 
+    void bothDisplaysFollowTheOutputResolution()
+    {
+        QVERIFY(lmrWaitFor([this] { return m_preview->isCreated() && m_program->isCreated(); }));
+        const QJsonObject level{
+            {"video", QJsonObject{{"encoding_resolution", QJsonObject{{"pc_h", "960*540"}}},
+                                  {"fps", QJsonObject{{"pc_h", 25}}}}}};
+        lmrApp->setLiveConfig(QJsonObject{{"standard", level}, {"high", level}, {"fluent", level}});
+        emit lmrApp->appSettingChanged();
+        QVERIFY(lmrWaitFor([this] {
+            return m_preview->outputSize() == QSize(960, 540) && m_program->outputSize() == QSize(960, 540);
+        }));
+        lmrApp->setLiveConfig(QJsonObject());
+        emit lmrApp->appSettingChanged();
+        QVERIFY(lmrWaitFor([this] {
+            return m_preview->outputSize() == QSize(1280, 720) && m_program->outputSize() == QSize(1280, 720);
+        }));
+    }
+
     void dragStartsOnlyOverASlot()
     {
         DirectorVideoSourceFrame *third = m_panel->sourceFrame(2);
