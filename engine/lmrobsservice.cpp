@@ -410,3 +410,75 @@ void LMROBSService::eventCallback(void *user, int type, int code)
         return;
     emit service->obsEventNotify(type, code);
 }
+
+bool LMROBSService::sourceVolLevel(const QString &name, int *level, bool *muted)
+{
+    return LMRGetSourceVolLevel(name.toUtf8().constData(), level, muted);
+}
+
+int LMROBSService::setSourceVolLevel(const QString &name, int level)
+{
+    return LMRSetSourceVolLevel(name.toUtf8().constData(), level);
+}
+
+int LMROBSService::setSourceMute(const QString &name, bool mute)
+{
+    return LMRSetSourceMute(name.toUtf8().constData(), mute);
+}
+
+int LMROBSService::monitorAudio(const QString &name, int monitorType)
+{
+    return LMRMonitorAudio(name.toUtf8().constData(), monitorType);
+}
+
+bool LMROBSService::sourceMonitorType(const QString &name, int *monitorType, bool *hasAudio)
+{
+    return LMRGetSourceMonitorType(name.toUtf8().constData(), monitorType, hasAudio);
+}
+
+int LMROBSService::createSlotPreview(const QString &name, int slot, LMRWindowHandle window, int width,
+                                     int height)
+{
+    return LMRCreatePreview(name.toUtf8().constData(), slot, window, width, height);
+}
+
+void LMROBSService::destroySlotPreview(int slot)
+{
+    LMRDestroyPreview(slot);
+}
+
+int LMROBSService::dragSourceToPreview(int slot, int x, int y)
+{
+    return LMRDragSource2Preview(slot, x, y);
+}
+
+int LMROBSService::dragSourceToLive(int slot, int x, int y)
+{
+    return LMRDragSource2Live(slot, x, y);
+}
+
+void LMROBSService::setTemplate(int tpltMode)
+{
+    LMRSetTemplate(tpltMode);
+}
+
+void LMROBSService::syncProgram()
+{
+    LMRSync();
+}
+
+int LMROBSService::removeSlotSource(int slot)
+{
+    return LMRRemoveSourceX(slot);
+}
+
+bool LMROBSService::slotSourceValid(const QString &name)
+{
+    bool valid = false;
+    return LMRGetSourceXValidity(name.toUtf8().constData(), &valid) >= 0 && valid;
+}
+
+int LMROBSService::createCameraSource(const QString &name, LMRCameraList *list, int visible, int position)
+{
+    return CreateCamSourceEx(name.toUtf8().constData(), list, visible, position);
+}

@@ -126,6 +126,27 @@ public:
     // The "color" filter record of a preset (neutral for unknown presets).
     static LMRColorFilterSettings colorPreset(int preset);
 
+    // Per-source audio (levels 0..100). sourceVolLevel / sourceMonitorType: false when the engine
+    // does not know the source; hasAudio tells whether monitoring applies to it.
+    bool sourceVolLevel(const QString &name, int *level, bool *muted);
+    int setSourceVolLevel(const QString &name, int level);
+    int setSourceMute(const QString &name, bool mute);
+    int monitorAudio(const QString &name, int monitorType);
+    bool sourceMonitorType(const QString &name, int *monitorType, bool *hasAudio);
+
+    // Director mode: slot previews, drags into the two scenes, templates and Sync (slots 0..4).
+    int createSlotPreview(const QString &name, int slot, LMRWindowHandle window, int width, int height);
+    void destroySlotPreview(int slot);
+    int dragSourceToPreview(int slot, int x, int y);
+    int dragSourceToLive(int slot, int x, int y);
+    void setTemplate(int tpltMode);
+    void syncProgram();
+    int removeSlotSource(int slot);
+    // True when the source exists and delivers video.
+    bool slotSourceValid(const QString &name);
+    // A camera list source under name (the camera selector's preview); fills list, returns the count.
+    int createCameraSource(const QString &name, LMRCameraList *list, int visible, int position);
+
     void sourceCreated(const QString &name) override;
     void sourceDeleted(const QString &name) override;
 

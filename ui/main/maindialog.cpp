@@ -78,8 +78,6 @@ MainDialog::MainDialog(QWidget *parent)
 
     LMRAppContext *app = LMRServices::context();
     ui->labelConsole->setVisible(app->isAdvancedConfig());
-    // Director mode comes with a later build: shown, not usable.
-    ui->buttonDirector->setEnabled(false);
 
     m_statusTimer.setInterval(StatusIntervalMs);
     connect(&m_statusTimer, &QTimer::timeout, this, &MainDialog::checkLiveStatus);
@@ -114,8 +112,12 @@ MainDialog::MainDialog(QWidget *parent)
 
     showUserInfo();
 
-    // Director mode is not available in this build, so a stored "Director" opens Live mode too.
-    ui->buttonLive->setChecked(true);
+    const QString editMode = appSettings()->value(QStringLiteral("LMRGeneral/EditMode")).toString();
+    if (editMode == QLatin1String("Director")) {
+        ui->buttonDirector->setChecked(true);
+    } else {
+        ui->buttonLive->setChecked(true);
+    }
 }
 
 MainDialog::~MainDialog()
@@ -187,7 +189,39 @@ void MainDialog::didCheckedMode(QAbstractButton *button, bool isChecked)
     m_modeButton = button;
     if (button == ui->buttonLive) {
         enterLiveMode();
+    } else if (button == ui->buttonDirector) {
+        enterDirectorMode();
     }
+}
+
+bool MainDialog::isDirectorMode() const
+{
+    return m_modeButton == ui->buttonDirector;
+}
+
+void MainDialog::enterDirectorMode()
+{
+    createDisplays();
+    if (!m_directorCtrlPanel) {
+        m_directorCtrlPanel = new DirectorCtrlPanel(ui->wndContent);
+        ui->layoutLive->addWidget(m_directorCtrlPanel);
+        connect(m_directorCtrlPanel.data(), &DirectorCtrlPanel::clickedStartStop, this,
+                &MainDialog::didClickedStartStop);
+    }
+    if (!m_programDisplay) {
+        m_programDisplay = new LMRDisplay(nullptr, Qt::FramelessWindowHint);
+        m_programDisplay->setIndex(1);
+        m_programDisplay->setBaseSize(400, 300);
+        connect(m_programDisplay.data(), &LMRDisplay::DisplayCreated, this, &MainDialog::didCreatedDisplay,
+                Qt::QueuedConnection);
+    }
+    if (m_liveCtrlPanel) {
+        m_liveCtrlPanel->setDisplay(nullptr);
+        m_liveCtrlPanel->setMode(LiveCtrlPanel::DirectorMode);
+        m_liveCtrlPanel->hide();
+    }
+    m_directorCtrlPanel->setDisplays(m_previewDisplay, m_programDisplay);
+    m_directorCtrlPanel->show();
 }
 
 void MainDialog::enterLiveMode()
@@ -195,12 +229,24 @@ void MainDialog::enterLiveMode()
     const bool displayExisted = !m_previewDisplay.isNull();
     if (!m_liveCtrlPanel) {
         m_liveCtrlPanel = new LiveCtrlPanel(ui->wndContent);
+        if (isVisible()) {
+            // Made native after the window is shown (leaving director mode), a translucent panel
+            // gets a 32-bit X window that nothing draws without a compositor: keep it opaque.
+            m_liveCtrlPanel->setAttribute(Qt::WA_TranslucentBackground, false);
+        }
         ui->layoutLive->addWidget(m_liveCtrlPanel);
         connect(m_liveCtrlPanel.data(), &LiveCtrlPanel::clickedStartStop, this,
                 &MainDialog::didClickedStartStop);
     }
     createDisplays();
     m_liveCtrlPanel->setDisplay(m_previewDisplay);
+    if (m_directorCtrlPanel) {
+        // The engine lets go of the program window (back to the normal scene) before it goes.
+        m_directorCtrlPanel->setDisplays(nullptr, nullptr);
+        delete m_programDisplay.data();
+        ui->layoutLive->removeWidget(m_directorCtrlPanel);
+        delete m_directorCtrlPanel.data();
+    }
     m_liveCtrlPanel->show();
     if (displayExisted) {
         // The display will not announce itself again: let the engine follow the mode now.
@@ -226,6 +272,29 @@ void MainDialog::didCreatedDisplay()
     LMRAppContext *app = LMRServices::context();
     LMROBSService *service = LMROBSService::instance();
     bool firstStart = false;
+    if (isDirectorMode()) {
+        // Only the program display's creation counts in director mode.
+        if (!display || display != m_programDisplay || !m_directorCtrlPanel) {
+            return;
+        }
+        startEngineForDirector(&firstStart);
+        if (!service->isInitialized()) {
+            return;
+        }
+        app->setDesktopAudioEnabled(false);
+        m_directorCtrlPanel->setActive(1);
+        if (m_liveCtrlPanel) {
+            m_liveCtrlPanel->setMode(LiveCtrlPanel::DirectorMode);
+        }
+        QSettings *settings = appSettings();
+        settings->setValue(QStringLiteral("LMRGeneral/EditMode"), QStringLiteral("Director"));
+        settings->sync();
+        if (firstStart) {
+            showUserCard(UserCardFirstShowMs);
+            checkLastLiveStatus();
+        }
+        return;
+    }
     if (display) {
         if (service->isInitialized()) {
             // The engine already draws on this display.
@@ -275,12 +344,51 @@ void MainDialog::didCreatedDisplay()
     }
 }
 
+void MainDialog::startEngineForDirector(bool *firstStart)
+{
+    LMROBSService *service = LMROBSService::instance();
+    if (service->isInitialized()) {
+        service->switchScene(LMR_SCENE_DIRECTOR, static_cast<LMRWindowHandle>(m_programDisplay->winId()),
+                             m_programDisplay->width(), m_programDisplay->height());
+        return;
+    }
+    QSettings *settings = appSettings();
+    settings->beginGroup(QStringLiteral("LMRGeneral"));
+    const int tpltMode = settings->value(QStringLiteral("TpltMode"), 1).toInt();
+    const int liveTpltMode = settings->value(QStringLiteral("LiveTpltMode"), 0).toInt();
+    const int sourceX = settings->value(QStringLiteral("SourceX"), 0).toInt();
+    settings->endGroup();
+    QStringList slotNames;
+    for (int n = 1; n <= LMR_SLOT_COUNT; ++n) {
+        slotNames << ((sourceX & (1 << (n - 1))) ? QStringLiteral("LMR_PROGRAM_VIDEO_%1").arg(n)
+                                                 : QStringLiteral("default_image_X%1").arg(n));
+    }
+    const QSize canvas = m_programDisplay->canvasSize();
+    const int result = service->initEngine(
+        LMR_SCENE_DIRECTOR, canvas.width(), canvas.height(), static_cast<LMRWindowHandle>(m_previewDisplay->winId()),
+        m_previewDisplay->width(), m_previewDisplay->height(),
+        static_cast<LMRWindowHandle>(m_programDisplay->winId()), m_programDisplay->size(), tpltMode, slotNames, 0,
+        liveTpltMode, static_cast<float>(m_previewDisplay->devicePixelRatioF()));
+    if (result < 0) {
+        LMRAlertDialog::alert(this, tr("Error"), tr("The streaming engine could not be started."));
+        return;
+    }
+    m_engineStarted = true;
+    *firstStart = true;
+    LMRAppContext *app = LMRServices::context();
+    app->initAudioDevices();
+    app->applyOutputSettings(false);
+}
+
 // ---- start flow ----
 
 void MainDialog::setStartButtonsEnabled(bool enabled)
 {
     if (m_liveCtrlPanel) {
         m_liveCtrlPanel->setStartEnabled(enabled);
+    }
+    if (m_directorCtrlPanel) {
+        m_directorCtrlPanel->setStartEnabled(enabled);
     }
 }
 
@@ -423,6 +531,9 @@ bool MainDialog::startStreaming()
     if (m_liveCtrlPanel) {
         m_liveCtrlPanel->setLiving(true);
     }
+    if (m_directorCtrlPanel) {
+        m_directorCtrlPanel->setLiving(true);
+    }
     if (!usesCustomPush() && !m_statusTimer.isActive()) {
         m_statusTimer.start();
     }
@@ -507,6 +618,9 @@ void MainDialog::finishedLive(int result, QJsonObject *resObject)
     if (m_liveCtrlPanel) {
         m_liveCtrlPanel->setLiving(false);
     }
+    if (m_directorCtrlPanel) {
+        m_directorCtrlPanel->setLiving(false);
+    }
     LMRServices::context()->saveLiveSession();
     if (result != 1) {
         LMRAlertDialog::alert(this, tr("Error"), LMRApiService::errorMessage(resObject));
@@ -527,6 +641,9 @@ void MainDialog::errorFinishLive()
     m_finishing = false;
     if (m_liveCtrlPanel) {
         m_liveCtrlPanel->setLiving(false);
+    }
+    if (m_directorCtrlPanel) {
+        m_directorCtrlPanel->setLiving(false);
     }
     LMRUserContext *context = LMRUserContext::instance();
     context->setStreaming(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "directorctrlpanel.h"
 #include "livectrlpanel.h"
 #include "qenchandler.h"
 
@@ -48,6 +49,9 @@ public:
 
     LiveCtrlPanel *liveCtrlPanel() const { return m_liveCtrlPanel; }
     LMRDisplay *previewDisplay() const { return m_previewDisplay; }
+    DirectorCtrlPanel *directorCtrlPanel() const { return m_directorCtrlPanel; }
+    LMRDisplay *programDisplay() const { return m_programDisplay; }
+    bool isDirectorMode() const;
     UserCardWidget *userCard() const { return m_userCard; }
     QTimer *statusTimer() { return &m_statusTimer; }
     QProcess *messageProcess() const { return m_messageProc; }
@@ -105,7 +109,9 @@ protected:
 
 private:
     void enterLiveMode();
+    void enterDirectorMode();
     void createDisplays();
+    void startEngineForDirector(bool *firstStart);
     void setStartButtonsEnabled(bool enabled);
     void checkPermission();
     void runLiveConfig(const QJsonObject &permissions);
@@ -123,6 +129,8 @@ private:
     QPointer<LiveCtrlPanel> m_liveCtrlPanel;
     QPointer<UserCardWidget> m_userCard;
     QPointer<LMRDisplay> m_previewDisplay;
+    QPointer<DirectorCtrlPanel> m_directorCtrlPanel;
+    QPointer<LMRDisplay> m_programDisplay;
     QTimer m_statusTimer;
     QTimer m_userCardTimer;
     QProcess *m_messageProc = nullptr;

@@ -177,18 +177,21 @@ private slots:
             m_dialog.reset();
         }
         lmrApp->saveLiveSession();
+        // Every test opens in Live mode unless it says otherwise.
+        settings()->setValue(QStringLiteral("LMRGeneral/EditMode"), QStringLiteral("Live"));
     }
 
     void engineStartsOnThePreview_data()
     {
         QTest::addColumn<int>("sourceX");
+        QTest::addColumn<QString>("editMode");
         QTest::addColumn<QStringList>("slotNames");
-        QTest::newRow("no slot holds video")
-            << 0
+        QTest::newRow("live, no slot holds video")
+            << 0 << "Live"
             << QStringList{"default_image_X1", "default_image_X2", "default_image_X3", "default_image_X4",
                            "default_image_X5"};
-        QTest::newRow("slots 1 and 3 hold video")
-            << 5
+        QTest::newRow("director, slots 1 and 3 hold video")
+            << 5 << "Director"
             << QStringList{"LMR_PROGRAM_VIDEO_1", "default_image_X2", "LMR_PROGRAM_VIDEO_3",
                            "default_image_X4", "default_image_X5"};
     }
@@ -196,26 +199,46 @@ private slots:
     void engineStartsOnThePreview()
     {
         QFETCH(int, sourceX);
+        QFETCH(QString, editMode);
         QFETCH(QStringList, slotNames);
         settings()->setValue(QStringLiteral("LMRGeneral/SourceX"), sourceX);
-        settings()->setValue(QStringLiteral("LMRGeneral/EditMode"), QStringLiteral("Director"));
+        settings()->setValue(QStringLiteral("LMRGeneral/EditMode"), editMode);
         MainDialog *dialog = openWindow();
         QVERIFY(dialog);
+        const bool director = editMode == QLatin1String("Director");
+        // The stored mode is the one the window opens in.
+        QVERIFY(lmrWaitFor([dialog, director] {
+            return director ? dialog->directorCtrlPanel() != nullptr : dialog->liveCtrlPanel() != nullptr;
+        }));
         const lmrfake::InitRecord record = lmrfake::initRecord();
         QStringList names;
         for (const std::string &name : record.slotNames) {
             names << QString::fromStdString(name);
         }
         QCOMPARE(names, slotNames);
-        QCOMPARE(record.param.sceneMode, 0);
+        QCOMPARE(record.param.sceneMode, director ? 1 : 0);
         QCOMPARE(record.param.previewWindow, static_cast<LMRWindowHandle>(dialog->previewDisplay()->winId()));
-        QCOMPARE(QSize(record.param.canvasWidth, record.param.canvasHeight),
-                 dialog->previewDisplay()->canvasSize());
+        if (director) {
+            // Both displays; the canvas is the program's.
+            QCOMPARE(record.param.programWindow,
+                     static_cast<LMRWindowHandle>(dialog->programDisplay()->winId()));
+            QCOMPARE(QSize(record.param.canvasWidth, record.param.canvasHeight),
+                     dialog->programDisplay()->canvasSize());
+            QVERIFY(!dialog->liveCtrlPanel());
+        } else {
+            QCOMPARE(record.param.programWindow, LMRWindowHandle(0));
+            QCOMPARE(QSize(record.param.canvasWidth, record.param.canvasHeight),
+                     dialog->previewDisplay()->canvasSize());
+            QVERIFY(!dialog->directorCtrlPanel());
+        }
         QCOMPARE(lmrfake::initCount(), 1);
         settings()->sync();
-        QCOMPARE(settings()->value(QStringLiteral("LMRGeneral/EditMode")).toString(), QStringLiteral("Live"));
-        QCOMPARE(settings()->value(QStringLiteral("Output/DesktopID")).toString(), QStringLiteral("default"));
+        QCOMPARE(settings()->value(QStringLiteral("LMRGeneral/EditMode")).toString(), editMode);
+        // Director mode mixes no desktop audio.
+        QCOMPARE(settings()->value(QStringLiteral("Output/DesktopID")).toString(),
+                 director ? QStringLiteral("disabled") : QStringLiteral("default"));
         settings()->setValue(QStringLiteral("LMRGeneral/SourceX"), 0);
+        settings()->setValue(QStringLiteral("LMRGeneral/EditMode"), QStringLiteral("Live"));
     }
 
     // At exit the application deletes the main window before its final engine shutdown: the engine
@@ -433,6 +456,89 @@ private slots:
         QVERIFY(dialog->isLiving());
         QVERIFY(lmrfake::streaming());
         QVERIFY(m_simulator->requests(FinishPath).isEmpty());
+    }
+
+    void switchingModeWhileLivingKeepsTheMode_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("stop confirmed") << true;
+        QTest::newRow("stop declined") << false;
+    }
+
+    void switchingModeWhileLivingKeepsTheMode()
+    {
+        QFETCH(bool, stop);
+        MainDialog *dialog = openWindow();
+        QVERIFY(dialog);
+        QVERIFY(goLive(dialog));
+        LMRAlertAnswerer answerer(stop ? LMRAlertAnswerer::Accept : LMRAlertAnswerer::Reject);
+        auto *director = dialog->findChild<QAbstractButton *>(QStringLiteral("buttonDirector"));
+        auto *live = dialog->findChild<QAbstractButton *>(QStringLiteral("buttonLive"));
+        QTest::mouseClick(director, Qt::LeftButton);
+        QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
+        QVERIFY(isAlert(answerer.seen().value(0), QStringLiteral("Tips"),
+                        QStringLiteral("Stop living before switching mode.<br/>Living now, do you want to stop it?")));
+        // In both cases the mode stays as it was.
+        QVERIFY(live->isChecked());
+        QVERIFY(!director->isChecked());
+        QVERIFY(!dialog->directorCtrlPanel());
+        QVERIFY(dialog->liveCtrlPanel()->isVisible());
+        if (stop) {
+            QVERIFY(lmrWaitFor([dialog] { return !dialog->isLiving(); }));
+            QCOMPARE(m_simulator->requests(FinishPath).size(), 1);
+        } else {
+            lmrSpin(200);
+            QVERIFY(dialog->isLiving());
+            QVERIFY(lmrfake::streaming());
+            QVERIFY(m_simulator->requests(FinishPath).isEmpty());
+        }
+    }
+
+    void directorModeFollowsTheBroadcastAndBack()
+    {
+        MainDialog *dialog = openWindow();
+        QVERIFY(dialog);
+        auto *director = dialog->findChild<QAbstractButton *>(QStringLiteral("buttonDirector"));
+        auto *live = dialog->findChild<QAbstractButton *>(QStringLiteral("buttonLive"));
+        QTest::mouseClick(director, Qt::LeftButton);
+        QVERIFY(lmrWaitFor([] { return lmrfake::lastCall("LMRSwitchScene").intArg(0) == LMR_SCENE_DIRECTOR; }));
+        QVERIFY(dialog->directorCtrlPanel());
+        QVERIFY(!dialog->liveCtrlPanel()->isVisible());
+        QCOMPARE(lmrfake::lastCall("LMRSwitchScene").arg(1),
+                 std::to_string(static_cast<LMRWindowHandle>(dialog->programDisplay()->winId())));
+        QCOMPARE(settings()->value(QStringLiteral("LMRGeneral/EditMode")).toString(), QStringLiteral("Director"));
+        // The engine was started once, on the first display.
+        QCOMPARE(lmrfake::initCount(), 1);
+
+        // The director panel's broadcast button runs the same start flow.
+        auto *start = dialog->directorCtrlPanel()->findChild<QPushButton *>(QStringLiteral("buttonLive"));
+        LMRWindowDriver<AirConfigDialog> config([](AirConfigDialog *d) {
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("buttonNormal")), Qt::LeftButton);
+            d->findChild<QTextEdit *>(QStringLiteral("textEditTitle"))->setPlainText(QStringLiteral("Two screens"));
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("buttonOK")), Qt::LeftButton);
+            QTimer::singleShot(15000, d, [d] { d->reject(); });
+        });
+        QTest::mouseClick(start, Qt::LeftButton);
+        QVERIFY(lmrWaitFor([dialog] { return dialog->isLiving() && lmrfake::streaming(); }));
+        QCOMPARE(start->text(), QStringLiteral("Stop"));
+        {
+            LMRAlertAnswerer answerer;
+            QTest::mouseClick(start, Qt::LeftButton);
+            QVERIFY(lmrWaitFor([dialog] { return !dialog->isLiving(); }));
+        }
+        QVERIFY(lmrWaitFor([start] { return start->text() == QLatin1String("Start"); }));
+
+        // Back to Live: the program display goes, the engine keeps running in its normal scene.
+        QTest::mouseClick(live, Qt::LeftButton);
+        QVERIFY(lmrWaitFor([] { return lmrfake::lastCall("LMRSwitchScene").intArg(0) == LMR_SCENE_NORMAL; }));
+        QVERIFY(!dialog->directorCtrlPanel());
+        QVERIFY(!dialog->programDisplay());
+        QVERIFY(dialog->liveCtrlPanel()->isVisible());
+        QVERIFY(lmrfake::initialized());
+        QCOMPARE(lmrfake::initCount(), 1);
+        QVERIFY(lmrWaitFor([this] {
+            return settings()->value(QStringLiteral("LMRGeneral/EditMode")).toString() == QLatin1String("Live");
+        }));
     }
 
     void closingWhileLivingClosesAfterTheFinishReply()

@@ -1,0 +1,437 @@
+// The director panel and its frames on the engine double: Sync and templates, drags and drops, the
+// scene menu, the output volume, the slots' add and delete with the "SourceX" bits.
+#include "assetscontroldialog.h"
+#include "directorctrlpanel.h"
+#include "directorliveframe.h"
+#include "directorpayload.h"
+#include "directorpreviewframe.h"
+#include "directorslot.h"
+#include "directorsourceopener.h"
+#include "directorvideodeletewidget.h"
+#include "directorvideosourceframe.h"
+#include "lmr_fake_control.h"
+#include "lmrapptest.h"
+#include "lmrdisplay.h"
+#include "lmrobsservice.h"
+#include "lmrservices.h"
+#include "lmrtestwait.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSettings>
+#include <QSlider>
+#include <memory>
+
+namespace {
+
+QAction *findAction(QMenu *menu, const QStringList &path)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() != path.first()) {
+            continue;
+        }
+        if (path.size() == 1) {
+            return action;
+        }
+        return action->menu() ? findAction(action->menu(), path.mid(1)) : nullptr;
+    }
+    return nullptr;
+}
+
+QSettings *appSettings()
+{
+    return LMRServices::context()->appSettings();
+}
+
+} // namespace
+
+class TestDirectorCtrlPanel : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DirectorCtrlPanel> m_panel;
+    LMRDisplay *m_preview = nullptr;
+    LMRDisplay *m_program = nullptr;
+
+    template <class T> T *child(QWidget *in, const char *name) const
+    {
+        return in->findChild<T *>(QLatin1String(name));
+    }
+
+    static void addText(const char *name)
+    {
+        LMRTextSettings text{};
+        text.text = "hello";
+        text.visible = 1;
+        QVERIFY(LMROBSService::instance()->createSource(LMR_SOURCE_TEXT, QString::fromLatin1(name), &text, 1, -1) >=
+                0);
+    }
+
+private slots:
+    void init()
+    {
+        lmrfake::reset();
+        LMROBSService::destroyInstance();
+        appSettings()->remove(QStringLiteral("LMRGeneral"));
+        DirectorSourceOpener::setOpener({});
+        m_panel.reset(new DirectorCtrlPanel);
+        m_preview = new LMRDisplay(nullptr, Qt::FramelessWindowHint);
+        m_program = new LMRDisplay(nullptr, Qt::FramelessWindowHint);
+        m_program->setIndex(1);
+        m_panel->setDisplays(m_preview, m_program);
+        m_panel->resize(1000, 600);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+        QCOMPARE(LMROBSService::instance()->initEngine(
+                     LMR_SCENE_DIRECTOR, 1920, 1080, static_cast<LMRWindowHandle>(m_preview->winId()), 400, 225,
+                     static_cast<LMRWindowHandle>(m_program->winId()), QSize(400, 225), 1, {}, 0, 0, 1.0f),
+                 0);
+        m_panel->setActive(1);
+        lmrfake::clearCalls();
+    }
+
+    void cleanup()
+    {
+        m_panel.reset();
+        DirectorSourceOpener::setOpener({});
+    }
+
+    void enteringLoadsStateAndSyncs()
+    {
+        // An entry without a program template yet starts the program at half volume and syncs.
+        appSettings()->setValue(QStringLiteral("LMRGeneral/TpltMode"), 2);
+        appSettings()->setValue(QStringLiteral("LMRGeneral/LiveTpltMode"), 0);
+        m_panel->setActive(1);
+        QCOMPARE(lmrfake::lastCall("LMRSetOutputVolLevel").intArg(0), 50);
+        QCOMPARE(lmrfake::lastCall("LMRSetTemplate").intArg(0), 2);
+        QCOMPARE(lmrfake::callCount("LMRSync"), 1);
+        QCOMPARE(appSettings()->value(QStringLiteral("LMRGeneral/LiveTpltMode")).toInt(), 2);
+        // Every slot has its stand-in picture.
+        for (int n = 1; n <= 5; ++n) {
+            QVERIFY(lmrfake::hasSource(QStringLiteral("default_image_X%1").arg(n).toStdString()));
+        }
+        // Later entries keep the volume the user chose.
+        lmrfake::clearCalls();
+        m_panel->setActive(1);
+        QCOMPARE(lmrfake::callCount("LMRSetOutputVolLevel"), 0);
+    }
+
+    void syncStoresTheProgramTemplate()
+    {
+        QTest::mouseClick(child<QPushButton>(m_panel->previewFrame(), "buttonTplt3"), Qt::LeftButton);
+        QCOMPARE(lmrfake::lastCall("LMRSetTemplate").intArg(0), 3);
+        QCOMPARE(appSettings()->value(QStringLiteral("LMRGeneral/TpltMode")).toInt(), 3);
+        // Choosing a template changes only the preview.
+        QCOMPARE(lmrfake::callCount("LMRSync"), 0);
+        QTest::mouseClick(child<QPushButton>(m_panel.get(), "buttonSync"), Qt::LeftButton);
+        QCOMPARE(lmrfake::callCount("LMRSync"), 1);
+        QCOMPARE(appSettings()->value(QStringLiteral("LMRGeneral/LiveTpltMode")).toInt(), 3);
+        // Written at once.
+        QSettings onDisk(appSettings()->fileName(), QSettings::IniFormat);
+        QCOMPARE(onDisk.value(QStringLiteral("LMRGeneral/LiveTpltMode")).toInt(), 3);
+    }
+
+    void assetsOpensTheAssetsDialog()
+    {
+        bool shown = false;
+        QTimer closer;
+        closer.setInterval(20);
+        connect(&closer, &QTimer::timeout, [&shown] {
+            if (auto *dialog = qobject_cast<AssetsControlDialog *>(QApplication::activeModalWidget())) {
+                shown = true;
+                dialog->reject();
+            }
+        });
+        closer.start();
+        QTest::mouseClick(child<QPushButton>(m_panel->previewFrame(), "buttonAssets"), Qt::LeftButton);
+        QVERIFY(shown);
+    }
+
+    void bothDisplaysFollowTheOutputResolution()
+    {
+        QVERIFY(lmrWaitFor([this] { return m_preview->isCreated() && m_program->isCreated(); }));
+        const QJsonObject level{
+            {"video", QJsonObject{{"encoding_resolution", QJsonObject{{"pc_h", "960*540"}}},
+                                  {"fps", QJsonObject{{"pc_h", 25}}}}}};
+        lmrApp->setLiveConfig(QJsonObject{{"standard", level}, {"high", level}, {"fluent", level}});
+        emit lmrApp->appSettingChanged();
+        QVERIFY(lmrWaitFor([this] {
+            return m_preview->outputSize() == QSize(960, 540) && m_program->outputSize() == QSize(960, 540);
+        }));
+        lmrApp->setLiveConfig(QJsonObject());
+        emit lmrApp->appSettingChanged();
+        QVERIFY(lmrWaitFor([this] {
+            return m_preview->outputSize() == QSize(1280, 720) && m_program->outputSize() == QSize(1280, 720);
+        }));
+    }
+
+    void dragStartsOnlyOverASlot()
+    {
+        DirectorVideoSourceFrame *third = m_panel->sourceFrame(2);
+        const QPoint inside = third->mapToGlobal(third->rect().center());
+        QCOMPARE(m_panel->slotAt(inside), 2);
+        const QPoint outside = m_panel->previewFrame()->mapToGlobal(m_panel->previewFrame()->rect().center());
+        QCOMPARE(m_panel->slotAt(outside), -1);
+        QVERIFY(!m_panel->startDragAt(outside));
+        QVERIFY(!m_panel->startDragAt(m_panel->mapToGlobal(QPoint(-50, -50))));
+    }
+
+    void dragCarriesTheSlot()
+    {
+        std::unique_ptr<QMimeData> data(m_panel->createPayload(1));
+        int slot = -1;
+        QString name;
+        QVERIFY(LMRDirectorPayload::decode(data->data(QStringLiteral("lumoratool/template-source")), &slot, &name));
+        QCOMPARE(slot, 1);
+        QCOMPARE(name, QStringLiteral("LMR_PROGRAM_VIDEO_2"));
+        const QPixmap image = DirectorCtrlPanel::dragPixmap(1);
+        QCOMPARE(image.size(), QSize(170, 40));
+        // A translucent grey (premultiplied storage may round a channel by one).
+        const QRgb corner = image.toImage().convertToFormat(QImage::Format_ARGB32).pixel(2, 2);
+        QCOMPARE(qAlpha(corner), 0xAA);
+        for (int channel : {qRed(corner), qGreen(corner), qBlue(corner)}) {
+            QVERIFY2(qAbs(channel - 0xAA) <= 2, qPrintable(QString::number(channel)));
+        }
+    }
+
+    void dropsGoToTheirScene_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<QString>("function");
+        QTest::newRow("preview") << false << "LMRDragSource2Preview";
+        QTest::newRow("live") << true << "LMRDragSource2Live";
+    }
+
+    void dropsGoToTheirScene()
+    {
+        QFETCH(bool, live);
+        QFETCH(QString, function);
+        DirectorDropTarget *target =
+            live ? m_panel->liveFrame()->dropTarget() : m_panel->previewFrame()->dropTarget();
+        LMRDisplay *display = live ? m_program : m_preview;
+        std::unique_ptr<QMimeData> data(m_panel->createPayload(4));
+        QWidget *slotFrame = m_panel->sourceFrame(4);
+
+        QVERIFY(target->drop(display, data.get(), slotFrame, QPoint(30, 20)));
+        const lmrfake::Call call = lmrfake::lastCall(function.toStdString());
+        QCOMPARE(call.intArg(0), 4);
+        QCOMPARE(call.intArg(1), 30);
+        QCOMPARE(call.intArg(2), 20);
+
+        // A drop on the frame around the display is handed over in the display's pixels.
+        QWidget *frame = live ? static_cast<QWidget *>(m_panel->liveFrame()) : m_panel->previewFrame();
+        const QPoint onFrame = frame->mapFromGlobal(display->mapToGlobal(QPoint(10, 5)));
+        QVERIFY(target->drop(frame, data.get(), slotFrame, onFrame));
+        QCOMPARE(lmrfake::lastCall(function.toStdString()).intArg(1), 10);
+        QCOMPARE(lmrfake::lastCall(function.toStdString()).intArg(2), 5);
+    }
+
+    void foreignDropsAreIgnored()
+    {
+        DirectorDropTarget *target = m_panel->previewFrame()->dropTarget();
+        std::unique_ptr<QMimeData> data(m_panel->createPayload(0));
+        QWidget stranger;
+        QVERIFY(!target->drop(m_preview, data.get(), &stranger, QPoint(1, 1)));
+        QVERIFY(!target->drop(m_preview, data.get(), nullptr, QPoint(1, 1)));
+        QMimeData text;
+        text.setText(QStringLiteral("LMR_PROGRAM_VIDEO_1"));
+        QVERIFY(!target->drop(m_preview, &text, m_panel->sourceFrame(0), QPoint(1, 1)));
+        QCOMPARE(lmrfake::callCount("LMRDragSource2Preview"), 0);
+    }
+
+    void sceneMenuActions_data()
+    {
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<int>("argument");
+        QTest::newRow("rotate -90 is counter-clockwise") << QStringList{"Rotate", "Rotate -90"} << "LMRRotate90CCW" << -1;
+        QTest::newRow("rotate 90 is clockwise") << QStringList{"Rotate", "Rotate 90"} << "LMRRotate90CW" << -1;
+        QTest::newRow("move top") << QStringList{"Order", "Move Top"} << "LMRCurrentSourceMove" << 2;
+        QTest::newRow("move down") << QStringList{"Order", "Move Down"} << "LMRCurrentSourceMove" << 1;
+        QTest::newRow("fullscreen") << QStringList{"Fullscreen Display"} << "LMRStretchToScreen" << -1;
+        QTest::newRow("natural size") << QStringList{"1:1 Display"} << "LMRResumeDisplay" << -1;
+        QTest::newRow("keep aspect") << QStringList{"Keep Aspect"} << "LMRSetBoundType" << 2;
+    }
+
+    void sceneMenuActions()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(QString, function);
+        QFETCH(int, argument);
+        addText("caption");
+        lmrfake::clearCalls();
+        std::unique_ptr<QMenu> menu(m_panel->createSourceMenu(m_panel.get()));
+        QVERIFY(menu);
+        QAction *action = findAction(menu.get(), path);
+        QVERIFY(action);
+        action->trigger();
+        QCOMPARE(lmrfake::callCount(function.toStdString()), 1);
+        if (argument >= 0) {
+            QCOMPARE(lmrfake::lastCall(function.toStdString()).intArg(0), argument);
+        }
+        if (function == QLatin1String("LMRRotate90CCW")) {
+            QCOMPARE(lmrfake::callCount("LMRRotate90CW"), 0);
+        }
+    }
+
+    void boundEntryFollowsTheBoundType()
+    {
+        addText("caption");
+        std::unique_ptr<QMenu> menu(m_panel->createSourceMenu(m_panel.get()));
+        QVERIFY(!findAction(menu.get(), {"Free Transform"}));
+        findAction(menu.get(), {"Keep Aspect"})->trigger();
+        QCOMPARE(LMROBSService::instance()->currentBoundType(), int(LMR_BOUND_KEEP_ASPECT));
+        menu.reset(m_panel->createSourceMenu(m_panel.get()));
+        QVERIFY(!findAction(menu.get(), {"Keep Aspect"}));
+        findAction(menu.get(), {"Free Transform"})->trigger();
+        QCOMPARE(lmrfake::lastCall("LMRSetBoundType").intArg(0), int(LMR_BOUND_FREE));
+    }
+
+    void removeTakesTheCurrentSource()
+    {
+        addText("caption");
+        std::unique_ptr<QMenu> menu(m_panel->createSourceMenu(m_panel.get()));
+        findAction(menu.get(), {"Remove"})->trigger();
+        QVERIFY(!lmrfake::hasSource("caption"));
+    }
+
+    void noMenuForSlotsAndStandIns()
+    {
+        // The stand-in pictures exist since entering; select one.
+        LMROBSService::instance()->selectSource(QStringLiteral("default_image_X2"));
+        QVERIFY(!m_panel->createSourceMenu(m_panel.get()));
+        DirectorSourceOpener::setOpener([](QWidget *, DirectorSourceOpener::Kind, LMRDirectorSlot *slot) {
+            return slot->addMedia(QStringLiteral("/clips/a.mp4"), true) >= 0 ? int(QDialog::Accepted)
+                                                                                : int(QDialog::Rejected);
+        });
+        std::unique_ptr<QMenu> add(m_panel->sourceFrame(0)->createAddMenu(m_panel.get()));
+        findAction(add.get(), {"File Source"})->trigger();
+        LMROBSService::instance()->selectSource(QStringLiteral("LMR_PROGRAM_VIDEO_1"));
+        QVERIFY(!m_panel->createSourceMenu(m_panel.get()));
+        LMROBSService::instance()->selectSource();
+        QVERIFY(!m_panel->createSourceMenu(m_panel.get()));
+    }
+
+    void volumeBounds_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<bool>("plus");
+        QTest::addColumn<int>("result");
+        QTest::newRow("plus at 100") << 100 << true << 100;
+        QTest::newRow("minus at 0") << 0 << false << 0;
+        QTest::newRow("plus") << 40 << true << 41;
+        QTest::newRow("minus") << 40 << false << 39;
+    }
+
+    void volumeBounds()
+    {
+        QFETCH(int, start);
+        QFETCH(bool, plus);
+        DirectorLiveFrame *live = m_panel->liveFrame();
+        LMROBSService::instance()->setOutputVolLevel(start);
+        live->loadState();
+        QCOMPARE(live->volume(), start);
+        lmrfake::clearCalls();
+        QTest::mouseClick(child<QPushButton>(live, plus ? "buttonSoundPlus" : "buttonSoundMinus"), Qt::LeftButton);
+        QTEST(live->volume(), "result");
+        QFETCH(int, result);
+        int level = -1;
+        bool muted = false;
+        LMROBSService::instance()->getCurOutputVolLevel(&level, &muted);
+        QCOMPARE(level, result);
+        QCOMPARE(child<QLabel>(live, "labelSound")->text(), QString::number(result));
+        if (result != start) {
+            // The application keeps the new level.
+            QCOMPARE(LMRServices::context()->outputVolume(), result);
+        } else {
+            QCOMPARE(lmrfake::callCount("LMRSetOutputVolLevel"), 0);
+        }
+    }
+
+    void liveFrameFollowsTheBroadcast()
+    {
+        DirectorLiveFrame *live = m_panel->liveFrame();
+        auto *button = child<QPushButton>(live, "buttonLive");
+        QSignalSpy startStop(m_panel.get(), &DirectorCtrlPanel::clickedStartStop);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(startStop.count(), 1);
+        m_panel->setLiving(true);
+        QCOMPARE(button->text(), QStringLiteral("Stop"));
+        QCOMPARE(live->statusText(), QStringLiteral("00:00:00"));
+        QVERIFY(lmrWaitFor([live] { return live->statusText() != QLatin1String("00:00:00"); }, 3000));
+        m_panel->setLiving(false);
+        QCOMPARE(button->text(), QStringLiteral("Start"));
+        QCOMPARE(live->statusText(), QStringLiteral("00:00:00"));
+    }
+
+    void addAndDeleteKeepTheSlotBits()
+    {
+        DirectorSourceOpener::Kind asked = DirectorSourceOpener::Kind::Camera;
+        QString fixedName;
+        DirectorSourceOpener::setOpener([&](QWidget *, DirectorSourceOpener::Kind kind, LMRDirectorSlot *slot) {
+            asked = kind;
+            fixedName = slot->videoSourceName();
+            return slot->addMedia(QStringLiteral("/clips/a.mp4"), true) >= 0 ? int(QDialog::Accepted)
+                                                                                : int(QDialog::Rejected);
+        });
+        DirectorVideoSourceFrame *second = m_panel->sourceFrame(1);
+        std::unique_ptr<QMenu> add(second->createAddMenu(m_panel.get()));
+        QVERIFY(findAction(add.get(), {"Camera Source"}));
+        QVERIFY(findAction(add.get(), {"Network Source"}));
+        findAction(add.get(), {"File Source"})->trigger();
+        QCOMPARE(int(asked), int(DirectorSourceOpener::Kind::File));
+        QCOMPARE(fixedName, QStringLiteral("LMR_PROGRAM_VIDEO_2"));
+        QCOMPARE(appSettings()->value(QStringLiteral("LMRGeneral/SourceX")).toInt(), 0x2);
+        QVERIFY(second->renderWidget()->isVisible());
+        QVERIFY(!child<QWidget>(second, "widgetAdd")->isVisible());
+        QCOMPARE(lmrfake::lastCall("LMRCreatePreview").intArg(1), 1);
+
+        QTest::mouseClick(second->deleteWidget()->closeButton(), Qt::LeftButton);
+        QCOMPARE(lmrfake::lastCall("LMRRemoveSourceX").intArg(0), 1);
+        QCOMPARE(appSettings()->value(QStringLiteral("LMRGeneral/SourceX")).toInt(), 0);
+        QVERIFY(!second->renderWidget()->isVisible());
+        QVERIFY(child<QWidget>(second, "widgetAdd")->isVisible());
+    }
+
+    void slotButtonsShowTheEngineState()
+    {
+        DirectorSourceOpener::setOpener([](QWidget *, DirectorSourceOpener::Kind, LMRDirectorSlot *slot) {
+            return slot->addMedia(QStringLiteral("/clips/a.mp4"), true) >= 0 ? int(QDialog::Accepted)
+                                                                                : int(QDialog::Rejected);
+        });
+        DirectorVideoSourceFrame *first = m_panel->sourceFrame(0);
+        std::unique_ptr<QMenu> add(first->createAddMenu(m_panel.get()));
+        findAction(add.get(), {"File Source"})->trigger();
+        auto *mute = child<QPushButton>(first, "buttonMute");
+        auto *global = child<QPushButton>(first, "buttonGlobal");
+        QCOMPARE(mute->text(), QStringLiteral("Mute"));
+        QVERIFY(global->isVisible());
+        QCOMPARE(global->text(), QStringLiteral("Global"));
+        QCOMPARE(global->toolTip(), QStringLiteral("Output"));
+
+        QTest::mouseClick(mute, Qt::LeftButton);
+        QCOMPARE(lmrfake::lastCall("LMRSetSourceMute").intArg(1), 1);
+        QCOMPARE(mute->text(), QStringLiteral("None Mute"));
+        QTest::mouseClick(global, Qt::LeftButton);
+        QCOMPARE(lmrfake::lastCall("LMRMonitorAudio").intArg(1), 2);
+        QCOMPARE(global->text(), QStringLiteral("None Global"));
+        QCOMPARE(global->toolTip(), QStringLiteral("Stop output"));
+
+        // A fresh refresh reads the same from the engine.
+        first->refresh();
+        QVERIFY(mute->isChecked());
+        QCOMPARE(mute->text(), QStringLiteral("None Mute"));
+        QVERIFY(global->isChecked());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    return lmrRunAppTest<TestDirectorCtrlPanel>(argc, argv);
+}
+
+#include "tst_directorctrlpanel.moc"

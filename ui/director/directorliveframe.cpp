@@ -1,0 +1,153 @@
+#include "directorliveframe.h"
+
+#include "directorvolume.h"
+#include "lmrdisplay.h"
+#include "lmrobsservice.h"
+#include "lmrservices.h"
+#include "qedialogs.h"
+#include "ui_directorliveframe.h"
+
+#include <QTimer>
+
+namespace {
+
+QString formatElapsed(qint64 seconds)
+{
+    return QString::asprintf("%02lld:%02lld:%02lld", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
+}
+
+} // namespace
+
+DirectorLiveFrame::DirectorLiveFrame(QWidget *parent)
+    : QFrame(parent, Qt::FramelessWindowHint), ui(new Ui::DirectorLiveFrame),
+      m_drop(this, [](int slot, int x, int y) { return LMROBSService::instance()->dragSourceToLive(slot, x, y); })
+{
+    ui->setupUi(this);
+    setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/directorliveframe.qss")));
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &DirectorLiveFrame::didLiveTimeInterval);
+    connect(ui->buttonLive, &QPushButton::clicked, this, &DirectorLiveFrame::didClickedLive);
+    connect(ui->buttonSoundPlus, &QPushButton::clicked, this, &DirectorLiveFrame::didClickedSoundPlus);
+    connect(ui->buttonSoundMinus, &QPushButton::clicked, this, &DirectorLiveFrame::didClickedSoundMinus);
+    connect(ui->sliderSound, &QSlider::valueChanged, this, &DirectorLiveFrame::didSoundChanged);
+    ui->sliderSound->setRange(LMRDirectorVolume::Minimum, LMRDirectorVolume::Maximum);
+    setLive(false);
+}
+
+DirectorLiveFrame::~DirectorLiveFrame()
+{
+    if (m_display) {
+        m_display->removeEventFilter(this);
+    }
+    delete ui;
+}
+
+void DirectorLiveFrame::setDisplay(LMRDisplay *display)
+{
+    if (m_display == display) {
+        return;
+    }
+    if (m_display) {
+        m_display->removeEventFilter(this);
+        ui->layoutVideo->removeWidget(m_display);
+    }
+    m_display = display;
+    m_drop.setDisplay(display);
+    if (display) {
+        ui->layoutVideo->addWidget(display);
+        display->installEventFilter(this);
+        display->show();
+    }
+}
+
+void DirectorLiveFrame::loadState()
+{
+    int level = 0;
+    bool muted = false;
+    LMROBSService::instance()->getCurOutputVolLevel(&level, &muted);
+    level = LMRDirectorVolume::clamp(level);
+    const bool blocked = ui->sliderSound->blockSignals(true);
+    ui->sliderSound->setValue(level);
+    ui->sliderSound->blockSignals(blocked);
+    ui->labelSound->setText(QString::number(level));
+}
+
+void DirectorLiveFrame::setLive(bool living)
+{
+    m_living = living;
+    ui->labelStatus->setText(formatElapsed(0));
+    if (living) {
+        ui->buttonLive->setText(tr("Stop"));
+        m_clock.start();
+        m_timer->start();
+    } else {
+        ui->buttonLive->setText(tr("Start"));
+        m_clock.invalidate();
+        m_timer->stop();
+    }
+}
+
+void DirectorLiveFrame::setStartEnabled(bool enabled)
+{
+    ui->buttonLive->setEnabled(enabled);
+}
+
+int DirectorLiveFrame::volume() const
+{
+    return ui->sliderSound->value();
+}
+
+QString DirectorLiveFrame::statusText() const
+{
+    return ui->labelStatus->text();
+}
+
+void DirectorLiveFrame::didClickedLive()
+{
+    emit clickedStartStop();
+}
+
+void DirectorLiveFrame::didLiveTimeInterval()
+{
+    if (m_clock.isValid()) {
+        ui->labelStatus->setText(formatElapsed(m_clock.elapsed() / 1000));
+    }
+}
+
+void DirectorLiveFrame::didClickedSoundPlus()
+{
+    ui->sliderSound->setValue(LMRDirectorVolume::step(ui->sliderSound->value(), 1));
+}
+
+void DirectorLiveFrame::didClickedSoundMinus()
+{
+    ui->sliderSound->setValue(LMRDirectorVolume::step(ui->sliderSound->value(), -1));
+}
+
+void DirectorLiveFrame::didSoundChanged(int value)
+{
+    value = LMRDirectorVolume::clamp(value);
+    LMROBSService::instance()->setOutputVolLevel(value);
+    ui->labelSound->setText(QString::number(value));
+    if (LMRAppContext *app = LMRServices::context()) {
+        app->outputVolume(value);
+    }
+}
+
+bool DirectorLiveFrame::event(QEvent *event)
+{
+    if (m_drop.handle(this, event)) {
+        return true;
+    }
+    return QFrame::event(event);
+}
+
+bool DirectorLiveFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_display && m_drop.handle(m_display, event)) {
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
