@@ -8,15 +8,19 @@
 #include "directorslot.h"
 #include "directorsourcemenu.h"
 #include "directorvideosourceframe.h"
+#include "freeclipselectordialog.h"
+#include "gamewindowselectordialog.h"
 #include "imageselectordialog.h"
 #include "lmrdisplay.h"
 #include "lmrobsservice.h"
 #include "lmrservices.h"
+#include "mobileselectordialog.h"
 #include "monitorselectordialog.h"
 #include "qedialogs.h"
 #include "qepopupmenu.h"
 #include "textselectordialog.h"
 #include "ui_directorctrlpanel.h"
+#include "windowselectordialog.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -39,6 +43,16 @@ QVariant actionData(QObject *sender)
 QSettings *appSettings()
 {
     return LMRServices::context() ? LMRServices::context()->appSettings() : nullptr;
+}
+
+// A screen source made by the region selector carries a non-empty crop.
+bool isScreenRegion(const QString &name)
+{
+    LMRCropFilterSettings crop{};
+    if (!LMROBSService::instance()->getFilterSettingByName(LMR_FILTER_CROP, QStringLiteral("crop"), &crop, name)) {
+        return false;
+    }
+    return crop.top != 0 || crop.left != 0 || crop.bottom != 0 || crop.right != 0;
 }
 
 } // namespace
@@ -288,7 +302,9 @@ void DirectorCtrlPanel::didSourceEdited()
 {
     LMROBSService *service = LMROBSService::instance();
     const QString name = service->currentSourceName();
-    switch (LMRDirectorSourceMenu::editorFor(service->currentSourceType(), name)) {
+    const int type = service->currentSourceType();
+    const bool region = type == LMR_SOURCE_MONITOR && isScreenRegion(name);
+    switch (LMRDirectorSourceMenu::editorFor(type, name, region)) {
     case LMRDirectorSourceMenu::Editor::Text:
         TextSelectorDialog::run(window(), name);
         break;
@@ -298,8 +314,19 @@ void DirectorCtrlPanel::didSourceEdited()
     case LMRDirectorSourceMenu::Editor::Monitor:
         MonitorSelectorDialog::run(window(), name);
         break;
-    default:
-        // Window and game capture have no selector in this build.
+    case LMRDirectorSourceMenu::Editor::ScreenRegion:
+        FreeClipSelectorDialog::run(window(), name);
+        break;
+    case LMRDirectorSourceMenu::Editor::Window:
+        WindowSelectorDialog::run(window(), name);
+        break;
+    case LMRDirectorSourceMenu::Editor::Game:
+        GameWindowSelectorDialog::run(window(), name);
+        break;
+    case LMRDirectorSourceMenu::Editor::Mobile:
+        MobileSelectorDialog::run(window(), name);
+        break;
+    case LMRDirectorSourceMenu::Editor::None:
         break;
     }
 }

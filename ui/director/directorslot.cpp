@@ -31,6 +31,27 @@ void LMRDirectorSlot::setSlot(int slot, const QString &placeholderPicture)
         // The engine places a slot's picture by its slot; the position only has to be valid.
         service->createSource(LMR_SOURCE_IMAGE, m_placeholderName, &image, 1, -1);
     }
+    restoreMonitoring();
+}
+
+void LMRDirectorSlot::restoreMonitoring()
+{
+    LMROBSService *service = LMROBSService::instance();
+    if (!m_sourceSettings || !service->isInitialized() || !service->sourceExists(m_videoName)) {
+        return;
+    }
+    const QString key = m_videoName + QStringLiteral("/MonitorType");
+    if (!m_sourceSettings->contains(key)) {
+        return;
+    }
+    // Monitoring is the streamer's choice kept with the slot: a restored slot hears its video
+    // locally again whatever state the engine brought back. Anything but the two stored values
+    // is a damaged entry and left alone.
+    bool ok = false;
+    const int type = m_sourceSettings->value(key).toInt(&ok);
+    if (ok && (type == LMR_MONITOR_NONE || type == LMR_MONITOR_AND_OUTPUT)) {
+        service->monitorAudio(m_videoName, type);
+    }
 }
 
 LMRDirectorSlotState LMRDirectorSlot::refresh(LMRWindowHandle window, const QSize &size)

@@ -30,7 +30,8 @@ public:
     explicit LMRDirectorSlot(QSettings *sourceSettings, QObject *parent = nullptr);
     ~LMRDirectorSlot() override;
 
-    // Sets the names of slot (0..4) and creates the stand-in picture source when the engine has none.
+    // Sets the names of slot (0..4), creates the stand-in picture source when the engine has none
+    // and puts back the stored "MonitorType" of a video the slot already holds.
     void setSlot(int slot, const QString &placeholderPicture);
     int slot() const { return m_slot; }
     QString videoSourceName() const { return m_videoName; }
@@ -63,6 +64,7 @@ signals:
 
 private:
     void readAudio();
+    void restoreMonitoring();
 
     QSettings *m_sourceSettings = nullptr;
     int m_slot = -1;

@@ -45,7 +45,7 @@ QVector<Entry> entries(int boundType)
     return list;
 }
 
-Editor editorFor(int type, const QString &name)
+Editor editorFor(int type, const QString &name, bool screenRegion)
 {
     if (name.isEmpty()) {
         return Editor::None;
@@ -56,11 +56,13 @@ Editor editorFor(int type, const QString &name)
     case LMR_SOURCE_IMAGE:
         return LMRDirectorNames::isPlaceholderName(name) ? Editor::None : Editor::Image;
     case LMR_SOURCE_MONITOR:
-        return Editor::Monitor;
+        return screenRegion ? Editor::ScreenRegion : Editor::Monitor;
     case LMR_SOURCE_WINDOW:
         return Editor::Window;
     case LMR_SOURCE_GAME:
         return Editor::Game;
+    case LMR_SOURCE_MOBILE:
+        return Editor::Mobile;
     default:
         return Editor::None;
     }

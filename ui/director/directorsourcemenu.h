@@ -24,7 +24,9 @@ bool offersMenu(int type, const QString &name);
 // "Free Transform".
 QVector<Entry> entries(int boundType);
 
-enum class Editor { None, Text, Image, Monitor, Window, Game };
-Editor editorFor(int type, const QString &name);
+// The selector that edits a source, as in the live scene. screenRegion: a screen source carries a
+// crop (it was made by the region selector).
+enum class Editor { None, Text, Image, Monitor, ScreenRegion, Window, Game, Mobile };
+Editor editorFor(int type, const QString &name, bool screenRegion = false);
 
 } // namespace LMRDirectorSourceMenu

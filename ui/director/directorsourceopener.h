@@ -6,9 +6,9 @@
 class LMRDirectorSlot;
 class QWidget;
 
-// Opens the editor that puts a video into a director slot under the slot's fixed name. The camera,
-// media file and network stream selectors plug in here; until they exist a plain stand-in is used
-// (a file dialog, an address prompt, the first camera).
+// Opens the selector that puts a video into a director slot: the camera, media file or network
+// stream selector in fixed mode, so the source is named after the slot, created at the slot's
+// position and, when cancelled, removed through the slot.
 namespace DirectorSourceOpener {
 
 enum class Kind { Camera, File, Network };
@@ -16,7 +16,8 @@ enum class Kind { Camera, File, Network };
 // Returns the dialog result (QDialog::Accepted when the slot got its video).
 using Opener = std::function<int(QWidget *parent, Kind kind, LMRDirectorSlot *slot)>;
 
-void setOpener(Opener opener); // empty: the built-in stand-ins
+// Tests replace the selectors here; empty: the selectors.
+void setOpener(Opener opener);
 int open(QWidget *parent, Kind kind, LMRDirectorSlot *slot);
 
 } // namespace DirectorSourceOpener

@@ -187,29 +187,5 @@
         <source>Network Source</source>
         <translation>网络视频流</translation>
     </message>
-    <message>
-        <source>Select media file</source>
-        <translation>选择视频文件</translation>
-    </message>
-    <message>
-        <source>Tips</source>
-        <translation>提示</translation>
-    </message>
-    <message>
-        <source>The media file cannot be played.</source>
-        <translation>无法播放该视频文件。</translation>
-    </message>
-    <message>
-        <source>Stream address (rtmp, http or https):</source>
-        <translation>视频流地址（rtmp、http 或 https）：</translation>
-    </message>
-    <message>
-        <source>Please enter a valid stream address.</source>
-        <translation>请输入有效的视频流地址。</translation>
-    </message>
-    <message>
-        <source>No camera found.</source>
-        <translation>没有找到摄像头。</translation>
-    </message>
 </context>
 </TS>

@@ -9,12 +9,16 @@
 #include "directorsourceopener.h"
 #include "directorvideodeletewidget.h"
 #include "directorvideosourceframe.h"
+#include "fileselectordialog.h"
+#include "gamewindowselectordialog.h"
 #include "lmr_fake_control.h"
 #include "lmrapptest.h"
 #include "lmrdisplay.h"
 #include "lmrobsservice.h"
 #include "lmrservices.h"
 #include "lmrtestwait.h"
+#include "selectorchoosers.h"
+#include "windowselectordialog.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -23,6 +27,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
+#include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -45,6 +51,32 @@ QSettings *appSettings()
 {
     return LMRServices::context()->appSettings();
 }
+
+// Acts once on the modal dialog a call is about to run (the call blocks in its exec()).
+class ModalDialogHandler
+{
+public:
+    explicit ModalDialogHandler(std::function<void(QDialog *)> act) : m_act(std::move(act))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (dialog && dialog->isVisible()) {
+                m_timer.stop();
+                m_seen = dialog->metaObject()->className();
+                m_act(dialog);
+            }
+        });
+        m_timer.start();
+    }
+    // Class name of the dialog that was handled, empty when none was shown.
+    QString seen() const { return m_seen; }
+
+private:
+    std::function<void(QDialog *)> m_act;
+    QTimer m_timer;
+    QString m_seen;
+};
 
 } // namespace
 
@@ -98,6 +130,7 @@ private slots:
     {
         m_panel.reset();
         DirectorSourceOpener::setOpener({});
+        LMRSelectorChoosers::setFileChooser({});
     }
 
     void enteringLoadsStateAndSyncs()
@@ -395,6 +428,135 @@ private slots:
         QCOMPARE(appSettings()->value(QStringLiteral("LMRGeneral/SourceX")).toInt(), 0);
         QVERIFY(!second->renderWidget()->isVisible());
         QVERIFY(child<QWidget>(second, "widgetAdd")->isVisible());
+    }
+
+    void fileSourceOpensTheFileSelectorForTheSlot_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("saved") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void fileSourceOpensTheFileSelectorForTheSlot()
+    {
+        QFETCH(bool, save);
+        QTemporaryDir dir;
+        const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+        QFile file(clip);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not really a video");
+        file.close();
+        LMRSelectorChoosers::setFileChooser([clip](const QString &, const QStringList &, QString &path) {
+            path = clip;
+            return int(QDialog::Accepted);
+        });
+
+        QString fixedName;
+        QString shownName;
+        bool inSlotWhileOpen = false;
+        int createdAt = -1;
+        ModalDialogHandler handler([&](QDialog *dialog) {
+            auto *selector = qobject_cast<FileSelectorDialog *>(dialog);
+            if (!selector) {
+                dialog->reject();
+                return;
+            }
+            fixedName = selector->state().value(QStringLiteral("fixedSourceName")).toString();
+            shownName = selector->sourceName();
+            inSlotWhileOpen = lmrfake::hasSource("LMR_PROGRAM_VIDEO_2");
+            createdAt = lmrfake::lastCall("CreateSource").intArg(3);
+            QTest::mouseClick(selector->findChild<QPushButton *>(save ? QStringLiteral("buttonOK")
+                                                                      : QStringLiteral("buttonCancel")),
+                              Qt::LeftButton);
+        });
+        DirectorVideoSourceFrame *second = m_panel->sourceFrame(1);
+        std::unique_ptr<QMenu> add(second->createAddMenu(m_panel.get()));
+        findAction(add.get(), {"File Source"})->trigger();
+
+        QCOMPARE(handler.seen(), QStringLiteral("FileSelectorDialog"));
+        QCOMPARE(fixedName, QStringLiteral("LMR_PROGRAM_VIDEO_2"));
+        QCOMPARE(shownName, QStringLiteral("LMR_PROGRAM_VIDEO_2"));
+        // The file is in the slot while the dialog is open, created at the slot's position.
+        QVERIFY(inSlotWhileOpen);
+        QCOMPARE(createdAt, 1);
+        if (save) {
+            QVERIFY(lmrfake::hasSource("LMR_PROGRAM_VIDEO_2"));
+            QCOMPARE(lmrfake::callCount("LMRRemoveSourceX"), 0);
+            QCOMPARE(appSettings()->value(QStringLiteral("LMRGeneral/SourceX")).toInt(), 0x2);
+            QVERIFY(second->renderWidget()->isVisible());
+        } else {
+            // The new source goes through the slot, so both scenes let go of it.
+            QCOMPARE(lmrfake::callCount("LMRRemoveSourceX"), 1);
+            QCOMPARE(lmrfake::lastCall("LMRRemoveSourceX").intArg(0), 1);
+            QVERIFY(!lmrfake::hasSource("LMR_PROGRAM_VIDEO_2"));
+            QCOMPARE(appSettings()->value(QStringLiteral("LMRGeneral/SourceX")).toInt(), 0);
+            QVERIFY(child<QWidget>(second, "widgetAdd")->isVisible());
+        }
+    }
+
+    void aSlotHoldingAVideoIsNotRefilled()
+    {
+        // The add area shows only for an empty slot; a video already under the slot's name stays.
+        LMRMediaSettings media{};
+        media.input = "/clips/a.mp4";
+        media.isLocalFile = 1;
+        media.visible = 1;
+        QVERIFY(LMROBSService::instance()->createSource(LMR_SOURCE_MEDIA, QStringLiteral("LMR_PROGRAM_VIDEO_3"),
+                                                        &media, 1, 2) >= 0);
+        bool asked = false;
+        LMRSelectorChoosers::setFileChooser([&asked](const QString &, const QStringList &, QString &) {
+            asked = true;
+            return int(QDialog::Rejected);
+        });
+        DirectorVideoSourceFrame *third = m_panel->sourceFrame(2);
+        std::unique_ptr<QMenu> add(third->createAddMenu(m_panel.get()));
+        findAction(add.get(), {"File Source"})->trigger();
+        QVERIFY(!asked);
+        QVERIFY(lmrfake::hasSource("LMR_PROGRAM_VIDEO_3"));
+        QVERIFY(third->renderWidget()->isVisible());
+    }
+
+    void editOpensTheCaptureSelectors_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("window") << int(LMR_SOURCE_WINDOW) << "WindowSelectorDialog";
+        QTest::newRow("game") << int(LMR_SOURCE_GAME) << "GameWindowSelectorDialog";
+    }
+
+    void editOpensTheCaptureSelectors()
+    {
+        QFETCH(int, type);
+        lmrfake::setWindows({{"0x1", "Editor"}, {"0x2", "Browser"}});
+        lmrfake::setGames({{"0x7", "Racer"}});
+        LMRWindowSettings window{};
+        window.id = "0x2";
+        window.name = "Browser";
+        window.visible = 1;
+        LMRGameSettings game{};
+        game.id = "0x7";
+        game.name = "Racer";
+        game.visible = 1;
+        const QString name = QStringLiteral("capture");
+        void *record = type == LMR_SOURCE_WINDOW ? static_cast<void *>(&window) : static_cast<void *>(&game);
+        QVERIFY(LMROBSService::instance()->createSource(type, name, record, 1, -1) >= 0);
+
+        QString editing;
+        ModalDialogHandler handler([&](QDialog *dialog) {
+            if (auto *selector = qobject_cast<WindowSelectorDialog *>(dialog)) {
+                editing = selector->parameters().value(QStringLiteral("sourceName")).toString();
+            } else if (auto *selector = qobject_cast<GameWindowSelectorDialog *>(dialog)) {
+                editing = selector->parameters().value(QStringLiteral("sourceName")).toString();
+            }
+            dialog->reject();
+        });
+        std::unique_ptr<QMenu> menu(m_panel->createSourceMenu(m_panel.get()));
+        QVERIFY(menu);
+        findAction(menu.get(), {"Edit"})->trigger();
+        QTEST(handler.seen(), "dialog");
+        QCOMPARE(editing, name);
+        // Cancelling an edit keeps the source.
+        QVERIFY(lmrfake::hasSource(name.toStdString()));
     }
 
     void slotButtonsShowTheEngineState()

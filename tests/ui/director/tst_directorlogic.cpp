@@ -165,23 +165,26 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("screenRegion");
         QTest::addColumn<Editor>("editor");
-        QTest::newRow("text") << int(LMR_SOURCE_TEXT) << "t" << Editor::Text;
-        QTest::newRow("image") << int(LMR_SOURCE_IMAGE) << "i" << Editor::Image;
-        QTest::newRow("stand-in picture") << int(LMR_SOURCE_IMAGE) << "default_image_X2" << Editor::None;
-        QTest::newRow("monitor") << int(LMR_SOURCE_MONITOR) << "m" << Editor::Monitor;
-        QTest::newRow("window") << int(LMR_SOURCE_WINDOW) << "w" << Editor::Window;
-        QTest::newRow("game") << int(LMR_SOURCE_GAME) << "g" << Editor::Game;
-        QTest::newRow("slot media") << int(LMR_SOURCE_MEDIA) << "LMR_PROGRAM_VIDEO_1" << Editor::None;
-        QTest::newRow("slot camera") << int(LMR_SOURCE_CAMERA) << "LMR_PROGRAM_VIDEO_1" << Editor::None;
-        QTest::newRow("mobile") << int(LMR_SOURCE_MOBILE) << "[手机投屏]" << Editor::None;
+        QTest::newRow("text") << int(LMR_SOURCE_TEXT) << "t" << false << Editor::Text;
+        QTest::newRow("image") << int(LMR_SOURCE_IMAGE) << "i" << false << Editor::Image;
+        QTest::newRow("stand-in picture") << int(LMR_SOURCE_IMAGE) << "default_image_X2" << false << Editor::None;
+        QTest::newRow("monitor") << int(LMR_SOURCE_MONITOR) << "m" << false << Editor::Monitor;
+        QTest::newRow("screen region") << int(LMR_SOURCE_MONITOR) << "[自由录屏]" << true << Editor::ScreenRegion;
+        QTest::newRow("window") << int(LMR_SOURCE_WINDOW) << "w" << false << Editor::Window;
+        QTest::newRow("game") << int(LMR_SOURCE_GAME) << "g" << false << Editor::Game;
+        QTest::newRow("slot media") << int(LMR_SOURCE_MEDIA) << "LMR_PROGRAM_VIDEO_1" << false << Editor::None;
+        QTest::newRow("slot camera") << int(LMR_SOURCE_CAMERA) << "LMR_PROGRAM_VIDEO_1" << false << Editor::None;
+        QTest::newRow("mobile") << int(LMR_SOURCE_MOBILE) << "[手机投屏]" << false << Editor::Mobile;
     }
 
     void editorBySourceType()
     {
         QFETCH(int, type);
         QFETCH(QString, name);
-        QTEST(LMRDirectorSourceMenu::editorFor(type, name), "editor");
+        QFETCH(bool, screenRegion);
+        QTEST(LMRDirectorSourceMenu::editorFor(type, name, screenRegion), "editor");
     }
 
     void volumeStaysWithinBounds_data()

@@ -193,6 +193,57 @@ private slots:
         QCOMPARE(m_sources->value(QStringLiteral("LMR_PROGRAM_VIDEO_2/MonitorType")).toInt(), 0);
     }
 
+    void restoringTheSlotAppliesItsStoredMonitoring_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("engineBefore");
+        QTest::addColumn<int>("engineAfter");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("monitored") << QVariant(2) << int(LMR_MONITOR_NONE) << int(LMR_MONITOR_AND_OUTPUT) << true;
+        QTest::newRow("not monitored") << QVariant(0) << int(LMR_MONITOR_AND_OUTPUT) << int(LMR_MONITOR_NONE)
+                                       << true;
+        QTest::newRow("nothing stored") << QVariant() << int(LMR_MONITOR_AND_OUTPUT) << int(LMR_MONITOR_AND_OUTPUT)
+                                        << false;
+        QTest::newRow("damaged entry") << QVariant(QStringLiteral("loud")) << int(LMR_MONITOR_NONE)
+                                       << int(LMR_MONITOR_NONE) << false;
+        QTest::newRow("unknown type") << QVariant(7) << int(LMR_MONITOR_NONE) << int(LMR_MONITOR_NONE) << false;
+    }
+
+    void restoringTheSlotAppliesItsStoredMonitoring()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, engineBefore);
+        {
+            LMRDirectorSlot earlier(m_sources.get());
+            earlier.setSlot(3, QString());
+            QVERIFY(earlier.addMedia(QStringLiteral("/clips/a.mp4"), true) >= 0);
+        }
+        // The engine comes back with its own idea of the source's monitoring.
+        LMROBSService *service = LMROBSService::instance();
+        QCOMPARE(service->monitorAudio(QStringLiteral("LMR_PROGRAM_VIDEO_4"), engineBefore), 0);
+        if (stored.isValid()) {
+            m_sources->setValue(QStringLiteral("LMR_PROGRAM_VIDEO_4/MonitorType"), stored);
+        }
+        lmrfake::clearCalls();
+
+        LMRDirectorSlot restored(m_sources.get());
+        restored.setSlot(3, QString());
+        int type = -1;
+        bool hasAudio = false;
+        QVERIFY(service->sourceMonitorType(QStringLiteral("LMR_PROGRAM_VIDEO_4"), &type, &hasAudio));
+        QTEST(type, "engineAfter");
+        QTEST(lmrfake::callCount("LMRMonitorAudio") == 1, "applied");
+        QCOMPARE(restored.refresh().monitoring, type != LMR_MONITOR_NONE);
+    }
+
+    void anEmptySlotAppliesNoMonitoring()
+    {
+        m_sources->setValue(QStringLiteral("LMR_PROGRAM_VIDEO_1/MonitorType"), 2);
+        LMRDirectorSlot slot(m_sources.get());
+        slot.setSlot(0, QString());
+        QCOMPARE(lmrfake::callCount("LMRMonitorAudio"), 0);
+    }
+
     void removeVideoForgetsEverything()
     {
         LMRDirectorSlot slot(m_sources.get());
