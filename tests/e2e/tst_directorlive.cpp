@@ -5,9 +5,8 @@
 #include "directorctrlpanel.h"
 #include "directorliveframe.h"
 #include "directorpreviewframe.h"
-#include "directorslot.h"
-#include "directorsourceopener.h"
 #include "directorvideosourceframe.h"
+#include "fileselectordialog.h"
 #include "lmralertanswerer.h"
 #include "lmrapiservice.h"
 #include "lmrapptest.h"
@@ -17,6 +16,7 @@
 #include "lmrtestwait.h"
 #include "lmrusercontext.h"
 #include "maindialog.h"
+#include "selectorchoosers.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -128,7 +129,7 @@ private slots:
     void cleanupTestCase()
     {
         LMRUserContext::instance()->setStreaming(false);
-        DirectorSourceOpener::setOpener({});
+        LMRSelectorChoosers::setFileChooser({});
         LMROBSService::instance()->uninitEngine();
         if (m_sim) {
             m_sim->stop();
@@ -150,10 +151,22 @@ private slots:
         QVERIFY(dialog->programDisplay() && dialog->programDisplay()->isCreated());
         QVERIFY(!dialog->liveCtrlPanel());
 
-        // Slot 2 gets the clip through its add menu (file source, the slot's fixed name).
-        DirectorSourceOpener::setOpener([this](QWidget *, DirectorSourceOpener::Kind, LMRDirectorSlot *slot) {
-            return slot->addMedia(m_clip, true) >= 0 ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        // Slot 2 gets the clip through its add menu: the file selector, saved under the slot's name.
+        LMRSelectorChoosers::setFileChooser([this](const QString &, const QStringList &, QString &path) {
+            path = m_clip;
+            return int(QDialog::Accepted);
         });
+        bool saved = false;
+        QTimer saver;
+        saver.setInterval(20);
+        connect(&saver, &QTimer::timeout, [&saved, &saver] {
+            if (auto *selector = qobject_cast<FileSelectorDialog *>(QApplication::activeModalWidget())) {
+                saver.stop();
+                saved = true;
+                selector->didClickedOK();
+            }
+        });
+        saver.start();
         DirectorVideoSourceFrame *second = panel->sourceFrame(1);
         {
             std::unique_ptr<QMenu> add(second->createAddMenu(panel));
@@ -161,6 +174,7 @@ private slots:
             QVERIFY(file);
             file->trigger();
         }
+        QVERIFY(saved);
         QVERIFY(service->sourceExists(QStringLiteral("LMR_PROGRAM_VIDEO_2")));
         QCOMPARE(appSettings()->value(QStringLiteral("LMRGeneral/SourceX")).toInt(), 0x2);
         QVERIFY(second->renderWidget()->isVisible());
