@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include "bounds.h"
 #include "camerasv4l2.h"
 #include "display.h"
 #include "filters.h"
@@ -35,7 +36,7 @@ bool parseSize(const char *text, int *w, int *h)
         return false;
     int a = 0, b = 0;
     if ((std::sscanf(text, "%d*%d", &a, &b) == 2 || std::sscanf(text, "%dx%d", &a, &b) == 2) && a > 0 &&
-        b > 0 && a <= 8192 && b <= 8192) {
+        b > 0 && a <= std::min(8192, bounds::maxTextureSide()) && b <= std::min(8192, bounds::maxTextureSide())) {
         *w = a;
         *h = b;
         return true;
@@ -49,7 +50,7 @@ bool parseFps(const char *text, int *num, int *den)
         return false;
     char *end = nullptr;
     double fps = std::strtod(text, &end);
-    if (end == text || !(fps > 0.5) || fps > 240)
+    if (end == text || *end || !(fps >= bounds::kMinFps) || fps > bounds::kMaxFps)
         return false;
     if (std::fabs(fps - std::round(fps)) < 1e-6) {
         *num = static_cast<int>(std::lround(fps));
@@ -89,7 +90,7 @@ int Engine::init(const LMRInitParam *p)
     Lock lock(m_mutex);
     if (m_initialized)
         return LMR_ERROR_STATE;
-    if (!p)
+    if (!p || p->canvasWidth > bounds::kMaxCanvasSide || p->canvasHeight > bounds::kMaxCanvasSide)
         return LMR_ERROR_INVALID_ARGUMENT;
 
     m_selectionCb = p->selectionCallback;
@@ -97,7 +98,9 @@ int Engine::init(const LMRInitParam *p)
     m_user = p->userData;
     m_canvasW = p->canvasWidth > 0 ? p->canvasWidth : 1920;
     m_canvasH = p->canvasHeight > 0 ? p->canvasHeight : 1080;
-    m_pixelRatio = p->devicePixelRatio > 0.f ? p->devicePixelRatio : 1.f;
+    m_pixelRatio = std::isfinite(p->devicePixelRatio) && p->devicePixelRatio > 0.f
+                       ? std::clamp(p->devicePixelRatio, 0.25f, 8.f)
+                       : 1.f;
     m_profile = OutputProfile();
     m_profileDirty = false;
     m_current.clear();
@@ -108,10 +111,11 @@ int Engine::init(const LMRInitParam *p)
     m_auxId.clear();
     m_desktopId.clear();
 
-    if (!m_runtime.start(wantedVideo(), m_profile.audio)) {
+    if (!m_runtime.start(wantedVideo(), m_profile.audio, dataFolder() + "/module-config")) {
         std::fprintf(stderr, "[lmr] engine start failed: %s\n", m_runtime.lastError().c_str());
         return LMR_ERROR_FAILED;
     }
+    bounds::readGraphicsLimits();
     if (!m_normal.create("lmr_normal_scene") || !m_dirPreview.create("lmr_director_preview") ||
         !m_dirProgram.create("lmr_director_program")) {
         m_normal.destroy();
@@ -153,6 +157,7 @@ void Engine::uninit()
         return;
     m_initialized = false;
     obs_remove_tick_callback(&Engine::tick, this);
+    endRestoreWatch();
     for (int i = 0; i < LMR_SLOT_COUNT; ++i)
         releaseSlotPreview(i);
     m_programDisplay.reset();
@@ -215,28 +220,39 @@ int Engine::setNewSettings(int kind, const void *record)
         return LMR_ERROR_INVALID_ARGUMENT;
 
     auto r = static_cast<const LMROutputSettings *>(record);
+    // NULL or empty texts and 0 numbers keep the current value; anything else out of range
+    // refuses the whole record.
+    auto given = [](const char *t) { return t && *t; };
+    auto within = [](int v, int lo, int hi) { return v == 0 || (v >= lo && v <= hi); };
+    int w = 0, h = 0, num = 0, den = 0;
+    if ((given(r->resolution) && !parseSize(r->resolution, &w, &h)) ||
+        (given(r->frameRate) && !parseFps(r->frameRate, &num, &den)) || !within(r->videoMode, 1, 2) ||
+        !within(r->videoBitrate, 1, bounds::kMaxVideoBitrate) ||
+        !within(r->keyframeInterval, 1, bounds::kMaxKeyframeSeconds) ||
+        !within(r->audioBitrate, 1, bounds::kMaxAudioBitrate) || !within(r->audioSampleRate, 8000, 192000) ||
+        !within(r->audioChannels, 1, 2) || !bounds::validUtf8(r->recordPath) ||
+        str(r->recordPath).size() > bounds::kMaxPathBytes)
+        return LMR_ERROR_INVALID_ARGUMENT;
     OutputProfile p = m_profile;
-    int w = 0, h = 0;
-    if (parseSize(r->resolution, &w, &h)) {
+    if (w > 0 && h > 0) {
         p.width = evenDown(w);
         p.height = evenDown(h);
     }
-    int num = 0, den = 0;
-    if (parseFps(r->frameRate, &num, &den)) {
+    if (num > 0) {
         p.fpsNum = num;
         p.fpsDen = den;
     }
-    if (r->videoMode == 1 || r->videoMode == 2)
+    if (r->videoMode)
         p.encode.videoMode = r->videoMode;
-    if (r->videoBitrate > 0)
+    if (r->videoBitrate)
         p.encode.videoBitrate = r->videoBitrate;
-    if (r->keyframeInterval > 0)
+    if (r->keyframeInterval)
         p.encode.keyframeSeconds = r->keyframeInterval;
-    if (r->audioBitrate > 0)
+    if (r->audioBitrate)
         p.encode.audioBitrate = r->audioBitrate;
-    if (r->audioSampleRate >= 8000 && r->audioSampleRate <= 192000)
+    if (r->audioSampleRate)
         p.audio.sampleRate = r->audioSampleRate;
-    if (r->audioChannels == 1 || r->audioChannels == 2)
+    if (r->audioChannels)
         p.audio.channels = r->audioChannels;
     p.encode.recordFolder = str(r->recordPath);
     p.encode.recordMode = r->recordMode;
@@ -509,7 +525,7 @@ int Engine::createSource(int type, const char *name, const void *settings, int v
     if (!m_initialized)
         return LMR_ERROR_NOT_INITIALIZED;
     std::string n = str(name);
-    if (n.empty() || !kinds::isKnownType(type) || !settings)
+    if (!bounds::validName(name) || !kinds::isKnownType(type) || !settings)
         return LMR_ERROR_INVALID_ARGUMENT;
     int slot = -1;
     bool slotVideo = true;
@@ -674,7 +690,7 @@ int Engine::renameSource(const char *newName, const char *name)
     if (!m_initialized)
         return LMR_ERROR_NOT_INITIALIZED;
     std::string to = str(newName), from = str(name);
-    if (to.empty() || from.empty())
+    if (!bounds::validName(newName) || from.empty())
         return LMR_ERROR_INVALID_ARGUMENT;
     auto it = m_sources.find(from);
     if (it == m_sources.end())
@@ -863,6 +879,9 @@ void Engine::refreshNaturalSize(SceneItem &si, int type)
 
 void Engine::applyTransform(SceneItem &si)
 {
+    // Whatever moved the box (a call, the mouse, a changed source, the scene file), libobs only
+    // ever sees finite values in range; the item keeps the clamped values so reports match.
+    bounds::clampTransform(si.t, m_canvasW, m_canvasH);
     const VideoFormat &v = m_runtime.video();
     const double kx = static_cast<double>(v.width) / m_canvasW;
     const double ky = static_cast<double>(v.height) / m_canvasH;
@@ -912,6 +931,7 @@ bool Engine::getTransform(const char *name, int *x, int *y, int *w, int *h)
         if (SceneItem *si = editItem(str(name))) {
             if (SourceEntry *e = entry(si->name))
                 refreshNaturalSize(*si, e->type);
+            bounds::clampTransform(si->t, m_canvasW, m_canvasH);
             vals[0] = static_cast<int>(std::lround(si->t.x));
             vals[1] = static_cast<int>(std::lround(si->t.y));
             vals[2] = static_cast<int>(std::lround(si->t.w));
@@ -933,7 +953,7 @@ bool Engine::getTransform(const char *name, int *x, int *y, int *w, int *h)
 bool Engine::setTransform(const char *name, int x, int y, int w, int h)
 {
     Lock lock(m_mutex);
-    if (!m_initialized || w <= 0 || h <= 0)
+    if (!m_initialized || !bounds::transformInRange(x, y, w, h, m_canvasW, m_canvasH))
         return false;
     SceneItem *si = editItem(str(name));
     if (!si)
@@ -1069,6 +1089,9 @@ void Engine::tick(void *param, float)
     std::unique_lock<std::recursive_mutex> lock(self->m_mutex, std::try_to_lock);
     if (!lock.owns_lock() || !self->m_initialized)
         return;
+    // The restored scene has rendered a few frames: it does not kill the engine.
+    if (self->m_restoreWatch && obs_get_total_frames() >= self->m_restoreFramesFrom + 3)
+        self->endRestoreWatch();
     for (Scene *sc : self->scenes())
         for (SceneItem &si : sc->items()) {
             SourceEntry *e = self->entry(si.name);
@@ -1114,13 +1137,17 @@ int Engine::updateFilter(int kind, const void *record, const char *filterName, c
     if (!m_initialized)
         return LMR_ERROR_NOT_INITIALIZED;
     std::string fname = str(filterName);
-    if (fname.empty() || !record || !filters::isKnownKind(kind))
+    if (!bounds::validName(filterName) || !record || !filters::isKnownKind(kind) ||
+        (sourceName && !bounds::validUtf8(sourceName)))
         return LMR_ERROR_INVALID_ARGUMENT;
     SourceEntry *e = sourceName ? entry(sourceName) : currentEntry();
     if (sourceName && !*sourceName)
         e = currentEntry();
     if (!e)
         return LMR_ERROR_NOT_FOUND;
+    OBSData data = filters::recordToData(kind, record);
+    if (!data)
+        return LMR_ERROR_INVALID_ARGUMENT;
     FilterState *f = findFilter(*e, fname);
     if (f && f->kind != kind)
         return LMR_ERROR_INVALID_ARGUMENT;
@@ -1130,7 +1157,7 @@ int Engine::updateFilter(int kind, const void *record, const char *filterName, c
         f->name = fname;
         f->kind = kind;
     }
-    f->record = filters::recordToData(kind, record);
+    f->record = data;
     applyFilter(*e, *f);
     if (!f->filter) {
         e->filters.pop_back();
