@@ -550,6 +550,9 @@ int Engine::createSource(int type, const char *name, const void *settings, int v
 int Engine::createCameraList(const char *name, LMRCameraList *list, int visible, int position)
 {
     Lock lock(m_mutex);
+    // A list is always left countable, so that releasing it after a failed call is safe.
+    if (list)
+        std::memset(list, 0, sizeof *list);
     if (!m_initialized)
         return LMR_ERROR_NOT_INITIALIZED;
     if (!list || str(name).empty())
@@ -589,6 +592,9 @@ int Engine::ensureListSource(int type, const char *name, int visible, int positi
 int Engine::createMonitorList(const char *name, LMRMonitorList *list, int visible, int position)
 {
     Lock lock(m_mutex);
+    // A list is always left countable, so that releasing it after a failed call is safe.
+    if (list)
+        std::memset(list, 0, sizeof *list);
     if (!m_initialized)
         return LMR_ERROR_NOT_INITIALIZED;
     if (!list || str(name).empty())
@@ -612,6 +618,9 @@ int Engine::createMonitorList(const char *name, LMRMonitorList *list, int visibl
 int Engine::createWindowList(int type, const char *name, LMRWindowList *list, int visible, int position)
 {
     Lock lock(m_mutex);
+    // A list is always left countable, so that releasing it after a failed call is safe.
+    if (list)
+        std::memset(list, 0, sizeof *list);
     if (!m_initialized)
         return LMR_ERROR_NOT_INITIALIZED;
     if (!list || str(name).empty())
@@ -1351,6 +1360,8 @@ int Engine::audioDevices(LMRAudioDeviceList *list, char **aux, char **desktop)
         *aux = nullptr;
     if (desktop)
         *desktop = nullptr;
+    if (list)
+        std::memset(list, 0, sizeof *list);
     if (!m_initialized)
         return LMR_ERROR_NOT_INITIALIZED;
     if (!list)

@@ -465,7 +465,8 @@ LMR_EXPORT int CreateSource(int type, const char *name, const void *settings, in
 /* Create (or reuse) a source of the kind under name (a preview name such as "CameraSelector")
  * and fill list with what can be captured. The preview source is an ordinary scene source
  * (enumerated; removed by selecting it and LMRCurrentSourceRemove) but these calls leave the
- * current source unchanged. Return the item count or a negative error. */
+ * current source unchanged. Return the item count or a negative error; the list is emptied
+ * (count 0, every text NULL) first, so that releasing it after a failure is safe. */
 LMR_EXPORT int CreateCamSourceEx(const char *name, LMRCameraList *list, int visible, int position);
 LMR_EXPORT int CreateMonitorSource(const char *name, LMRMonitorList *list, int visible, int position);
 LMR_EXPORT int CreateWinCapSource(const char *name, LMRWindowList *list, int visible, int position);
@@ -526,7 +527,8 @@ LMR_EXPORT int LMRSetSourceMute(const char *name, bool mute);
 LMR_EXPORT int LMRMonitorAudio(const char *name, int monitorType);
 /* *hasAudio: the source carries audio (only then monitoring means anything). */
 LMR_EXPORT bool LMRGetSourceMonitorType(const char *name, int *monitorType, bool *hasAudio);
-/* Fills list and the current microphone / desktop device ids (each malloc'ed, may be NULL). */
+/* Fills list and the current microphone / desktop device ids (each malloc'ed, may be NULL). The
+ * list is emptied first, also when the call fails. */
 LMR_EXPORT int LMRGetAuxDesktopInfo(LMRAudioDeviceList *list, char **aux, char **desktop);
 LMR_EXPORT int LMRSwitchAux(const char *deviceId);
 LMR_EXPORT int LMRSwitchDesktopAudio(const char *deviceId);
