@@ -27,6 +27,10 @@ const int kMaxScrollSpeed = 1000;
 const int kMaxCanvasSide = 16384;
 // Boxes stay within this many canvas widths (heights) of the canvas.
 const double kTransformSpan = 4.0;
+// The engine composes and encodes at the output size: no side over 4096 and no more pixels than
+// 1920 x 1080 (larger frames stall the software encoder for long seconds at every stop).
+const int kMaxOutputSide = 4096;
+const long long kMaxOutputPixels = 1920LL * 1080LL;
 const int kMinFps = 1, kMaxFps = 120;
 const int kMaxVideoBitrate = 100000; // kbit/s
 const int kMaxAudioBitrate = 1024;

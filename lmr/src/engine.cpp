@@ -35,8 +35,9 @@ bool parseSize(const char *text, int *w, int *h)
     if (!text)
         return false;
     int a = 0, b = 0;
+    const int side = std::min(bounds::kMaxOutputSide, bounds::maxTextureSide());
     if ((std::sscanf(text, "%d*%d", &a, &b) == 2 || std::sscanf(text, "%dx%d", &a, &b) == 2) && a > 0 &&
-        b > 0 && a <= std::min(8192, bounds::maxTextureSide()) && b <= std::min(8192, bounds::maxTextureSide())) {
+        b > 0 && a <= side && b <= side && static_cast<long long>(a) * b <= bounds::kMaxOutputPixels) {
         *w = a;
         *h = b;
         return true;
@@ -270,8 +271,13 @@ VideoFormat Engine::wantedVideo() const
         v.width = m_profile.width;
         v.height = m_profile.height;
     } else {
-        v.width = evenDown(m_canvasW);
-        v.height = evenDown(m_canvasH);
+        // Following the canvas (a coordinate space of any shape): composed no larger than an
+        // output profile could ask for.
+        double w = m_canvasW, h = m_canvasH;
+        double k = std::min({1.0, std::sqrt(static_cast<double>(bounds::kMaxOutputPixels) / (w * h)),
+                             bounds::kMaxOutputSide / w, bounds::kMaxOutputSide / h});
+        v.width = evenDown(static_cast<int>(w * k));
+        v.height = evenDown(static_cast<int>(h * k));
     }
     v.fpsNum = m_profile.fpsNum;
     v.fpsDen = m_profile.fpsDen;

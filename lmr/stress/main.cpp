@@ -395,7 +395,8 @@ void execute(const Call &c)
         LMRStreamSettings r = {s[0].c_str(), s[1].c_str(), 0};
         LMRSetNewSettings(LMR_SETTINGS_STREAM, &r);
     } else if (op == "OutputProfile") {
-        std::string path = s[2].empty() ? g_world.folder + "/rec" : s[2];
+        // Recordings stay in the run's folder whatever text the folder name is.
+        std::string path = g_world.folder + "/rec" + s[2];
         LMROutputSettings r = {s[0].c_str(), static_cast<int32_t>(i[0]), static_cast<int32_t>(i[1]), s[1].c_str(),
                                static_cast<int32_t>(i[2]), static_cast<int32_t>(i[3]), static_cast<int32_t>(i[4]),
                                static_cast<int32_t>(i[5]), path.c_str(), static_cast<int32_t>(i[6])};

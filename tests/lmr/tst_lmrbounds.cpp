@@ -409,6 +409,9 @@ void TestLmrBounds::outputSettingsOutOfRange_data()
                                       << int(LMR_ERROR_INVALID_ARGUMENT);
     QTest::newRow("huge resolution") << QByteArray("65535*65536") << QByteArray("30") << 2000
                                      << int(LMR_ERROR_INVALID_ARGUMENT);
+    QTest::newRow("more pixels than 1080p") << QByteArray("2560*1440") << QByteArray("30") << 2000
+                                            << int(LMR_ERROR_INVALID_ARGUMENT);
+    QTest::newRow("portrait 1080p") << QByteArray("1080*1920") << QByteArray("30") << 2000 << int(LMR_OK);
     QTest::newRow("negative bitrate") << QByteArray("1280*720") << QByteArray("30") << -1
                                       << int(LMR_ERROR_INVALID_ARGUMENT);
     QTest::newRow("bitrate 2^31-1") << QByteArray("1280*720") << QByteArray("30") << INT_MAX
@@ -433,8 +436,10 @@ void TestLmrBounds::outputSettingsOutOfRange()
     QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_OUTPUT, &o), expected);
     int cw = 0, ch = 0, ow = 0, oh = 0;
     LMRDisplayVideoInfo(&cw, &ch, &ow, &oh);
-    const bool changed = expected == LMR_OK && !resolution.isEmpty();
-    QCOMPARE(QSize(ow, oh), changed ? QSize(1280, 720) : QSize(640, 360));
+    QSize given;
+    if (expected == LMR_OK && !resolution.isEmpty())
+        given = QSize(resolution.split('*').value(0).toInt(), resolution.split('*').value(1).toInt());
+    QCOMPARE(QSize(ow, oh), given.isValid() ? given : QSize(640, 360));
 }
 
 QTEST_MAIN(TestLmrBounds)

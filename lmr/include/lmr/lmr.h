@@ -40,7 +40,9 @@
  * - LMRInit: canvas sides up to 16,384 (else refused); device pixel ratio clamped to 0.25..8.
  * - Display and preview sizes (LMRInit, LMRResizeWindow, LMRDisplaySwitch, LMRSwitchScene,
  *   LMRCreatePreview): clamped to 1 .. the largest texture / viewport side of the GL context.
- * - LMRSetNewSettings(LMR_SETTINGS_OUTPUT): resolution sides 1..8,192 (and the GL limit), frame
+ * - LMRSetNewSettings(LMR_SETTINGS_OUTPUT): resolution sides 1..4,096 and at most 1920 x 1080
+ *   pixels (the engine composes and encodes at the output size; until an output profile it
+ *   composes at the canvas size scaled down into the same limits), frame
  *   rate 1..120, video bitrate 1..100,000, audio bitrate 1..1,024, keyframe interval 1..60,
  *   sample rate 8,000..192,000, channels 1..2, video mode 1..2; 0 / NULL / "" keep the current
  *   value. Refused as a whole.

@@ -401,11 +401,25 @@ void notifyEvent(int type, int code)
         cb(user, type, code);
 }
 
+// The data folder given with LMRSetDataFolder (empty: the default one).
+std::string &dataFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
 std::string scenePathFor()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/LMRToolApp")
-        .filePath("lmr-scene.json")
-        .toStdString();
+    const QString folder = dataFolder().empty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/LMRToolApp"
+                               : QString::fromStdString(dataFolder());
+    return QDir(folder).filePath("lmr-scene.json").toStdString();
+}
+
+// The real engine's marker of a start that died while restoring its scene.
+std::string markerPathFor()
+{
+    return scenePathFor() + ".restoring";
 }
 
 QJsonObject filterToJson(const std::string &name, const Filter &f)
@@ -608,6 +622,7 @@ void reset()
     std::lock_guard<std::recursive_mutex> lock(e.mutex);
     e.calls.clear();
     e.failures.clear();
+    dataFolder().clear();
     e.initialized = false;
     e.initCount = 0;
     e.init = InitRecord();
@@ -819,6 +834,45 @@ void setSourceValid(const std::string &name, bool valid)
 // ---- C interface ---------------------------------------------------------------------------------
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+
+int LMRSetDataFolder(const char *folder)
+{
+    logCall("LMRSetDataFolder", {str(folder)});
+    Engine &e = engine();
+    Lock lock(e.mutex);
+    if (e.initialized)
+        return LMR_ERROR_STATE;
+    if (!folder || !*folder)
+        return LMR_ERROR_INVALID_ARGUMENT;
+    dataFolder() = folder;
+    return LMR_OK;
+}
+
+bool LMRSceneRestoreInterrupted(void)
+{
+    logCall("LMRSceneRestoreInterrupted");
+    return QFile::exists(QString::fromStdString(markerPathFor()));
+}
+
+int LMRSetSceneAside(void)
+{
+    logCall("LMRSetSceneAside");
+    int forced;
+    if (forcedFailure("LMRSetSceneAside", &forced))
+        return forced;
+    Engine &e = engine();
+    Lock lock(e.mutex);
+    if (e.initialized)
+        return LMR_ERROR_STATE;
+    const QString scene = QString::fromStdString(scenePathFor());
+    if (QFile::exists(scene)) {
+        QFile::remove(scene + ".crashed");
+        if (!QFile::rename(scene, scene + ".crashed"))
+            return LMR_ERROR_FAILED;
+    }
+    QFile::remove(QString::fromStdString(markerPathFor()));
+    return LMR_OK;
+}
 
 int LMRInit(const LMRInitParam *param)
 {
