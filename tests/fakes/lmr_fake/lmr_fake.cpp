@@ -835,6 +835,43 @@ void setSourceValid(const std::string &name, bool valid)
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
+namespace {
+
+// The opening of every call on a named source, as the real engine answers: first "not
+// initialised", then "not found".
+int namedSource(Engine &e, const char *name, Source **out)
+{
+    *out = nullptr;
+    if (!e.initialized)
+        return LMR_ERROR_NOT_INITIALIZED;
+    *out = e.find(str(name));
+    return *out ? LMR_OK : LMR_ERROR_NOT_FOUND;
+}
+
+bool utf8(const char *text)
+{
+    return !text || QString::fromUtf8(text).toUtf8() == QByteArray(text);
+}
+
+// The texts of a record the interface takes: valid UTF-8 (the real engine refuses anything else).
+bool recordTextsValid(int type, const void *r)
+{
+    switch (type) {
+    case LMR_SOURCE_TEXT: {
+        auto t = static_cast<const LMRTextSettings *>(r);
+        return utf8(t->text) && utf8(t->face) && utf8(t->align);
+    }
+    case LMR_SOURCE_IMAGE:
+        return utf8(static_cast<const LMRImageSettings *>(r)->file);
+    case LMR_SOURCE_MEDIA:
+        return utf8(static_cast<const LMRMediaSettings *>(r)->input);
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
 int LMRSetDataFolder(const char *folder)
 {
     logCall("LMRSetDataFolder", {str(folder)});
@@ -1079,7 +1116,7 @@ int LMRStartRecording(void)
         e.recording = usable;
     }
     notifyEvent(LMR_EVENT_TYPE_RECORD, usable ? LMR_EVENT_STARTED : LMR_EVENT_INVALID_RECORD_PATH);
-    return usable ? LMR_OK : LMR_ERROR_FAILED;
+    return usable ? LMR_OK : LMR_ERROR_INVALID_ARGUMENT;
 }
 
 void LMRStopRecording(void)
@@ -1116,6 +1153,8 @@ int LMRHandleSEI(const char *data, int length, int expirySeconds)
     if (forcedFailure("LMRHandleSEI", &forced))
         return forced;
     Lock lock(engine().mutex);
+    if (!engine().initialized)
+        return LMR_ERROR_NOT_INITIALIZED;
     if (!engine().streaming)
         return LMR_ERROR_STATE;
     engine().sei = payload;
@@ -1134,7 +1173,7 @@ int CreateSource(int type, const char *name, const void *settings, int visible, 
         Lock lock(e.mutex);
         if (!e.initialized)
             return LMR_ERROR_NOT_INITIALIZED;
-        if (!name || !*name || !settings || recordSize(type) == 0)
+        if (!name || !*name || !utf8(name) || !settings || recordSize(type) == 0 || !recordTextsValid(type, settings))
             return LMR_ERROR_INVALID_ARGUMENT;
         if (e.find(name))
             return LMR_ERROR_EXISTS;
@@ -1388,9 +1427,9 @@ int LMRSourcesVisible(const char *name, bool visible)
         return forced;
     Engine &e = engine();
     Lock lock(e.mutex);
-    Source *s = e.initialized ? e.find(str(name)) : nullptr;
-    if (!s)
-        return LMR_ERROR_NOT_FOUND;
+    Source *s = nullptr;
+    if (int opening = namedSource(e, name, &s))
+        return opening;
     s->visible = visible;
     return LMR_OK;
 }
@@ -1670,9 +1709,9 @@ int LMRSetSourceVolLevel(const char *name, int level)
     logCall("LMRSetSourceVolLevel", {str(name), num(level)});
     Engine &e = engine();
     Lock lock(e.mutex);
-    Source *s = e.initialized ? e.find(str(name)) : nullptr;
-    if (!s)
-        return LMR_ERROR_NOT_FOUND;
+    Source *s = nullptr;
+    if (int opening = namedSource(e, name, &s))
+        return opening;
     s->volume = std::max(0, std::min(100, level));
     return LMR_OK;
 }
@@ -1695,9 +1734,9 @@ int LMRSetSourceMute(const char *name, bool mute)
     logCall("LMRSetSourceMute", {str(name), num(int(mute))});
     Engine &e = engine();
     Lock lock(e.mutex);
-    Source *s = e.initialized ? e.find(str(name)) : nullptr;
-    if (!s)
-        return LMR_ERROR_NOT_FOUND;
+    Source *s = nullptr;
+    if (int opening = namedSource(e, name, &s))
+        return opening;
     s->muted = mute;
     return LMR_OK;
 }
@@ -1707,9 +1746,9 @@ int LMRMonitorAudio(const char *name, int monitorType)
     logCall("LMRMonitorAudio", {str(name), num(monitorType)});
     Engine &e = engine();
     Lock lock(e.mutex);
-    Source *s = e.initialized ? e.find(str(name)) : nullptr;
-    if (!s)
-        return LMR_ERROR_NOT_FOUND;
+    Source *s = nullptr;
+    if (int opening = namedSource(e, name, &s))
+        return opening;
     if (monitorType < LMR_MONITOR_NONE || monitorType > LMR_MONITOR_AND_OUTPUT)
         return LMR_ERROR_INVALID_ARGUMENT;
     s->monitorType = monitorType;
