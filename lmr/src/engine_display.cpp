@@ -5,6 +5,7 @@
 #include "display.h"
 #include "editing.h"
 #include "engine.h"
+#include "enginecalls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@
 namespace lmr {
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
 
 // Snapping reaches this many device pixels.
 const double kSnapPixels = 10;
