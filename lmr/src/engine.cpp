@@ -215,10 +215,12 @@ int Engine::setNewSettings(int kind, const void *record)
     // NULL or empty texts and 0 numbers keep the current value; anything else out of range
     // refuses the whole record.
     auto given = [](const char *t) { return t && *t; };
+    // A frame rate of "0" (a live configuration without one) keeps the current rate as 0 does.
+    const bool fpsGiven = given(r->frameRate) && std::strtod(r->frameRate, nullptr) != 0.0;
     auto within = [](int v, int lo, int hi) { return v == 0 || (v >= lo && v <= hi); };
     int w = 0, h = 0, num = 0, den = 0;
     if ((given(r->resolution) && !parseSize(r->resolution, &w, &h)) ||
-        (given(r->frameRate) && !parseFps(r->frameRate, &num, &den)) || !within(r->videoMode, 1, 2) ||
+        (fpsGiven && !parseFps(r->frameRate, &num, &den)) || !within(r->videoMode, 1, 2) ||
         !within(r->videoBitrate, 1, bounds::kMaxVideoBitrate) ||
         !within(r->keyframeInterval, 1, bounds::kMaxKeyframeSeconds) ||
         !within(r->audioBitrate, 1, bounds::kMaxAudioBitrate) || !within(r->audioSampleRate, 8000, 192000) ||

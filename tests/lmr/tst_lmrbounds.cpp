@@ -403,6 +403,7 @@ void TestLmrBounds::outputSettingsOutOfRange_data()
 
     QTest::newRow("usual") << QByteArray("1280*720") << QByteArray("30") << 2000 << int(LMR_OK);
     QTest::newRow("keeps with empty texts and 0") << QByteArray("") << QByteArray("") << 0 << int(LMR_OK);
+    QTest::newRow("fps 0 keeps the rate") << QByteArray("1280*720") << QByteArray("0") << 2000 << int(LMR_OK);
     QTest::newRow("1000 fps") << QByteArray("1280*720") << QByteArray("1000") << 2000
                               << int(LMR_ERROR_INVALID_ARGUMENT);
     QTest::newRow("fps not a number") << QByteArray("1280*720") << QByteArray("nan") << 2000

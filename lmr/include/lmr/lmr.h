@@ -44,7 +44,7 @@
  *   pixels (the engine composes and encodes at the output size; until an output profile it
  *   composes at the canvas size scaled down into the same limits), frame
  *   rate 1..120, video bitrate 1..100,000, audio bitrate 1..1,024, keyframe interval 1..60,
- *   sample rate 8,000..192,000, channels 1..2, video mode 1..2; 0 / NULL / "" keep the current
+ *   sample rate 8,000..192,000, channels 1..2, video mode 1..2; 0 / "0" / NULL / "" keep the current
  *   value. Refused as a whole.
  * - Audio levels clamp to 0..100.
  */
