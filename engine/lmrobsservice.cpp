@@ -2,6 +2,8 @@
 
 #include "lmrsourcerecords.h"
 
+#include <QFile>
+#include <QStandardPaths>
 #include <QThread>
 
 LMROBSService *LMROBSService::s_instance = nullptr;
@@ -63,6 +65,7 @@ int LMROBSService::initEngine(int mode, int canvasWidth, int canvasHeight, LMRWi
     }
     param.devicePixelRatio = pixelRatio;
 
+    LMRSetDataFolder(QFile::encodeName(dataFolder()).constData());
     const int result = LMRInit(&param);
     if (result < 0) {
         m_initialized = false;
@@ -71,6 +74,29 @@ int LMROBSService::initEngine(int mode, int canvasWidth, int canvasHeight, LMRWi
         m_programWindow = param.programWindow;
     }
     return result;
+}
+
+QString LMROBSService::dataFolder() const
+{
+    if (!m_dataFolder.isEmpty())
+        return m_dataFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/LMRToolApp");
+}
+
+bool LMROBSService::sceneRestoreInterrupted()
+{
+    if (m_initialized)
+        return false;
+    LMRSetDataFolder(QFile::encodeName(dataFolder()).constData());
+    return LMRSceneRestoreInterrupted();
+}
+
+int LMROBSService::setSceneAside()
+{
+    if (m_initialized)
+        return LMR_ERROR_STATE;
+    LMRSetDataFolder(QFile::encodeName(dataFolder()).constData());
+    return LMRSetSceneAside();
 }
 
 void LMROBSService::uninitEngine()

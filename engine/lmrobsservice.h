@@ -53,6 +53,15 @@ public:
     // LMRUnInit when started; clears the started flag.
     void uninitEngine();
 
+    // The engine's data folder (scene file, its backups, plugin settings); given to the engine
+    // before every start. Default: the generic data location + "/LMRToolApp".
+    void setDataFolder(const QString &folder) { m_dataFolder = folder; }
+    QString dataFolder() const;
+    // Before the start: the previous start died while the engine restored its scene.
+    bool sceneRestoreInterrupted();
+    // Before the start: keep the scene file as a backup beside it and start with an empty scene.
+    int setSceneAside();
+
     // A native window is about to be destroyed. The engine must let go of it first: the renderer
     // cannot survive drawing into (or tearing down a display on) a window that is gone. The preview
     // window stops the engine; the program window switches it back to normal mode. Other windows,
@@ -166,6 +175,7 @@ private:
     static void eventCallback(void *user, int type, int code);
 
     bool m_initialized = false;
+    QString m_dataFolder; // empty: the default
     // The windows the engine draws into while started (0: none).
     LMRWindowHandle m_previewWindow = 0;
     LMRWindowHandle m_programWindow = 0;

@@ -11,6 +11,18 @@ LMR_EXPORT int LMRInit(const LMRInitParam *param)
 {
     return Engine::instance().init(param);
 }
+LMR_EXPORT int LMRSetDataFolder(const char *folder)
+{
+    return Engine::instance().setDataFolder(folder);
+}
+LMR_EXPORT bool LMRSceneRestoreInterrupted(void)
+{
+    return Engine::instance().restoreInterrupted();
+}
+LMR_EXPORT int LMRSetSceneAside(void)
+{
+    return Engine::instance().setSceneAside();
+}
 LMR_EXPORT void LMRUnInit(void)
 {
     Engine::instance().uninit();

@@ -3,6 +3,7 @@
 #include "directorplaceholder.h"
 #include "display.h"
 #include "engine.h"
+#include "enginecalls.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +14,6 @@
 namespace lmr {
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
 
 const char *const kVideoPrefix = "LMR_PROGRAM_VIDEO_";
 const char *const kPlaceholderPrefix = "default_image_X";

@@ -1,5 +1,7 @@
 #include "display.h"
 
+#include "bounds.h"
+
 #include <algorithm>
 #include <cmath>
 #include <graphics/vec4.h>
@@ -18,9 +20,10 @@ bool Display::create(LMRWindowHandle window, int width, int height, float pixelR
     destroy();
     if (!window)
         return false;
-    m_ratio = pixelRatio > 0 ? pixelRatio : 1.f;
-    m_width = std::max(1, static_cast<int>(std::lround(width * m_ratio)));
-    m_height = std::max(1, static_cast<int>(std::lround(height * m_ratio)));
+    m_ratio = std::isfinite(pixelRatio) && pixelRatio > 0 ? pixelRatio : 1.f;
+    // The GL driver does not survive a surface beyond its limits.
+    m_width = bounds::clampDisplaySide(static_cast<double>(width) * m_ratio);
+    m_height = bounds::clampDisplaySide(static_cast<double>(height) * m_ratio);
     gs_init_data init = {};
     init.window.id = static_cast<uint32_t>(window);
     init.window.display = obs_get_nix_platform_display();
@@ -56,8 +59,8 @@ void Display::resize(int width, int height)
         return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_width = std::max(1, static_cast<int>(std::lround(width * m_ratio)));
-        m_height = std::max(1, static_cast<int>(std::lround(height * m_ratio)));
+        m_width = bounds::clampDisplaySide(static_cast<double>(width) * m_ratio);
+        m_height = bounds::clampDisplaySide(static_cast<double>(height) * m_ratio);
     }
     obs_display_resize(m_display, static_cast<uint32_t>(m_width), static_cast<uint32_t>(m_height));
 }

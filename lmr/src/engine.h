@@ -130,10 +130,17 @@ public:
     int removeSlot(int slot);
     int slotValidity(const char *name, bool *valid);
 
+    // Data folder and the guard against a scene that kills every start.
+    int setDataFolder(const char *folder);
+    bool restoreInterrupted();
+    int setSceneAside();
+
     // For the benchmark and diagnostics.
     bool initialized() const { return m_initialized; }
     std::string recordingPath();
+    std::string dataFolder() const;
     std::string sceneFilePath() const;
+    static std::string defaultDataFolder();
 
 private:
     Engine() = default;
@@ -194,6 +201,12 @@ private:
     static OBSData sourceData(const SourceEntry &e);
     static void itemData(obs_data_t *s, const SceneItem &si);
     void restoreScene(obs_data_t *data);
+    bool restorable(const std::string &name, int type);
+    OBSData restoredConfig(const std::string &name, int type, obs_data_t *s);
+    void setSceneFileAside(const std::string &path, const char *why);
+    std::string restoreMarkerPath() const;
+    void beginRestoreWatch();
+    void endRestoreWatch();
     void restoreSourceState(SourceEntry &e, obs_data_t *s);
     void restoreItems(Scene &scene, obs_data_array_t *items);
     void loadSavedScene();
@@ -257,7 +270,9 @@ private:
         bool shift = false; // the last move's Shift (a release carries no Shift)
     };
     Drag m_drag;
-    std::string m_dataDir;
+    std::string m_dataDir; // empty: defaultDataFolder()
+    bool m_restoreWatch = false;
+    uint32_t m_restoreFramesFrom = 0;
 };
 
 } // namespace lmr

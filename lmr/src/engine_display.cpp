@@ -5,6 +5,7 @@
 #include "display.h"
 #include "editing.h"
 #include "engine.h"
+#include "enginecalls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@
 namespace lmr {
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
 
 // Snapping reaches this many device pixels.
 const double kSnapPixels = 10;
@@ -146,14 +146,20 @@ void Engine::mouseMove(int x, int y, bool control, bool shift)
         editing::Edges e = editing::edgesOf(m_drag.handle);
         int left = s.cropLeft, right = s.cropRight, top = s.cropTop, bottom = s.cropBottom;
         const int natW = static_cast<int>(s.natW), natH = static_cast<int>(s.natH);
+        // Margins from before the source shrank may already exceed it: the upper bound never
+        // drops under the lower one, and the step is computed in double before it is rounded.
+        auto step = [](double d, double scale) {
+            return static_cast<int>(std::lround(std::clamp(d / scale, -1e6, 1e6)));
+        };
+        auto upTo = [](int most) { return std::max(0, most); };
         if (e.left)
-            left = std::clamp(s.cropLeft + static_cast<int>(std::lround(dx / sx)), 0, natW - right - 1);
+            left = std::clamp(s.cropLeft + step(dx, sx), 0, upTo(natW - right - 1));
         if (e.right)
-            right = std::clamp(s.cropRight - static_cast<int>(std::lround(dx / sx)), 0, natW - left - 1);
+            right = std::clamp(s.cropRight - step(dx, sx), 0, upTo(natW - left - 1));
         if (e.top)
-            top = std::clamp(s.cropTop + static_cast<int>(std::lround(dy / sy)), 0, natH - bottom - 1);
+            top = std::clamp(s.cropTop + step(dy, sy), 0, upTo(natH - bottom - 1));
         if (e.bottom)
-            bottom = std::clamp(s.cropBottom - static_cast<int>(std::lround(dy / sy)), 0, natH - top - 1);
+            bottom = std::clamp(s.cropBottom - step(dy, sy), 0, upTo(natH - top - 1));
         t.cropLeft = left;
         t.cropRight = right;
         t.cropTop = top;

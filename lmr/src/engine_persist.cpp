@@ -1,14 +1,16 @@
 // Saving and restoring the scene (LMRSave / LMRInit).
+#include "bounds.h"
 #include "engine.h"
 #include "filters.h"
 #include "sourcekinds.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <util/platform.h>
 
 namespace lmr {
@@ -71,10 +73,95 @@ Transform transformFrom(obs_data_t *d)
 
 } // namespace
 
+std::string Engine::defaultDataFolder()
+{
+    // The application's data folder when the caller names none: $XDG_DATA_HOME/LMRToolApp, or
+    // ~/.local/share/LMRToolApp.
+    const char *xdg = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (xdg && *xdg)
+        base = xdg;
+    else if (const char *home = std::getenv("HOME"))
+        base = std::string(home) + "/.local/share";
+    else
+        base = ".";
+    return base + "/LMRToolApp";
+}
+
+std::string Engine::dataFolder() const
+{
+    return m_dataDir.empty() ? defaultDataFolder() : m_dataDir;
+}
+
 std::string Engine::sceneFilePath() const
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/LMRToolApp";
-    return (dir + "/lmr-scene.json").toStdString();
+    return dataFolder() + "/lmr-scene.json";
+}
+
+std::string Engine::restoreMarkerPath() const
+{
+    return sceneFilePath() + ".restoring";
+}
+
+int Engine::setDataFolder(const char *folder)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_initialized)
+        return LMR_ERROR_STATE;
+    if (!folder || !*folder || std::strlen(folder) > bounds::kMaxPathBytes || !bounds::validUtf8(folder))
+        return LMR_ERROR_INVALID_ARGUMENT;
+    std::string f = folder;
+    while (f.size() > 1 && f.back() == '/')
+        f.pop_back();
+    m_dataDir = f;
+    return LMR_OK;
+}
+
+bool Engine::restoreInterrupted()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return os_file_exists(restoreMarkerPath().c_str());
+}
+
+int Engine::setSceneAside()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_initialized)
+        return LMR_ERROR_STATE;
+    const std::string path = sceneFilePath();
+    int result = LMR_OK;
+    if (os_file_exists(path.c_str())) {
+        const std::string aside = path + ".crashed";
+        std::remove(aside.c_str());
+        if (std::rename(path.c_str(), aside.c_str()) != 0)
+            result = LMR_ERROR_FAILED;
+        else
+            blog(LOG_WARNING, "[lmr] scene file set aside as %s", aside.c_str());
+    }
+    if (result == LMR_OK)
+        std::remove(restoreMarkerPath().c_str());
+    return result;
+}
+
+void Engine::beginRestoreWatch()
+{
+    // Written before the scene is restored and removed once frames were rendered with it (or the
+    // session ended normally): found at the next start, it means this scene killed the engine.
+    const std::string marker = restoreMarkerPath();
+    if (FILE *f = std::fopen(marker.c_str(), "w")) {
+        std::fputs("restoring\n", f);
+        std::fclose(f);
+    }
+    m_restoreWatch = true;
+    m_restoreFramesFrom = obs_get_total_frames();
+}
+
+void Engine::endRestoreWatch()
+{
+    if (!m_restoreWatch)
+        return;
+    m_restoreWatch = false;
+    std::remove(restoreMarkerPath().c_str());
 }
 
 OBSData Engine::sourceData(const SourceEntry &e)
@@ -183,10 +270,34 @@ void Engine::restoreItems(Scene &scene, obs_data_array_t *items)
         OBSDataAutoRelease td = obs_data_get_obj(d, "transform");
         if (td)
             si->t = transformFrom(td);
+        if (bounds::clampTransform(si->t, m_canvasW, m_canvasH))
+            blog(LOG_WARNING, "[lmr] scene file: the box of \"%s\" was out of range and is clamped", name.c_str());
         si->visible = obs_data_get_bool(d, "visible");
         obs_sceneitem_set_visible(si->item, si->visible);
         applyTransform(*si);
     }
+}
+
+bool Engine::restorable(const std::string &name, int type)
+{
+    if (!bounds::validName(name.c_str()) || !kinds::isKnownType(type)) {
+        blog(LOG_WARNING, "[lmr] scene file: a source with a bad name or type %d is skipped", type);
+        return false;
+    }
+    return !entry(name);
+}
+
+OBSData Engine::restoredConfig(const std::string &name, int type, obs_data_t *s)
+{
+    OBSDataAutoRelease saved = obs_data_get_obj(s, "config");
+    OBSDataAutoRelease config = obs_data_create();
+    if (saved)
+        obs_data_apply(config, saved);
+    // A value that the interface would refuse once crashed every later start: clamp it here.
+    bounds::Findings found = bounds::checkSourceConfig(type, config, true);
+    if (!found.ok())
+        blog(LOG_WARNING, "[lmr] scene file: \"%s\" clamped: %s", name.c_str(), found.text().c_str());
+    return OBSData(config.Get());
 }
 
 void Engine::restoreScene(obs_data_t *root)
@@ -207,14 +318,13 @@ void Engine::restoreScene(obs_data_t *root)
         OBSDataAutoRelease s = obs_data_array_item(list, i);
         std::string name = obs_data_get_string(s, "name");
         int type = static_cast<int>(obs_data_get_int(s, "type"));
-        if (name.empty() || entry(name) || !kinds::isKnownType(type) || slotOf(name, nullptr, nullptr))
+        if (!restorable(name, type) || slotOf(name, nullptr, nullptr))
             continue;
-        OBSDataAutoRelease saved = obs_data_get_obj(s, "config");
-        OBSDataAutoRelease config = obs_data_create();
-        if (saved)
-            obs_data_apply(config, saved);
+        OBSData config = restoredConfig(name, type, s);
         OBSDataAutoRelease td = obs_data_get_obj(s, "transform");
         Transform t = td ? transformFrom(td) : Transform();
+        if (td && bounds::clampTransform(t, m_canvasW, m_canvasH))
+            blog(LOG_WARNING, "[lmr] scene file: the box of \"%s\" was out of range and is clamped", name.c_str());
         if (addSource(type, name, config, obs_data_get_bool(s, "visible"), -1, t.boundType, false) < 0)
             continue;
         SceneItem *si = m_normal.find(name);
@@ -234,12 +344,9 @@ void Engine::restoreScene(obs_data_t *root)
         OBSDataAutoRelease s = obs_data_array_item(own, i);
         std::string name = obs_data_get_string(s, "name");
         int type = static_cast<int>(obs_data_get_int(s, "type"));
-        if (name.empty() || entry(name) || !kinds::isKnownType(type))
+        if (!restorable(name, type))
             continue;
-        OBSDataAutoRelease saved = obs_data_get_obj(s, "config");
-        OBSDataAutoRelease config = obs_data_create();
-        if (saved)
-            obs_data_apply(config, saved);
+        OBSData config = restoredConfig(name, type, s);
         if (SourceEntry *e = createEntry(type, name, config))
             restoreSourceState(*e, s);
     }
@@ -274,8 +381,14 @@ void Engine::restoreSourceState(SourceEntry &e, obs_data_t *s)
         f.name = obs_data_get_string(fd, "name");
         f.kind = static_cast<int>(obs_data_get_int(fd, "kind"));
         OBSDataAutoRelease rec = obs_data_get_obj(fd, "record");
-        if (f.name.empty() || !filters::isKnownKind(f.kind) || !rec || findFilter(e, f.name))
+        if (!bounds::validName(f.name.c_str()) || !filters::isKnownKind(f.kind) || !rec || findFilter(e, f.name)) {
+            blog(LOG_WARNING, "[lmr] scene file: a filter of \"%s\" is skipped (bad name or kind)", e.name.c_str());
             continue;
+        }
+        bounds::Findings found = bounds::checkFilterRecord(f.kind, rec, true);
+        if (!found.ok())
+            blog(LOG_WARNING, "[lmr] scene file: filter \"%s\" of \"%s\" clamped: %s", f.name.c_str(),
+                 e.name.c_str(), found.text().c_str());
         f.record = rec.Get();
         e.filters.push_back(f);
         applyFilter(e, e.filters.back());
@@ -284,21 +397,38 @@ void Engine::restoreSourceState(SourceEntry &e, obs_data_t *s)
     }
 }
 
+void Engine::setSceneFileAside(const std::string &path, const char *why)
+{
+    // Keep the unreadable file for inspection instead of overwriting it with the next save.
+    std::string aside = path + ".broken";
+    blog(LOG_WARNING, "[lmr] scene file %s %s; kept as %s, starting empty", path.c_str(), why, aside.c_str());
+    std::fprintf(stderr, "[lmr] scene file %s %s; kept as %s, starting empty\n", path.c_str(), why, aside.c_str());
+    os_rmdir(aside.c_str());
+    std::remove(aside.c_str());
+    if (std::rename(path.c_str(), aside.c_str()) != 0)
+        std::fprintf(stderr, "[lmr] cannot move %s aside (%d)\n", path.c_str(), errno);
+}
+
 void Engine::loadSavedScene()
 {
     std::string path = sceneFilePath();
-    if (!os_file_exists(path.c_str()))
+    struct stat st = {};
+    if (stat(path.c_str(), &st) != 0)
         return;
-    OBSDataAutoRelease root = obs_data_create_from_json_file_safe(path.c_str(), "bak");
-    if (!root) {
-        // Keep the unreadable file for inspection instead of overwriting it with the next save.
-        std::string aside = path + ".broken";
-        std::fprintf(stderr, "[lmr] scene file %s is unreadable; kept as %s, starting empty\n", path.c_str(),
-                     aside.c_str());
-        QFile::remove(QString::fromStdString(aside));
-        QFile::rename(QString::fromStdString(path), QString::fromStdString(aside));
+    // Only a regular file that can be read is a scene (a directory standing there made libobs'
+    // reader ask for all memory).
+    if (!S_ISREG(st.st_mode) || access(path.c_str(), R_OK) != 0) {
+        setSceneFileAside(path, "is not a readable file");
         return;
     }
+    OBSDataAutoRelease root = obs_data_create_from_json_file_safe(path.c_str(), "bak");
+    if (!root) {
+        setSceneFileAside(path, "is unreadable");
+        return;
+    }
+    beginRestoreWatch();
+    if (const char *hook = std::getenv("LMR_TEST_DIE_IN_RESTORE"); hook && *hook == '1')
+        std::abort(); // test hook: a start that dies while restoring
     restoreScene(root);
 }
 
@@ -308,8 +438,7 @@ int Engine::save()
     if (!m_initialized)
         return LMR_ERROR_NOT_INITIALIZED;
     std::string path = sceneFilePath();
-    QString dir = QFileInfo(QString::fromStdString(path)).absolutePath();
-    if (!QDir().mkpath(dir))
+    if (os_mkdirs(dataFolder().c_str()) == MKDIR_ERROR)
         return LMR_ERROR_FAILED;
     OBSData root = serializeScene();
     // Written next to the old file and swapped in, with the previous one kept as ".bak".

@@ -1,5 +1,6 @@
 #include "filters.h"
 
+#include "bounds.h"
 #include "ownsources.h"
 
 #include <cstdio>
@@ -54,6 +55,8 @@ OBSData recordToData(int kind, const void *record)
     default:
         break;
     }
+    if (!bounds::checkFilterRecord(kind, d, false).ok())
+        return nullptr;
     return OBSData(d.Get());
 }
 

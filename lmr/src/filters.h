@@ -9,6 +9,7 @@ namespace filters {
 bool isKnownKind(int kind);
 
 // The caller's filter record, field by field (kept for reading back and saving).
+// nullptr when a value is out of range (see bounds.h).
 OBSData recordToData(int kind, const void *record);
 void dataToRecord(int kind, obs_data_t *data, void *record);
 

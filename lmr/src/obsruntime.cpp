@@ -90,7 +90,7 @@ void *ObsRuntime::display()
     return g_display;
 }
 
-bool ObsRuntime::start(const VideoFormat &video, const AudioFormat &audio)
+bool ObsRuntime::start(const VideoFormat &video, const AudioFormat &audio, const std::string &moduleConfigDir)
 {
     if (m_running)
         return true;
@@ -118,7 +118,9 @@ bool ObsRuntime::start(const VideoFormat &video, const AudioFormat &audio)
     obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
     obs_set_nix_platform_display(dpy);
 
-    if (!obs_startup("en-US", nullptr, nullptr)) {
+    // Plugins keep their settings under the module configuration folder; without one they
+    // write into whatever the current directory is.
+    if (!obs_startup("en-US", moduleConfigDir.c_str(), nullptr)) {
         m_error = "libobs start-up failed";
         return false;
     }

@@ -38,7 +38,8 @@ class ObsRuntime
 public:
     // Starts libobs with the given formats. Returns false (with a reason in lastError()) when the
     // X display cannot be opened, graphics cannot start or a required module fails to load.
-    bool start(const VideoFormat &video, const AudioFormat &audio);
+    // moduleConfigDir: where plugins keep their settings (used by the first start of the process).
+    bool start(const VideoFormat &video, const AudioFormat &audio, const std::string &moduleConfigDir);
     // Ends an engine session; libobs itself keeps running until shutdown().
     void stop();
     // Ends libobs for good (process exit).

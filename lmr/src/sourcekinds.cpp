@@ -1,8 +1,10 @@
 #include "sourcekinds.h"
 
+#include "bounds.h"
 #include "camerasv4l2.h"
 #include "textfonts.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <lmr/lmr.h>
@@ -38,6 +40,12 @@ long long abgr(uint32_t bgr, int opacityPercent)
         opacityPercent = 100;
     uint32_t alpha = static_cast<uint32_t>(opacityPercent * 255 / 100);
     return static_cast<long long>((alpha << 24) | (bgr & 0xFFFFFFu));
+}
+
+// A text box side as it may reach libobs (the config was checked; this keeps libobs safe regardless).
+long long boxSide(obs_data_t *c, const char *key)
+{
+    return std::clamp<long long>(obs_data_get_int(c, key), 0, std::min(bounds::kMaxTextBoxSize, bounds::maxTextureSide()));
 }
 
 template <typename R> R *alloc()
@@ -160,6 +168,8 @@ OBSData configFromRecord(int type, const void *record)
         return nullptr;
     OBSDataAutoRelease c = obs_data_create();
     fill(type, c, record, false);
+    if (!bounds::checkSourceConfig(type, c, false).ok())
+        return nullptr;
     return OBSData(c.Get());
 }
 
@@ -171,6 +181,8 @@ OBSData mergeRecord(int type, obs_data_t *current, const void *record)
     if (current)
         obs_data_apply(c, current);
     fill(type, c, record, true);
+    if (!bounds::checkSourceConfig(type, c, false).ok())
+        return nullptr;
     return OBSData(c.Get());
 }
 
@@ -461,7 +473,7 @@ OBSData obsSettings(int type, obs_data_t *c)
                             : (flags & OBS_FONT_ITALIC) ? "Italic"
                                                         : "Regular");
         int size = static_cast<int>(obs_data_get_int(c, "fontSize"));
-        obs_data_set_int(font, "size", size > 0 ? size : 36);
+        obs_data_set_int(font, "size", size > 0 ? std::min(size, bounds::kMaxFontSize) : bounds::kDefaultFontSize);
         obs_data_set_int(font, "flags", flags);
         obs_data_set_obj(s, "font", font);
         if (obs_data_get_bool(c, "vertical")) {
@@ -490,7 +502,7 @@ OBSData obsSettings(int type, obs_data_t *c)
         obs_data_set_bool(s, "antialiasing", true);
         bool extents = obs_data_get_bool(c, "useExtents");
         bool wrap = extents && obs_data_get_bool(c, "wrap");
-        obs_data_set_int(s, "custom_width", wrap ? obs_data_get_int(c, "extentsWidth") : 0);
+        obs_data_set_int(s, "custom_width", wrap ? boxSide(c, "extentsWidth") : 0);
         obs_data_set_bool(s, "word_wrap", wrap);
         break;
     }
@@ -520,8 +532,8 @@ OBSData textBoxSettings(obs_data_t *c)
                      abgr(static_cast<uint32_t>(obs_data_get_int(c, "backgroundColor")),
                           static_cast<int>(obs_data_get_int(c, "backgroundOpacity"))));
     bool extents = obs_data_get_bool(c, "useExtents");
-    obs_data_set_int(s, "width", extents ? obs_data_get_int(c, "extentsWidth") : 0);
-    obs_data_set_int(s, "height", extents ? obs_data_get_int(c, "extentsHeight") : 0);
+    obs_data_set_int(s, "width", extents ? boxSide(c, "extentsWidth") : 0);
+    obs_data_set_int(s, "height", extents ? boxSide(c, "extentsHeight") : 0);
     std::string align = obs_data_get_string(c, "align");
     obs_data_set_int(s, "align", align == "center" ? 1 : align == "right" ? 2 : 0);
     return OBSData(s.Get());

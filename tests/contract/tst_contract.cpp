@@ -270,6 +270,29 @@ void TestEngineContract::callsBeforeStartFail()
     QVERIFY(!LMRGetSourceSettingByName("early", &type, &record));
     QCOMPARE(type, -1);
     QVERIFY(!record);
+
+    // Every call with a result says "not initialised", whatever else is wrong with its arguments.
+    const int notStarted = LMR_ERROR_NOT_INITIALIZED;
+    LMRTextSettings text = textRecord("early");
+    LMRColorFilterSettings opaque = {0xFFFFFF, 0, 50, 0, 0, 0};
+    QCOMPARE(UpdateSourceSetting(LMR_SOURCE_TEXT, &text), notStarted);
+    QCOMPARE(LMRRenameSource("new", "early"), notStarted);
+    QCOMPARE(LMRSourcesVisible("early", true), notStarted);
+    QCOMPARE(UpdateFilterSetting(LMR_FILTER_COLOR, &opaque, "opaque", "early"), notStarted);
+    QCOMPARE(LMRSetSourceVolLevel("early", 10), notStarted);
+    QCOMPARE(LMRSetSourceMute("early", true), notStarted);
+    QCOMPARE(LMRMonitorAudio("early", LMR_MONITOR_NONE), notStarted);
+    QCOMPARE(LMRSave(), notStarted);
+    QCOMPARE(LMRStartStreaming(), notStarted);
+    QCOMPARE(LMRStartRecording(), notStarted);
+    QCOMPARE(LMRHandleSEI("x", 1, 0), notStarted);
+    char *names[LMR_MAX_LIST_ITEMS];
+    int count = 5;
+    QCOMPARE(LMREnumSource(names, &count), notStarted);
+    QCOMPARE(count, 0);
+    LMRMonitorList monitors;
+    QCOMPARE(CreateMonitorSource("MonitorSelector", &monitors, 0, -1), notStarted);
+    QCOMPARE(monitors.count, 0);
 }
 
 void TestEngineContract::secondStartIsRefused()
@@ -315,6 +338,13 @@ void TestEngineContract::createEnumerateRename()
 
 void TestEngineContract::namesAreUtf8()
 {
+    // Not UTF-8: refused by both engines rather than dropped at the next save.
+    LMRTextSettings bad = textRecord("bad");
+    QCOMPARE(CreateSource(LMR_SOURCE_TEXT, "bad\xff", &bad, 1, -1), int(LMR_ERROR_INVALID_ARGUMENT));
+    bad.text = "caf\xc3";
+    QCOMPARE(CreateSource(LMR_SOURCE_TEXT, "bad", &bad, 1, -1), int(LMR_ERROR_INVALID_ARGUMENT));
+    QVERIFY(sceneNames().isEmpty());
+
     const QByteArray name = QString::fromUtf8("[文字](2024-01-02 03:04:05)-你好").toUtf8();
     LMRTextSettings text = textRecord("你好");
     QVERIFY(CreateSource(LMR_SOURCE_TEXT, name.constData(), &text, 1, -1) >= 0);
@@ -694,7 +724,7 @@ void TestEngineContract::filters()
 
     QVERIFY(!LMRGetFilterSettingByName("scroll", LMR_FILTER_SCROLL, &readScroll, "img"));
     QVERIFY(!LMRGetFilterSettingByName("opaque", LMR_FILTER_COLOR, &readColor, "missing"));
-    QVERIFY(UpdateFilterSetting(LMR_FILTER_COLOR, &opaque, "opaque", "missing") < 0);
+    QCOMPARE(UpdateFilterSetting(LMR_FILTER_COLOR, &opaque, "opaque", "missing"), int(LMR_ERROR_NOT_FOUND));
 }
 
 void TestEngineContract::sourceAudio()
@@ -717,7 +747,7 @@ void TestEngineContract::sourceAudio()
     QVERIFY(LMRGetSourceMonitorType("m", &monitor, &hasAudio));
     QCOMPARE(monitor, int(LMR_MONITOR_AND_OUTPUT));
     QVERIFY(!LMRGetSourceVolLevel("missing", &level, &muted));
-    QVERIFY(LMRSetSourceVolLevel("missing", 1) < 0);
+    QCOMPARE(LMRSetSourceVolLevel("missing", 1), int(LMR_ERROR_NOT_FOUND));
 
     LMRSetOutputVolLevel(42);
     LMRSetOutputMute(false);
@@ -829,7 +859,7 @@ void TestEngineContract::streamingWithEmptyServer()
 {
     LMRStreamSettings target = {"", "", 0};
     QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_STREAM, &target), int(LMR_OK));
-    QVERIFY(LMRStartStreaming() < 0);
+    QCOMPARE(LMRStartStreaming(), int(LMR_ERROR_INVALID_ARGUMENT));
     QVERIFY(waitFor([] { return g_recorder.hasEvent(LMR_EVENT_TYPE_STREAM, LMR_EVENT_INVALID_OUTPUT_PATH); },
                     5000));
     LMRStopStreaming();
@@ -848,7 +878,7 @@ void TestEngineContract::recordingWithoutFolder()
     const QByteArray missing = folder.isEmpty() ? QByteArray() : m_files.filePath(folder).toUtf8();
     const LMROutputSettings out = recordingProfile(missing.constData());
     QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_OUTPUT, &out), int(LMR_OK));
-    QVERIFY(LMRStartRecording() < 0);
+    QCOMPARE(LMRStartRecording(), int(LMR_ERROR_INVALID_ARGUMENT));
     QVERIFY(waitFor([] { return g_recorder.hasEvent(LMR_EVENT_TYPE_RECORD, LMR_EVENT_INVALID_RECORD_PATH); },
                     5000));
     LMRStopRecording();

@@ -32,6 +32,7 @@ private slots:
     void secondStartLeavesEngineUntouched();
     void failedStartCanBeRetried();
     void longSlotNamesAreCutToTheirBuffer();
+    void interruptedRestoreCanBeSetAside();
 
     void selectionCallbackStoresRecordFields_data();
     void selectionCallbackStoresRecordFields();
@@ -144,6 +145,29 @@ void TestLMROBSService::longSlotNamesAreCutToTheirBuffer()
     LMROBSService::instance()->initEngine(0, 1920, 1080, 1, 1, 1, 0, QSize(), 1, names, 0, 0, 1.0f);
     QCOMPARE(lmrfake::initRecord().slotNames[0], std::string(LMR_SLOT_NAME_SIZE - 1, 'n'));
     QCOMPARE(lmrfake::initRecord().slotNames[1], std::string("default_image_X2"));
+}
+
+void TestLMROBSService::interruptedRestoreCanBeSetAside()
+{
+    QTemporaryDir folder;
+    LMROBSService *service = LMROBSService::instance();
+    service->setDataFolder(folder.path());
+    QVERIFY(!service->sceneRestoreInterrupted());
+    // What the engine leaves behind when a start dies while restoring its scene.
+    for (const char *name : {"lmr-scene.json", "lmr-scene.json.restoring"}) {
+        QFile f(folder.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{}");
+    }
+    QVERIFY(service->sceneRestoreInterrupted());
+    QCOMPARE(service->setSceneAside(), int(LMR_OK));
+    QVERIFY(!service->sceneRestoreInterrupted());
+    QVERIFY(QFile::exists(folder.filePath("lmr-scene.json.crashed")));
+    QVERIFY(!QFile::exists(folder.filePath("lmr-scene.json")));
+    // The engine starts on the same folder, and once it runs the scene can no longer be set aside.
+    QCOMPARE(startNormal(service), int(LMR_OK));
+    QCOMPARE(lmrfake::calls("LMRSetDataFolder").back().arg(0), QFile::encodeName(folder.path()).toStdString());
+    QCOMPARE(service->setSceneAside(), int(LMR_ERROR_STATE));
 }
 
 void TestLMROBSService::selectionCallbackStoresRecordFields_data()

@@ -2,7 +2,12 @@
 // canvas pixels, filters, volumes and the saved scene.
 #include "lmrtestsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QVariantMap>
 #include <QtTest>
@@ -22,6 +27,8 @@ struct RecordHolder
     LMRMonitorSettings monitor = {};
     LMRMobileSettings mobile = {};
     LMRCameraSettings camera = {};
+    LMRWindowSettings window = {};
+    LMRGameSettings game = {};
 
     const char *keep(const QVariant &v)
     {
@@ -89,6 +96,20 @@ struct RecordHolder
             camera.visible = m.value("visible", true).toBool();
             camera.boundType = m.value("boundType").toInt();
             return &camera;
+        case LMR_SOURCE_WINDOW:
+            window.id = keep(m.value("id"));
+            window.name = keep(m.value("name"));
+            window.captureCursor = m.value("captureCursor").toBool();
+            window.visible = m.value("visible", true).toBool();
+            window.boundType = m.value("boundType").toInt();
+            return &window;
+        case LMR_SOURCE_GAME:
+            game.id = keep(m.value("id"));
+            game.name = keep(m.value("name"));
+            game.captureCursor = m.value("captureCursor").toBool();
+            game.visible = m.value("visible", true).toBool();
+            game.boundType = m.value("boundType").toInt();
+            return &game;
         default:
             return nullptr;
         }
@@ -164,6 +185,24 @@ QVariantMap readRecord(int type, const void *r)
         m["format"] = p->format;
         m["resolution"] = QString::fromUtf8(p->resolution);
         m["frameInterval"] = p->frameInterval;
+        m["visible"] = bool(p->visible);
+        m["boundType"] = p->boundType;
+        break;
+    }
+    case LMR_SOURCE_WINDOW: {
+        auto p = static_cast<const LMRWindowSettings *>(r);
+        m["id"] = QString::fromUtf8(p->id);
+        m["name"] = QString::fromUtf8(p->name);
+        m["captureCursor"] = bool(p->captureCursor);
+        m["visible"] = bool(p->visible);
+        m["boundType"] = p->boundType;
+        break;
+    }
+    case LMR_SOURCE_GAME: {
+        auto p = static_cast<const LMRGameSettings *>(r);
+        m["id"] = QString::fromUtf8(p->id);
+        m["name"] = QString::fromUtf8(p->name);
+        m["captureCursor"] = bool(p->captureCursor);
         m["visible"] = bool(p->visible);
         m["boundType"] = p->boundType;
         break;
@@ -248,6 +287,11 @@ private slots:
     void volumesAndMonitoring();
     void sceneSurvivesRestart();
     void unreadableSceneFileIsKeptAside();
+    void sceneFileThatIsAFolderIsKeptAside();
+    void hostileSceneFileIsClamped();
+    void invalidUtf8IsRefused_data();
+    void invalidUtf8IsRefused();
+    void everyKindSurvivesRestartWithNonAsciiNames();
     void callsOutsideASessionFail();
 
 private:
@@ -814,6 +858,177 @@ void TestLmrScene::unreadableSceneFileIsKeptAside()
     QVERIFY(createImage("again", m_red) >= 0);
     QCOMPARE(LMRSave(), int(LMR_OK));
     QVERIFY(QFile::exists(file + ".broken"));
+}
+
+void TestLmrScene::sceneFileThatIsAFolderIsKeptAside()
+{
+    m_session.reset();
+    const QString file = m_data->path() + "/LMRToolApp/lmr-scene.json";
+    QVERIFY(QDir().mkpath(file + "/inside"));
+    m_session.reset(new EngineSession(m_data->path()));
+    QCOMPARE(m_session->result(), int(LMR_OK));
+    QVERIFY(sceneNames().isEmpty());
+    QVERIFY(QFileInfo(file + ".broken/inside").isDir());
+    QVERIFY(createImage("pic", m_red) >= 0);
+    QCOMPARE(LMRSave(), int(LMR_OK));
+    QVERIFY(QFileInfo(file).isFile());
+}
+
+void TestLmrScene::hostileSceneFileIsClamped()
+{
+    // Values the interface refuses, written into the file by hand (or by an older engine): each
+    // of them once crashed every later start.
+    m_session.reset();
+    const QString file = m_data->path() + "/LMRToolApp/lmr-scene.json";
+    QVERIFY(QDir().mkpath(m_data->path() + "/LMRToolApp"));
+    QJsonObject text{{"text", "B"}, {"face", "DejaVu Sans"}, {"fontSize", 600}, {"align", "left"},
+                     {"color", 16777215}, {"opacity", 100}, {"outlineSize", 900}, {"useExtents", true},
+                     {"extentsWidth", 5000}, {"extentsHeight", 2147483647.0}, {"wrap", true}};
+    QJsonObject transform{{"x", 1e30}, {"y", -1e300}, {"w", 1e300}, {"h", 5e9}, {"rotation", 45},
+                          {"boundType", 7}, {"cropLeft", -5}, {"cropRight", 2147483647.0}};
+    QJsonArray filters{QJsonObject{{"name", "crop"}, {"kind", 6},
+                                   {"record", QJsonObject{{"top", 10}, {"left", 10}, {"bottom", -10},
+                                                          {"right", 2147483647.0}}}},
+                       QJsonObject{{"name", "color"}, {"kind", 1},
+                                   {"record", QJsonObject{{"opacity", 900}, {"value1", 1e300}}}}};
+    QJsonArray sources{QJsonObject{{"name", "big"}, {"type", 2}, {"config", text}, {"visible", true},
+                                   {"transform", transform}, {"filters", filters}},
+                       QJsonObject{{"name", QString::fromUtf8("ok 你好")}, {"type", 3},
+                                   {"config", QJsonObject{{"file", m_red}}}, {"visible", true}}};
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QByteArray json = QJsonDocument(QJsonObject{{"version", 1}, {"sources", sources}}).toJson();
+    // A name the interface would refuse (too long) is skipped, the rest of the scene stays.
+    json.replace("\"sources\": [", "\"sources\": [{\"name\": \"" + QByteArray(2000, 'n') +
+                                        "\", \"type\": 3, \"config\": {}},");
+    f.write(json);
+    f.close();
+
+    m_session.reset(new EngineSession(m_data->path()));
+    QCOMPARE(m_session->result(), int(LMR_OK));
+    QCOMPARE(sceneNames(), (QStringList{"big", QString::fromUtf8("ok 你好")}));
+    int type = -1;
+    void *record = nullptr;
+    QVERIFY(LMRGetSourceSettingByName("big", &type, &record));
+    auto *t = static_cast<LMRTextSettings *>(record);
+    QCOMPARE(t->fontSize, 256);
+    QCOMPARE(t->outlineSize, 50);
+    QCOMPARE(t->extentsWidth, 4096);
+    QCOMPARE(t->extentsHeight, 4096);
+    LMRDeleteSourceSetting(type, record);
+    QRect b = box("big");
+    QVERIFY2(b.x() >= -4 * 1920 && b.x() <= 4 * 1920 && b.y() >= -4 * 1080 && b.y() <= 4 * 1080 &&
+                 b.width() >= 1 && b.width() <= 4 * 1920 && b.height() >= 1 && b.height() <= 4 * 1080,
+             qPrintable(QString("%1 %2 %3 %4").arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height())));
+    LMRCropFilterSettings crop = {};
+    QVERIFY(LMRGetFilterSettingByName("crop", LMR_FILTER_CROP, &crop, "big"));
+    QCOMPARE(crop.bottom, 0);
+    QCOMPARE(crop.right, 16384);
+    LMRColorFilterSettings color = {};
+    QVERIFY(LMRGetFilterSettingByName("color", LMR_FILTER_COLOR, &color, "big"));
+    QCOMPARE(color.opacity, 100);
+    QCOMPARE(color.value1, 1.0);
+    // Frames were rendered with the restored scene (the start's marker goes only then).
+    QVERIFY(waitUntil([] { return !LMRSceneRestoreInterrupted(); }, 10000));
+}
+
+void TestLmrScene::invalidUtf8IsRefused_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("face");
+
+    QTest::newRow("name with a stray byte") << QByteArray("bad\xff") << QByteArray("ok") << QByteArray("Aria");
+    QTest::newRow("name cut inside a character") << QByteArray("caf\xc3") << QByteArray("ok") << QByteArray("Aria");
+    QTest::newRow("overlong encoding") << QByteArray("\xc0\xaf") << QByteArray("ok") << QByteArray("Aria");
+    QTest::newRow("surrogate in text") << QByteArray("ok") << QByteArray("\xed\xa0\x80") << QByteArray("Aria");
+    QTest::newRow("bad face") << QByteArray("ok") << QByteArray("ok") << QByteArray("\xfe");
+    QTest::newRow("name too long") << QByteArray(1025, 'n') << QByteArray("ok") << QByteArray("Aria");
+    QTest::newRow("text too long") << QByteArray("ok") << QByteArray(4097, 't') << QByteArray("Aria");
+}
+
+void TestLmrScene::invalidUtf8IsRefused()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, face);
+    LMRTextSettings t = {};
+    t.text = text.constData();
+    t.face = face.constData();
+    t.align = "left";
+    t.fontSize = 30;
+    t.opacity = 100;
+    t.visible = 1;
+    QCOMPARE(CreateSource(LMR_SOURCE_TEXT, name.constData(), &t, 1, -1), int(LMR_ERROR_INVALID_ARGUMENT));
+    QVERIFY(sceneNames().isEmpty());
+    // Nor can a good source take such a name or text later.
+    QVERIFY(createText("good", "good") >= 0);
+    if (name != "ok")
+        QCOMPARE(LMRRenameSource(name.constData(), "good"), int(LMR_ERROR_INVALID_ARGUMENT));
+    else
+        QCOMPARE(UpdateSourceSetting(LMR_SOURCE_TEXT, &t), int(LMR_ERROR_INVALID_ARGUMENT));
+    QCOMPARE(sceneNames(), QStringList{"good"});
+    LMRColorFilterSettings opaque = {0xFFFFFF, 0, 50, 0, 0, 0};
+    QCOMPARE(UpdateFilterSetting(LMR_FILTER_COLOR, &opaque, "bad\xff", "good"), int(LMR_ERROR_INVALID_ARGUMENT));
+}
+
+void TestLmrScene::everyKindSurvivesRestartWithNonAsciiNames()
+{
+    const QString clip = m_media.filePath(QString::fromUtf8("片段 é.mp4"));
+    const QString picture = m_media.filePath(QString::fromUtf8("图片 ü.png"));
+    QVERIFY(QFile::exists(clip) || QFile::copy(m_clip43, clip));
+    QVERIFY(QFile::exists(picture) || QFile::copy(m_red, picture));
+    struct Kind
+    {
+        int type;
+        QString name;
+        QVariantMap fields;
+    };
+    const QList<Kind> kinds = {
+        {LMR_SOURCE_MEDIA, QString::fromUtf8("[本地](2024-01-01 10:00:00)-片段"),
+         {{"input", clip}, {"isLocalFile", true}, {"looping", true}, {"boundType", 2}}},
+        {LMR_SOURCE_MEDIA, QString::fromUtf8("[网络]-流 ✓"),
+         {{"input", QString::fromUtf8("rtmp://127.0.0.1:1/直播/流")}, {"isLocalFile", false}, {"boundType", 1}}},
+        {LMR_SOURCE_CAMERA, QString::fromUtf8("[摄像头]-Caméra"),
+         {{"deviceId", "/dev/video-none"}, {"deviceName", QString::fromUtf8("前置 Caméra")}, {"resolutionType", 1},
+          {"format", 301}, {"resolution", "640x480"}, {"frameInterval", 333333}, {"boundType", 2}}},
+        {LMR_SOURCE_TEXT, QString::fromUtf8("[文字]-你好"),
+         {{"text", QString::fromUtf8("你好，世界 — ñ 🎉")}, {"face", QString::fromUtf8("文泉驿微米黑")},
+          {"fontSize", 48}, {"align", "right"}, {"opacity", 100}, {"boundType", 1}}},
+        {LMR_SOURCE_IMAGE, QString::fromUtf8("[图片]-ü"), {{"file", picture}, {"boundType", 1}}},
+        {LMR_SOURCE_MONITOR, QString::fromUtf8("[全屏]"),
+         {{"monitor", 0}, {"name", QString::fromUtf8("屏幕 0")}, {"captureCursor", true}, {"boundType", 2}}},
+        {LMR_SOURCE_WINDOW, QString::fromUtf8("[窗口]-编辑器"),
+         {{"id", "0x1234\r\nWindow\r\nprogram"}, {"name", QString::fromUtf8("编辑器 — 文档")}, {"boundType", 1}}},
+        {LMR_SOURCE_GAME, QString::fromUtf8("[游戏]-游戏"),
+         {{"id", "0x5678\r\nGame\r\ngame"}, {"name", QString::fromUtf8("游戏 ✦")}, {"boundType", 2}}},
+        {LMR_SOURCE_MOBILE, QString::fromUtf8("[手机投屏]"),
+         {{"resolution", "1280*720"}, {"fps", 30}, {"boundType", 2}}},
+    };
+    QStringList names;
+    for (const Kind &k : kinds) {
+        RecordHolder in;
+        const QByteArray name = k.name.toUtf8();
+        QVERIFY2(CreateSource(k.type, name.constData(), in.build(k.type, k.fields), 1, -1) >= 0, name.constData());
+        names << k.name;
+    }
+    QCOMPARE(LMRSave(), int(LMR_OK));
+    m_session.reset();
+    m_session.reset(new EngineSession(m_data->path()));
+    QCOMPARE(m_session->result(), int(LMR_OK));
+
+    QCOMPARE(sceneNames(), names);
+    for (const Kind &k : kinds) {
+        const QByteArray name = k.name.toUtf8();
+        int type = -1;
+        void *record = nullptr;
+        QVERIFY2(LMRGetSourceSettingByName(name.constData(), &type, &record), name.constData());
+        QCOMPARE(type, k.type);
+        const QVariantMap got = readRecord(type, record);
+        LMRDeleteSourceSetting(type, record);
+        for (auto it = k.fields.cbegin(); it != k.fields.cend(); ++it)
+            QCOMPARE(got.value(it.key()).toString(), it.value().toString());
+    }
 }
 
 void TestLmrScene::callsOutsideASessionFail()

@@ -311,6 +311,14 @@ void MainDialog::didCreatedDisplay()
             slotNames << ((sourceX & (1 << (n - 1))) ? QStringLiteral("LMR_PROGRAM_VIDEO_%1").arg(n)
                                                      : QStringLiteral("default_image_X%1").arg(n));
         }
+        // The previous start died while the engine restored its scene: starting with it again
+        // would likely die again. The old scene stays beside the new one as a backup.
+        if (service->sceneRestoreInterrupted() &&
+            LMRAlertDialog::confirm(this, tr("Tips"),
+                                    tr("The last start stopped while the scene was being restored. Start with an "
+                                       "empty scene? The old scene is kept as a backup.")) == QDialog::Accepted) {
+            service->setSceneAside();
+        }
         const QSize canvas = display->canvasSize();
         const int result = service->initEngine(
             LMR_SCENE_NORMAL, canvas.width(), canvas.height(), static_cast<LMRWindowHandle>(display->winId()),

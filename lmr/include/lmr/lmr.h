@@ -17,6 +17,36 @@
  * - Every call is made from one (the GUI) thread. Callbacks may come from engine threads, except
  *   that a selection change caused by a call is reported before that call returns.
  * - Before LMRInit (and after LMRUnInit) scene calls do nothing and return failure / "not found".
+ *
+ * Limits. Every number and text that reaches the engine is checked at its boundary. Calls that
+ * return a result refuse what is out of range with LMR_ERROR_INVALID_ARGUMENT (bool calls return
+ * false) and change nothing; calls without a result clamp. The scene file is restored under the
+ * same limits, clamping (and logging) what does not fit.
+ * - Texts: valid UTF-8 (LMRStreamSettings excepted); names of sources and filters 1..1,024 bytes;
+ *   a text source's text at most 4,096 bytes; paths, device ids at most 4,096 bytes.
+ *   Refused: CreateSource, UpdateSourceSetting, LMRRenameSource, UpdateFilterSetting,
+ *   LMRSetNewSettings (recordPath), LMRSetDataFolder.
+ * - Text records: fontSize 1..256 (0: the default 36), outlineSize 0..50, opacities 0..100,
+ *   extentsWidth / extentsHeight 1..4,096 with useExtents (0..4,096 without). Refused.
+ * - Camera record: resolution "<w>x<h>" with sides 1..16,384, frameInterval 0..10^8. Mobile: fps
+ *   0..120, resolution likewise. Monitor: monitor 0..63. Refused.
+ * - Filters: colour opacity 0..100 and value1..3 finite within -1..1; scroll speeds -1,000..1,000;
+ *   scale "None" or "<w>x<h>" up to the largest texture side; crop margins 0..16,384. Refused.
+ *   Crop margins are further limited to the picture when applied: they never cross and always
+ *   leave one pixel, also after the source shrinks.
+ * - Boxes (LMRSetSourceTransformInfo): x, y within +-4 canvas widths / heights, width and height
+ *   1..4 canvas widths / heights. Refused (false). Boxes reached by mouse editing, rotation or a
+ *   changed source are clamped to the same range; LMRGetSourceTransformInfo reports the clamped box.
+ * - LMRInit: canvas sides up to 16,384 (else refused); device pixel ratio clamped to 0.25..8.
+ * - Display and preview sizes (LMRInit, LMRResizeWindow, LMRDisplaySwitch, LMRSwitchScene,
+ *   LMRCreatePreview): clamped to 1 .. the largest texture / viewport side of the GL context.
+ * - LMRSetNewSettings(LMR_SETTINGS_OUTPUT): resolution sides 1..4,096 and at most 1920 x 1080
+ *   pixels (the engine composes and encodes at the output size; until an output profile it
+ *   composes at the canvas size scaled down into the same limits), frame
+ *   rate 1..120, video bitrate 1..100,000, audio bitrate 1..1,024, keyframe interval 1..60,
+ *   sample rate 8,000..192,000, channels 1..2, video mode 1..2; 0 / "0" / NULL / "" keep the current
+ *   value. Refused as a whole.
+ * - Audio levels clamp to 0..100.
  */
 #ifndef LMR_LMR_H
 #define LMR_LMR_H
@@ -382,11 +412,24 @@ typedef struct LMRAudioDeviceList
 
 /* ---- Life ----------------------------------------------------------------------------------- */
 
+/* The engine's data folder: the scene file "lmr-scene.json", its backups and the settings of
+ * libobs' plugins ("module-config", fixed by the first start of the process) live in it. Call
+ * before LMRInit (LMR_ERROR_STATE while started). Never called: $XDG_DATA_HOME/LMRToolApp, or
+ * ~/.local/share/LMRToolApp. */
+LMR_EXPORT int LMRSetDataFolder(const char *folder);
+/* true when an earlier LMRInit on this data folder died while restoring its scene or before the
+ * restored scene rendered its first frames (a marker file "lmr-scene.json.restoring" is written
+ * before the restore and removed after the first frames or at LMRUnInit). Call before LMRInit. */
+LMR_EXPORT bool LMRSceneRestoreInterrupted(void);
+/* Before LMRInit: moves the scene file aside as "lmr-scene.json.crashed" (replacing an older one)
+ * and removes the marker, so that the next LMRInit starts with an empty scene. */
+LMR_EXPORT int LMRSetSceneAside(void);
+
 /* Starts the engine: graphics on the preview window, the scene saved by the last LMRSave
  * (restored names, types, settings, order, visibility, transforms, filters, volumes), the
  * callbacks. LMR_ERROR_STATE when already started. The scene file is "lmr-scene.json" in the
- * application data folder: Qt's GenericDataLocation + "/LMRToolApp" ($XDG_DATA_HOME or
- * ~/.local/share on Linux, the roaming application data folder on Windows).
+ * data folder (LMRSetDataFolder). A scene file that is not a readable regular file, or cannot
+ * be parsed, is renamed "lmr-scene.json.broken" and the engine starts empty.
  * The preview (and program) window must outlive the engine's use of it: call LMRUnInit before
  * destroying the preview window (the renderer does not survive a window destroyed under it). */
 LMR_EXPORT int LMRInit(const LMRInitParam *param);
@@ -424,7 +467,8 @@ LMR_EXPORT int CreateSource(int type, const char *name, const void *settings, in
 /* Create (or reuse) a source of the kind under name (a preview name such as "CameraSelector")
  * and fill list with what can be captured. The preview source is an ordinary scene source
  * (enumerated; removed by selecting it and LMRCurrentSourceRemove) but these calls leave the
- * current source unchanged. Return the item count or a negative error. */
+ * current source unchanged. Return the item count or a negative error; the list is emptied
+ * (count 0, every text NULL) first, so that releasing it after a failure is safe. */
 LMR_EXPORT int CreateCamSourceEx(const char *name, LMRCameraList *list, int visible, int position);
 LMR_EXPORT int CreateMonitorSource(const char *name, LMRMonitorList *list, int visible, int position);
 LMR_EXPORT int CreateWinCapSource(const char *name, LMRWindowList *list, int visible, int position);
@@ -485,7 +529,8 @@ LMR_EXPORT int LMRSetSourceMute(const char *name, bool mute);
 LMR_EXPORT int LMRMonitorAudio(const char *name, int monitorType);
 /* *hasAudio: the source carries audio (only then monitoring means anything). */
 LMR_EXPORT bool LMRGetSourceMonitorType(const char *name, int *monitorType, bool *hasAudio);
-/* Fills list and the current microphone / desktop device ids (each malloc'ed, may be NULL). */
+/* Fills list and the current microphone / desktop device ids (each malloc'ed, may be NULL). The
+ * list is emptied first, also when the call fails. */
 LMR_EXPORT int LMRGetAuxDesktopInfo(LMRAudioDeviceList *list, char **aux, char **desktop);
 LMR_EXPORT int LMRSwitchAux(const char *deviceId);
 LMR_EXPORT int LMRSwitchDesktopAudio(const char *deviceId);

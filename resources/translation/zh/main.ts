@@ -4,6 +4,10 @@
 <context>
     <name>MainDialog</name>
     <message>
+        <source>The last start stopped while the scene was being restored. Start with an empty scene? The old scene is kept as a backup.</source>
+        <translation>上次启动在恢复场景时中断。是否以空场景启动？原场景将保留为备份。</translation>
+    </message>
+    <message>
         <source>Live</source>
         <translation>直播</translation>
     </message>

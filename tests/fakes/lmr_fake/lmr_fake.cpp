@@ -401,11 +401,25 @@ void notifyEvent(int type, int code)
         cb(user, type, code);
 }
 
+// The data folder given with LMRSetDataFolder (empty: the default one).
+std::string &dataFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
 std::string scenePathFor()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/LMRToolApp")
-        .filePath("lmr-scene.json")
-        .toStdString();
+    const QString folder = dataFolder().empty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/LMRToolApp"
+                               : QString::fromStdString(dataFolder());
+    return QDir(folder).filePath("lmr-scene.json").toStdString();
+}
+
+// The real engine's marker of a start that died while restoring its scene.
+std::string markerPathFor()
+{
+    return scenePathFor() + ".restoring";
 }
 
 QJsonObject filterToJson(const std::string &name, const Filter &f)
@@ -608,6 +622,7 @@ void reset()
     std::lock_guard<std::recursive_mutex> lock(e.mutex);
     e.calls.clear();
     e.failures.clear();
+    dataFolder().clear();
     e.initialized = false;
     e.initCount = 0;
     e.init = InitRecord();
@@ -820,6 +835,82 @@ void setSourceValid(const std::string &name, bool valid)
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
+namespace {
+
+// The opening of every call on a named source, as the real engine answers: first "not
+// initialised", then "not found".
+int namedSource(Engine &e, const char *name, Source **out)
+{
+    *out = nullptr;
+    if (!e.initialized)
+        return LMR_ERROR_NOT_INITIALIZED;
+    *out = e.find(str(name));
+    return *out ? LMR_OK : LMR_ERROR_NOT_FOUND;
+}
+
+bool utf8(const char *text)
+{
+    return !text || QString::fromUtf8(text).toUtf8() == QByteArray(text);
+}
+
+// The texts of a record the interface takes: valid UTF-8 (the real engine refuses anything else).
+bool recordTextsValid(int type, const void *r)
+{
+    switch (type) {
+    case LMR_SOURCE_TEXT: {
+        auto t = static_cast<const LMRTextSettings *>(r);
+        return utf8(t->text) && utf8(t->face) && utf8(t->align);
+    }
+    case LMR_SOURCE_IMAGE:
+        return utf8(static_cast<const LMRImageSettings *>(r)->file);
+    case LMR_SOURCE_MEDIA:
+        return utf8(static_cast<const LMRMediaSettings *>(r)->input);
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+int LMRSetDataFolder(const char *folder)
+{
+    logCall("LMRSetDataFolder", {str(folder)});
+    Engine &e = engine();
+    Lock lock(e.mutex);
+    if (e.initialized)
+        return LMR_ERROR_STATE;
+    if (!folder || !*folder)
+        return LMR_ERROR_INVALID_ARGUMENT;
+    dataFolder() = folder;
+    return LMR_OK;
+}
+
+bool LMRSceneRestoreInterrupted(void)
+{
+    logCall("LMRSceneRestoreInterrupted");
+    return QFile::exists(QString::fromStdString(markerPathFor()));
+}
+
+int LMRSetSceneAside(void)
+{
+    logCall("LMRSetSceneAside");
+    int forced;
+    if (forcedFailure("LMRSetSceneAside", &forced))
+        return forced;
+    Engine &e = engine();
+    Lock lock(e.mutex);
+    if (e.initialized)
+        return LMR_ERROR_STATE;
+    const QString scene = QString::fromStdString(scenePathFor());
+    if (QFile::exists(scene)) {
+        QFile::remove(scene + ".crashed");
+        if (!QFile::rename(scene, scene + ".crashed"))
+            return LMR_ERROR_FAILED;
+    }
+    QFile::remove(QString::fromStdString(markerPathFor()));
+    return LMR_OK;
+}
+
 int LMRInit(const LMRInitParam *param)
 {
     logCall("LMRInit", param ? std::vector<std::string>{num(param->previewWindow), num(param->programWindow),
@@ -1025,7 +1116,7 @@ int LMRStartRecording(void)
         e.recording = usable;
     }
     notifyEvent(LMR_EVENT_TYPE_RECORD, usable ? LMR_EVENT_STARTED : LMR_EVENT_INVALID_RECORD_PATH);
-    return usable ? LMR_OK : LMR_ERROR_FAILED;
+    return usable ? LMR_OK : LMR_ERROR_INVALID_ARGUMENT;
 }
 
 void LMRStopRecording(void)
@@ -1062,6 +1153,8 @@ int LMRHandleSEI(const char *data, int length, int expirySeconds)
     if (forcedFailure("LMRHandleSEI", &forced))
         return forced;
     Lock lock(engine().mutex);
+    if (!engine().initialized)
+        return LMR_ERROR_NOT_INITIALIZED;
     if (!engine().streaming)
         return LMR_ERROR_STATE;
     engine().sei = payload;
@@ -1080,7 +1173,7 @@ int CreateSource(int type, const char *name, const void *settings, int visible, 
         Lock lock(e.mutex);
         if (!e.initialized)
             return LMR_ERROR_NOT_INITIALIZED;
-        if (!name || !*name || !settings || recordSize(type) == 0)
+        if (!name || !*name || !utf8(name) || !settings || recordSize(type) == 0 || !recordTextsValid(type, settings))
             return LMR_ERROR_INVALID_ARGUMENT;
         if (e.find(name))
             return LMR_ERROR_EXISTS;
@@ -1334,9 +1427,9 @@ int LMRSourcesVisible(const char *name, bool visible)
         return forced;
     Engine &e = engine();
     Lock lock(e.mutex);
-    Source *s = e.initialized ? e.find(str(name)) : nullptr;
-    if (!s)
-        return LMR_ERROR_NOT_FOUND;
+    Source *s = nullptr;
+    if (int opening = namedSource(e, name, &s))
+        return opening;
     s->visible = visible;
     return LMR_OK;
 }
@@ -1616,9 +1709,9 @@ int LMRSetSourceVolLevel(const char *name, int level)
     logCall("LMRSetSourceVolLevel", {str(name), num(level)});
     Engine &e = engine();
     Lock lock(e.mutex);
-    Source *s = e.initialized ? e.find(str(name)) : nullptr;
-    if (!s)
-        return LMR_ERROR_NOT_FOUND;
+    Source *s = nullptr;
+    if (int opening = namedSource(e, name, &s))
+        return opening;
     s->volume = std::max(0, std::min(100, level));
     return LMR_OK;
 }
@@ -1641,9 +1734,9 @@ int LMRSetSourceMute(const char *name, bool mute)
     logCall("LMRSetSourceMute", {str(name), num(int(mute))});
     Engine &e = engine();
     Lock lock(e.mutex);
-    Source *s = e.initialized ? e.find(str(name)) : nullptr;
-    if (!s)
-        return LMR_ERROR_NOT_FOUND;
+    Source *s = nullptr;
+    if (int opening = namedSource(e, name, &s))
+        return opening;
     s->muted = mute;
     return LMR_OK;
 }
@@ -1653,9 +1746,9 @@ int LMRMonitorAudio(const char *name, int monitorType)
     logCall("LMRMonitorAudio", {str(name), num(monitorType)});
     Engine &e = engine();
     Lock lock(e.mutex);
-    Source *s = e.initialized ? e.find(str(name)) : nullptr;
-    if (!s)
-        return LMR_ERROR_NOT_FOUND;
+    Source *s = nullptr;
+    if (int opening = namedSource(e, name, &s))
+        return opening;
     if (monitorType < LMR_MONITOR_NONE || monitorType > LMR_MONITOR_AND_OUTPUT)
         return LMR_ERROR_INVALID_ARGUMENT;
     s->monitorType = monitorType;

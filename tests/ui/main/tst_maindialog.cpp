@@ -15,6 +15,7 @@
 #include "maindialog.h"
 #include "windowdriver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
@@ -239,6 +240,39 @@ private slots:
                  director ? QStringLiteral("disabled") : QStringLiteral("default"));
         settings()->setValue(QStringLiteral("LMRGeneral/SourceX"), 0);
         settings()->setValue(QStringLiteral("LMRGeneral/EditMode"), QStringLiteral("Live"));
+    }
+
+    // The previous start died while the engine restored its scene (its marker is still there):
+    // the window offers an empty scene first; accepted, the old scene is kept beside it.
+    void startAfterAnInterruptedRestoreOffersAnEmptyScene_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("empty scene") << true;
+        QTest::newRow("try the scene again") << false;
+    }
+
+    void startAfterAnInterruptedRestoreOffersAnEmptyScene()
+    {
+        QFETCH(bool, accept);
+        const QDir folder(LMROBSService::instance()->dataFolder());
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        for (const QString &name : {QStringLiteral("lmr-scene.json"), QStringLiteral("lmr-scene.json.restoring")}) {
+            QFile f(folder.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("{\"sources\": []}");
+        }
+        LMRAlertAnswerer answerer(accept ? LMRAlertAnswerer::Accept : LMRAlertAnswerer::Reject);
+        QVERIFY(openWindow());
+        QCOMPARE(answerer.seen().size(), 1);
+        QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Tips"),
+                        QStringLiteral("The last start stopped while the scene was being restored. Start with an "
+                                       "empty scene? The old scene is kept as a backup.")));
+        QCOMPARE(QFile::exists(folder.filePath(QStringLiteral("lmr-scene.json.crashed"))), accept);
+        QCOMPARE(QFile::exists(folder.filePath(QStringLiteral("lmr-scene.json"))), !accept);
+        QCOMPARE(lmrfake::initCount(), 1);
+        for (const QString &name : {QStringLiteral("lmr-scene.json"), QStringLiteral("lmr-scene.json.restoring"),
+                                    QStringLiteral("lmr-scene.json.crashed")})
+            QFile::remove(folder.filePath(name));
     }
 
     // At exit the application deletes the main window before its final engine shutdown: the engine
