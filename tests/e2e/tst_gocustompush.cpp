@@ -160,7 +160,8 @@ private slots:
         QVERIFY(lmrWaitFor([dialog] { return !dialog->isLiving(); }, 30000));
         QVERIFY(lmrWaitFor([&events] { return streamEvent(events, LMR_EVENT_STOPPED); }, 30000));
         QCOMPARE(answerer.seen().size(), 1);
-        QCOMPARE(answerer.seen().first().message, QStringLiteral("Living now, do you want to stop it?"));
+        QCOMPARE(answerer.seen().first().message,
+                 QCoreApplication::translate("MainDialog", "Living now, do you want to stop it?"));
 
         QVERIFY(lmrWaitFor([this] { return QFile(m_rtmp.recordingOf(StreamKey)).size() > 0; }, 30000));
         const QString recording = m_rtmp.recordingOf(StreamKey);

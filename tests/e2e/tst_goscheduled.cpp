@@ -3,6 +3,7 @@
 // the stream arrives at the local RTMP server under its push address.
 #include "airconfigdialog.h"
 #include "livectrlpanel.h"
+#include "liveresultdialog.h"
 #include "lmralertanswerer.h"
 #include "lmrapiservice.h"
 #include "lmrapptest.h"
@@ -117,11 +118,14 @@ private slots:
         QVERIFY2(stream.ok, qPrintable(stream.error));
         QCOMPARE(stream.videoCodec, QStringLiteral("h264"));
 
-        // Stop finishes it on the platform like any broadcast.
+        // Stop finishes it on the platform like any broadcast, and its result is shown.
+        LMRWindowDriver<LiveResultDialog> result([](LiveResultDialog *d) { d->reject(); });
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(lmrWaitFor([this] { return !m_sim->requests(FinishPath).isEmpty(); }, 30000));
         QCOMPARE(m_sim->lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), scid);
         QVERIFY(lmrWaitFor([dialog] { return !dialog->isLiving(); }, 30000));
+        QVERIFY(lmrWaitFor([&result] { return result.handled() == 1; }, 30000));
+        QCOMPARE(m_sim->broadcast(scid).value(QStringLiteral("status")).toInt(), 11);
     }
 };
 
