@@ -29,11 +29,6 @@ AdvancedPushForm AdvancedPushForm::load(QSettings &settings, const AdvancedPushF
     return form;
 }
 
-QString AdvancedPushForm::keyframeFrames(int intervalSeconds, const QString &frameRate)
-{
-    return QString::number(intervalSeconds * frameRate.toInt());
-}
-
 const char *AdvancedPushForm::problem() const
 {
     if (rtmpUrl.isEmpty() || !rtmpUrl.contains(QLatin1String("rtmp://"), Qt::CaseInsensitive))

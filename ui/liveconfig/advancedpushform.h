@@ -22,8 +22,6 @@ struct AdvancedPushForm
 
     // The stored parameters, each falling back to the one in `defaults` when not stored.
     static AdvancedPushForm load(QSettings &settings, const AdvancedPushForm &defaults);
-    // Keyframe distance in frames for an interval in seconds.
-    static QString keyframeFrames(int intervalSeconds, const QString &frameRate);
 
     // The first problem as a source text of the "AirAdvanceConfigDialog" context; null when valid.
     const char *problem() const;

@@ -38,13 +38,15 @@ AirAdvanceConfigDialog::~AirAdvanceConfigDialog()
 AdvancedPushForm AirAdvanceConfigDialog::engineDefaults()
 {
     const LMROutputProfileCopy &output = LMROBSService::instance()->outputProfile();
+    // Before the engine got a profile there is nothing to offer: the fields stay empty.
+    auto number = [](int value) { return value > 0 ? QString::number(value) : QString(); };
     AdvancedPushForm form;
-    form.videoBitrate = QString::number(output.videoBitrate);
+    form.videoBitrate = number(output.videoBitrate);
     form.frameRate = QString::fromLatin1(output.frameRate);
-    form.keyframeDistance = AdvancedPushForm::keyframeFrames(output.keyframeInterval, form.frameRate);
-    form.audioBitrate = QString::number(output.audioBitrate);
-    form.audioSampleRate = QString::number(output.audioSampleRate);
-    form.audioChannels = QString::number(output.audioChannels);
+    form.keyframeDistance = number(output.keyframeInterval * form.frameRate.toInt());
+    form.audioBitrate = number(output.audioBitrate);
+    form.audioSampleRate = number(output.audioSampleRate);
+    form.audioChannels = number(output.audioChannels);
     const QList<QByteArray> size = output.resolution.split('*');
     form.width = size.value(0).toInt();
     form.height = size.value(1).toInt();

@@ -63,12 +63,13 @@ private slots:
         lmrfake::reset();
         QSettings *settings = lmrApp->appSettings();
         settings->remove(QStringLiteral("OutputAdv"));
-        lmrApp->setLiveConfig(QJsonDocument::fromJson(R"({"standard": {
+        // The same level under every quality name, whichever one the settings chose.
+        const QJsonObject level = QJsonDocument::fromJson(R"({
             "video": {"encoding_resolution": {"pc_h": "1280*720"}, "rate_range": {"pc_h": {"min": 600, "max": 1000}},
                       "fps": {"pc_h": 20}, "gop": {"pc_h": 40}},
-            "audio": {"rate": {"pc_h": 64}, "sampling_rate": {"pc_h": 44100}, "sound_channel": {"pc_h": 1}}}})")
-                                  .object());
-        settings->setValue(QStringLiteral("Output/Quality"), lmrApp->qualityLabel(LumoraAssistantApp::SD));
+            "audio": {"rate": {"pc_h": 64}, "sampling_rate": {"pc_h": 44100}, "sound_channel": {"pc_h": 1}}})")
+                                      .object();
+        lmrApp->setLiveConfig(QJsonObject{{"high", level}, {"fluent", level}, {"standard", level}});
         lmrApp->applyOutputSettings();
         LMRUserContext::instance()->setCurrentLive(m_previousLive);
     }
@@ -78,9 +79,18 @@ private slots:
     {
         AirAdvanceConfigDialog dialog;
         const lmrfake::OutputRecord engine = lmrfake::outputSettings();
-        QCOMPARE(child<QLineEdit>(&dialog, "lineEditVB")->text(), QString::number(engine.videoBitrate));
+        QCOMPARE(engine.frameRate, std::string("20"));
+        QVERIFY(engine.keyframeInterval > 0 && engine.audioSampleRate > 0);
+        auto shown = [](int value) { return value > 0 ? QString::number(value) : QString(); };
         QCOMPARE(child<QLineEdit>(&dialog, "lineEditFPS")->text(), QString::fromStdString(engine.frameRate));
-        QCOMPARE(child<QLineEdit>(&dialog, "lineEditAB")->text(), QString::number(engine.audioBitrate));
+        // The engine keeps seconds between keyframes; the form shows frames.
+        QCOMPARE(child<QLineEdit>(&dialog, "lineEditGOP")->text(),
+                 QString::number(engine.keyframeInterval * std::stoi(engine.frameRate)));
+        QCOMPARE(child<QLineEdit>(&dialog, "lineEditAB")->text(), shown(engine.audioBitrate));
+        QCOMPARE(child<QLineEdit>(&dialog, "lineEditSampleRate")->text(), shown(engine.audioSampleRate));
+        QCOMPARE(child<QLineEdit>(&dialog, "lineEditChannel")->text(), shown(engine.audioChannels));
+        // A value the engine does not have is left for the user to type, not shown as 0.
+        QCOMPARE(child<QLineEdit>(&dialog, "lineEditVB")->text(), shown(engine.videoBitrate));
         QCOMPARE(QStringLiteral("%1*%2")
                      .arg(child<QSpinBox>(&dialog, "spinBoxSizeWidth")->value())
                      .arg(child<QSpinBox>(&dialog, "spinBoxSizeHeight")->value()),

@@ -549,12 +549,6 @@ private slots:
         QCOMPARE(live.value("Adv_RTMPStreamKey").toString(), QString(""));
         QCOMPARE(live.value("Adv_RTMPUrl").toString(), QStringLiteral("rtmp://127.0.0.1/live"));
     }
-
-    void keyframeFrames()
-    {
-        QCOMPARE(AdvancedPushForm::keyframeFrames(2, QStringLiteral("30")), QStringLiteral("60"));
-        QCOMPARE(AdvancedPushForm::keyframeFrames(2, QString()), QStringLiteral("0"));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestLiveConfigLogic)
