@@ -714,10 +714,10 @@ void TestPlatformSimulator::topicsArePaged()
             .data()
             .toObject();
     };
-    const QJsonObject first = page(1, 20);
-    const int count = first.value(QLatin1String("count")).toInt();
-    QVERIFY(count > 40);
-    QCOMPARE(first.value(QLatin1String("list")).toArray().size(), 20);
+    // "count" is the size of the page: a full page means more may follow, a short one is the last.
+    const QJsonObject first = page(1, 50);
+    QCOMPARE(first.value(QLatin1String("count")).toInt(), 50);
+    QCOMPARE(first.value(QLatin1String("list")).toArray().size(), 50);
     QVERIFY(!first.value(QLatin1String("list"))
                  .toArray()
                  .first()
@@ -725,11 +725,13 @@ void TestPlatformSimulator::topicsArePaged()
                  .value(QLatin1String("topic_name"))
                  .toString()
                  .isEmpty());
-    const QJsonObject last = page(3, 20);
-    QCOMPARE(last.value(QLatin1String("list")).toArray().size(), count - 40);
-    QVERIFY(page(4, 20).value(QLatin1String("list")).toArray().isEmpty());
+    const QJsonObject last = page(2, 50);
+    const int rest = last.value(QLatin1String("count")).toInt();
+    QVERIFY(rest > 0 && rest < 50);
+    QCOMPARE(last.value(QLatin1String("list")).toArray().size(), rest);
+    QVERIFY(page(3, 50).value(QLatin1String("list")).toArray().isEmpty());
     QVERIFY(first.value(QLatin1String("list")).toArray().first() !=
-            page(2, 20).value(QLatin1String("list")).toArray().first());
+            last.value(QLatin1String("list")).toArray().first());
 
     const QJsonObject found = m_client
                                   ->call(QStringLiteral("/topic/search_topic_tip"),

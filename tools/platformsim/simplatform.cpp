@@ -765,7 +765,8 @@ QJsonArray SimPlatform::topics() const
     };
     QJsonArray list;
     int id = 1;
-    for (int round = 0; round < 3; ++round) {
+    // More than one page of the client's page size (50), so that scrolling loads a second page.
+    for (int round = 0; round < 4; ++round) {
         for (const QString &name : names) {
             const QString topic = round == 0 ? name : QStringLiteral("%1 %2").arg(name).arg(round + 1);
             list.append(QJsonObject{{"topic_id", id}, {"topic_name", topic}, {"hot", 1000 - id * 7}});
@@ -785,9 +786,9 @@ QJsonObject SimPlatform::apiRankTopics(ApiCall &call)
 {
     int page = 1, limit = 20;
     readPaging(call.record, page, limit);
-    const QJsonArray all = topics();
-    return ok(QJsonObject{
-        {"list", pageOf(all, page, limit)}, {"page", page}, {"limit", limit}, {"count", all.size()}});
+    // "count" is the number of topics on this page: a page shorter than "limit" is the last one.
+    const QJsonArray list = pageOf(topics(), page, limit);
+    return ok(QJsonObject{{"list", list}, {"page", page}, {"limit", limit}, {"count", list.size()}});
 }
 
 QJsonObject SimPlatform::apiSearchTopics(ApiCall &call)
@@ -814,25 +815,29 @@ QJsonObject SimPlatform::apiCourseAdminUrl(ApiCall &)
 
 QJsonArray SimPlatform::courses() const
 {
+    // Start times are texts, shown as the platform sends them.
+    auto at = [](qint64 seconds) {
+        return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    };
     const qint64 t = now();
     return QJsonArray{
         QJsonObject{{"course_id", 501},
                     {"period_id", 9001},
                     {"title", QStringLiteral("Live Photography 101: Light")},
                     {"cover", base() + QStringLiteral("/static/course/9001.png")},
-                    {"period_start_time", t + 3600},
+                    {"period_start_time", at(t + 3600)},
                     {"price", 30}},
         QJsonObject{{"course_id", "502"},
                     {"period_id", "9002"},
                     {"title", QStringLiteral("Guitar Basics: Chords")},
                     {"cover", base() + QStringLiteral("/static/course/9002.png")},
-                    {"period_start_time", t + 7200},
+                    {"period_start_time", at(t + 7200)},
                     {"price", "60"}},
         QJsonObject{{"course_id", 503},
                     {"period_id", 9003},
                     {"title", QStringLiteral("Streaming Setup Clinic")},
                     {"cover", QString()},
-                    {"period_start_time", t + 86400},
+                    {"period_start_time", at(t + 86400)},
                     {"price", 0}},
     };
 }

@@ -1,15 +1,19 @@
 #include "airconfigdialog.h"
 
+#include "courseitemview.h"
 #include "coverimage.h"
-#include "createlivereply.h"
+#include "gameselectordialog.h"
 #include "liveconfigvalidator.h"
 #include "livecreateparams.h"
+#include "livestartreply.h"
+#include "livetabs.h"
 #include "lmralertdialog.h"
 #include "lmrapiservice.h"
 #include "lmrusercontext.h"
 #include "lmrservices.h"
 #include "qedialogs.h"
 #include "qetoast.h"
+#include "topicselectordialog.h"
 #include "ui_airconfigdialog.h"
 
 #include <QApplication>
@@ -17,19 +21,32 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QImageReader>
+#include <QJsonArray>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QUrl>
 
 namespace {
-const char *const NotVerifiedText = QT_TRANSLATE_NOOP(
-    "AirConfigDialog",
-    "You're not verified.<br/>Please use mobile app to verify.<br/>Not have app? Please download it from ");
+const char *const Context = "AirConfigDialog";
+// Texts of the shared reply handling, shown in this dialog's context.
+const char *const ReplyTexts[] = {
+    QT_TRANSLATE_NOOP("AirConfigDialog",
+                      "You're not verified.<br/>Please use mobile app to verify.<br/>Not have app? Please "
+                      "download it from "),
+    QT_TRANSLATE_NOOP("AirConfigDialog", "Current account is living, do you want to stop it?"),
+    QT_TRANSLATE_NOOP("AirConfigDialog", "Create live failed."),
+    QT_TRANSLATE_NOOP("AirConfigDialog", "Tips"),
+    QT_TRANSLATE_NOOP("AirConfigDialog", "Error"),
+};
 
-bool permitted(const QJsonObject &permissions, const char *key)
+QMap<QString, QString> receiver(const char *finished, const char *error = nullptr)
 {
-    return LiveCreateParams::valueText(permissions.value(QLatin1String(key))) == QLatin1String("1");
+    QMap<QString, QString> map{{QStringLiteral("onApiFinishApi"), QLatin1String(finished)}};
+    if (error)
+        map.insert(QStringLiteral("onApiError"), QLatin1String(error));
+    return map;
 }
 } // namespace
 
@@ -59,11 +76,8 @@ AirConfigDialog::AirConfigDialog(QWidget *parent) : QDialog(parent), ui(new Ui::
     ui->buttonGroupLiveMode->setId(ui->buttonPrivate, int(LiveKind::Private));
     ui->buttonGroupLiveMode->setId(ui->buttonGame, int(LiveKind::Game));
 
-    // The topic, game and course pickers are not part of this window yet: their entries stay visible
-    // but cannot be used.
-    ui->labelNewTopic->setEnabled(false);
-    ui->buttonClassSelect->setEnabled(false);
-
+    Q_UNUSED(ReplyTexts)
+    ui->frameClassSelector->hide();
     connect(ui->buttonOK, SIGNAL(clicked()), this, SLOT(didClickedOK()));
     connect(ui->buttonCancel, SIGNAL(clicked()), this, SLOT(didClickedCancel()));
     connect(ui->buttonClose, SIGNAL(clicked()), this, SLOT(didClickedCancel()));
@@ -71,6 +85,8 @@ AirConfigDialog::AirConfigDialog(QWidget *parent) : QDialog(parent), ui(new Ui::
             SLOT(didCheckedLiveMode(QAbstractButton *, bool)));
     connect(ui->labelCover, SIGNAL(clicked()), this, SLOT(didClickedCoverButton()));
     connect(ui->buttonChange, SIGNAL(clicked()), this, SLOT(didClickedCoverButton()));
+    connect(ui->labelNewTopic, SIGNAL(clicked()), this, SLOT(didClickedNewTopic()));
+    connect(ui->buttonClassSelect, SIGNAL(clicked()), this, SLOT(didClickedCourseSelector()));
     connect(ui->labelClassMore, SIGNAL(clicked()), this, SLOT(didClickedCourseMore()));
     connect(ui->buttonCopy, SIGNAL(clicked()), this, SLOT(didClickedCopyButton()));
     connect(ui->textEditTitle, &QTextEdit::textChanged, this,
@@ -99,12 +115,11 @@ void AirConfigDialog::applyPermissions(const QJsonObject &permissions)
     const int tabWidth = ui->buttonNormal->sizeHint().width();
     for (QAbstractButton *tab : ui->buttonGroupLiveMode->buttons())
         tab->setFixedWidth(tabWidth);
-    ui->buttonPaid->setVisible(permitted(permissions, "single_pay"));
-    const bool classAllowed = permitted(permissions, "course_pay");
-    ui->buttonClass->setVisible(classAllowed);
-    ui->buttonPrivate->setVisible(permitted(permissions, "secret"));
-    if (classAllowed)
-        ui->buttonClass->setChecked(true);
+    const QList<LiveKind> kinds = LiveTabs::visibleKinds(permissions);
+    ui->buttonPaid->setVisible(kinds.contains(LiveKind::Paid));
+    ui->buttonClass->setVisible(kinds.contains(LiveKind::Class));
+    ui->buttonPrivate->setVisible(kinds.contains(LiveKind::Private));
+    setLiveKind(LiveTabs::initialKind(permissions));
 }
 
 LiveKind AirConfigDialog::liveKind() const
@@ -130,7 +145,7 @@ void AirConfigDialog::didCheckedLiveMode(QAbstractButton *button, bool isChecked
     ui->frameNormal->show();
     ui->framePaid->setVisible(kind == LiveKind::Paid);
     ui->framePrivate->setVisible(kind == LiveKind::Private);
-    ui->frameClass->setVisible(kind == LiveKind::Class);
+    ui->frameClass->hide();
     ui->frameClassSelector->hide();
 
     switch (kind) {
@@ -144,10 +159,21 @@ void AirConfigDialog::didCheckedLiveMode(QAbstractButton *button, bool isChecked
         break;
     case LiveKind::Class:
         setBaseHeight(ClassHeight);
+        if (!m_selectedCourse.isEmpty()) {
+            showClassView();
+            break;
+        }
+        ui->frameNormal->hide();
+        ui->frameClassSelector->show();
+        if (!m_courseAdminUrl.isEmpty()) {
+            if (m_courseList.isEmpty())
+                showTips(tr("No course found."));
+            break;
+        }
+        didClickedCourseSelector();
         if (!m_adminUrlRequested) {
             m_adminUrlRequested = true;
-            LMRApiService::instance()->getCourseAdminUrl(
-                this, {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishedGetCourseAdminUrl")}});
+            LMRApiService::instance()->getCourseAdminUrl(this, receiver("finishedGetCourseAdminUrl"));
         }
         break;
     }
@@ -155,9 +181,6 @@ void AirConfigDialog::didCheckedLiveMode(QAbstractButton *button, bool isChecked
     const bool game = kind == LiveKind::Game;
     ui->buttonChange->setText(game ? tr("Select game") : tr("Change"));
     ui->labelNewTopic->setVisible(!game);
-    // Choosing a game needs the game picker, which is not part of this window yet.
-    ui->buttonChange->setEnabled(!game);
-    ui->labelCover->setEnabled(!game);
     updateCover();
 }
 
@@ -188,10 +211,26 @@ void AirConfigDialog::setBaseHeight(int height)
     resize(width(), height);
 }
 
+void AirConfigDialog::didClickedNewTopic()
+{
+    TopicSelectorDialog picker(this);
+    if (picker.exec() == QDialog::Accepted)
+        insertTopic(picker.topic());
+}
+
+void AirConfigDialog::didClickedGameSelector()
+{
+    GameSelectorDialog picker(this);
+    if (picker.exec() == QDialog::Accepted)
+        selectGame(picker.game());
+}
+
 void AirConfigDialog::didClickedCoverButton()
 {
-    if (liveKind() == LiveKind::Game)
+    if (liveKind() == LiveKind::Game) {
+        didClickedGameSelector();
         return;
+    }
     LMRAppContext *app = LMRServices::context();
     if (!app)
         return;
@@ -233,10 +272,86 @@ void AirConfigDialog::selectGame(const QJsonObject &game)
     checkGamePushAction(m_selectedGame);
 }
 
+void AirConfigDialog::showClassView()
+{
+    ui->frameClassSelector->hide();
+    ui->frameNormal->show();
+    ui->frameClass->show();
+}
+
+void AirConfigDialog::didClickedCourseSelector()
+{
+    ui->frameNormal->hide();
+    ui->frameClass->hide();
+    ui->frameClassSelector->show();
+    const QString member = memberId();
+    if (member.isEmpty())
+        return;
+    setEnabled(false);
+    LMRApiService::instance()->getMemberPeriodList(member, this, receiver("finishedGetCourseList", "errorGetCourseList"));
+}
+
+void AirConfigDialog::errorGetCourseList()
+{
+    // Without an answer the list stays as it was; the user can switch tabs and try again.
+    setEnabled(true);
+    rebuildCourseList();
+}
+
+void AirConfigDialog::finishedGetCourseList(int result, QJsonObject *resObject)
+{
+    setEnabled(true);
+    if (result == 1 && resObject) {
+        m_courseList.clear();
+        const QJsonArray list =
+            resObject->value(QStringLiteral("data")).toObject().value(QStringLiteral("list")).toArray();
+        for (const QJsonValue &course : list)
+            m_courseList.append(course.toObject());
+    }
+    rebuildCourseList();
+}
+
+void AirConfigDialog::rebuildCourseList()
+{
+    QListWidget *list = ui->listWidgetCourseSelector;
+    list->clear();
+    const QString selectedCourse = LiveCreateParams::valueText(m_selectedCourse.value(QStringLiteral("course_id")));
+    const QString selectedPeriod = LiveCreateParams::valueText(m_selectedCourse.value(QStringLiteral("period_id")));
+    for (const QJsonObject &course : qAsConst(m_courseList)) {
+        auto *view = new CourseItemView(list);
+        view->setCourse(course);
+        view->setSelected(!m_selectedCourse.isEmpty() &&
+                          LiveCreateParams::valueText(course.value(QStringLiteral("course_id"))) == selectedCourse &&
+                          LiveCreateParams::valueText(course.value(QStringLiteral("period_id"))) == selectedPeriod);
+        connect(view, &CourseItemView::clickedSelectedButtonOnCItemView, this,
+                &AirConfigDialog::didClickedSelectedButtonOnCItemView);
+        auto *item = new QListWidgetItem(list);
+        item->setSizeHint(view->sizeHint());
+        list->setItemWidget(item, view);
+    }
+    if (m_courseList.isEmpty())
+        showTips(tr("No course found."));
+    else
+        hideTips();
+}
+
+void AirConfigDialog::didClickedSelectedButtonOnCItemView(CourseItemView *itemView)
+{
+    QListWidget *list = ui->listWidgetCourseSelector;
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->itemWidget(list->item(row)) == itemView && row < m_courseList.size()) {
+            selectCourse(m_courseList.at(row));
+            break;
+        }
+    }
+}
+
 void AirConfigDialog::selectCourse(const QJsonObject &course)
 {
-    if (course == m_selectedCourse)
+    if (course == m_selectedCourse) {
+        showClassView();
         return;
+    }
     const bool first = m_selectedCourse.isEmpty();
     m_selectedCourse = course;
     const QString cover = course.value(QStringLiteral("cover")).toString();
@@ -248,6 +363,8 @@ void AirConfigDialog::selectCourse(const QJsonObject &course)
     const QString title = course.value(QStringLiteral("title")).toString();
     ui->textEditTitle->setPlainText(title);
     ui->lineEditClass->setText(title);
+    hideTips();
+    showClassView();
 }
 
 void AirConfigDialog::finishedGetCourseAdminUrl(int result, QJsonObject *resObject)
@@ -418,49 +535,18 @@ void AirConfigDialog::createLive()
 void AirConfigDialog::finishedCreateLiveVideo(int result, QJsonObject *resObject)
 {
     const QJsonObject reply = resObject ? *resObject : QJsonObject();
-    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
-    if (result == 1 && !data.isEmpty()) {
-        m_createdLive = data;
-        LMRAppContext *app = LMRServices::context();
-        if (app)
-            app->saveLiveSession(data);
-        const bool share = app && app->appSettings() &&
-                           app->appSettings()->value(QStringLiteral("Output/ShareSNS"), 1).toBool();
-        if (share)
-            LMRApiService::instance()->shareWeiboLiveVideo(
-                memberId(), LiveCreateParams::valueText(data.value(QStringLiteral("scid"))));
+    if (LiveStartReply::storeStarted(result, reply, memberId())) {
+        m_createdLive = reply.value(QStringLiteral("data")).toObject();
         accept();
         return;
     }
-
     setBusy(false);
-    // A success without the broadcast's data cannot be streamed to.
-    const int shownResult = result == 1 ? -1 : result;
-    const CreateLiveFailure failure = CreateLiveFailure::classify(shownResult, reply);
-    LMRAlertDialog alert(QApplication::activeWindow());
-    alert.setTitle(tr("Tips"));
-    alert.setTipsIcon(true);
-    alert.setCancelVisible(failure.offerCancel);
-    switch (failure.kind) {
-    case CreateLiveFailure::NotVerified:
-        alert.setMessage(tr(NotVerifiedText) + LMRApiService::instance()->webHost());
-        break;
-    case CreateLiveFailure::AlreadyLiving:
-        alert.setMessage(tr("Current account is living, do you want to stop it?"));
-        break;
-    case CreateLiveFailure::Failed:
-        alert.setMessage(tr("Create live failed."));
-        break;
-    case CreateLiveFailure::Other:
-        alert.setMessage(LMRApiService::errorMessage(&reply));
-        break;
-    }
-    if (alert.exec() != QDialog::Accepted || failure.kind != CreateLiveFailure::AlreadyLiving)
+    const QString running = LiveStartReply::askAfterRefusal(result, reply, Context);
+    if (running.isEmpty())
         return;
-
     LMRApiService::instance()->finishLiveVideo(
-        {{QStringLiteral("memberid"), memberId()}, {QStringLiteral("scid"), failure.runningScid}}, this,
-        {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishedLive")}});
+        {{QStringLiteral("memberid"), memberId()}, {QStringLiteral("scid"), running}}, this,
+        receiver("finishedLive"));
 }
 
 void AirConfigDialog::errorCreateLiveVideo()
@@ -471,14 +557,10 @@ void AirConfigDialog::errorCreateLiveVideo()
 
 void AirConfigDialog::finishedLive(int result, QJsonObject *resObject)
 {
-    if (LMRAppContext *app = LMRServices::context())
-        app->saveLiveSession();
-    if (result == 1) {
-        emit finishedRunningLive(resObject ? resObject->value(QStringLiteral("data")).toObject()
-                                           : QJsonObject());
-        return;
-    }
-    LMRAlertDialog::alert(this, tr("Error"), LMRApiService::errorMessage(resObject));
+    bool finished = false;
+    const QJsonObject figures = LiveStartReply::takeFinished(result, resObject, this, Context, &finished);
+    if (finished)
+        emit finishedRunningLive(figures);
 }
 
 void AirConfigDialog::didClickedCancel()

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPixmap>
 
+class CourseItemView;
 class QAbstractButton;
 
 namespace Ui {
@@ -49,6 +50,7 @@ public:
     void selectCourse(const QJsonObject &course);
     QJsonObject selectedGame() const { return m_selectedGame; }
     QJsonObject selectedCourse() const { return m_selectedCourse; }
+    QList<QJsonObject> courseList() const { return m_courseList; }
 
     QString tipsText() const;
     bool isBusy() const { return m_busy; }
@@ -62,16 +64,23 @@ public Q_SLOTS:
     void didClickedOK();
     void didClickedCancel();
     void didCheckedLiveMode(QAbstractButton *button, bool isChecked);
+    void didClickedNewTopic();
     void didClickedCoverButton();
     void finishedUploadCover(int result, QJsonObject *resObject);
     void errorUploadCover();
+    void didClickedCourseSelector();
     void didClickedCourseMore();
     void finishedGetCourseAdminUrl(int result, QJsonObject *resObject);
+    void didClickedSelectedButtonOnCItemView(CourseItemView *itemView);
+    void finishedGetCourseList(int result, QJsonObject *resObject);
     void didClickedCopyButton();
+    void didClickedGameSelector();
     bool checkGamePushAction(QJsonObject &gameInfo);
     void finishedCreateLiveVideo(int result, QJsonObject *resObject);
     void errorCreateLiveVideo();
     void finishedLive(int result, QJsonObject *resObject);
+    // A course list request that got no answer gives the dialog back to the user.
+    void errorGetCourseList();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -86,6 +95,8 @@ private:
     void showTips(const QString &text);
     void hideTips();
     void updateCover();
+    void showClassView();
+    void rebuildCourseList();
     void setBaseHeight(int height);
     bool isPortrait() const;
     QString memberId() const;

@@ -1,6 +1,7 @@
 #include "maindialog.h"
 
 #include "airconfigdialog.h"
+#include "gameselectordialog.h"
 #include "livectrlpanel.h"
 #include "liveresultdialog.h"
 #include "livesessionmarker.h"
@@ -414,6 +415,13 @@ void MainDialog::didClickedStartStop()
     }
     const QString member = memberId();
     if (member.isEmpty()) {
+        return;
+    }
+    if (usesCustomPush()) {
+        // A custom push owes the platform nothing: no scheduled broadcast, no permission to ask for.
+        if (m_customPushRunner(this, QJsonObject()) == QDialog::Accepted) {
+            startLiveAndAnnounce();
+        }
         return;
     }
     setStartButtonsEnabled(false);
@@ -879,6 +887,7 @@ void MainDialog::didClickedLogout()
         }
     }
     didClosedUserCard();
+    GameSelectorDialog::clearCache();
     closeProcess(m_messageProc);
     closeProcess(m_consoleProc);
     ui->labelNick->clear();

@@ -146,8 +146,11 @@ private slots:
         QTest::newRow("none") << QJsonObject() << false << false << false << int(LiveKind::Normal);
         QTest::newRow("paid only") << QJsonObject{{"single_pay", 1}, {"course_pay", 0}} << true << false
                                    << false << int(LiveKind::Normal);
+        // A class broadcast needs a course first: the dialog opens on Normal all the same.
         QTest::newRow("all") << QJsonObject{{"single_pay", 1}, {"course_pay", 1}, {"secret", 1}} << true
-                             << true << true << int(LiveKind::Class);
+                             << true << true << int(LiveKind::Normal);
+        QTest::newRow("course only") << QJsonObject{{"course_pay", 1}} << false << true << false
+                                     << int(LiveKind::Normal);
         QTest::newRow("as text") << QJsonObject{{"secret", "1"}} << false << false << true
                                  << int(LiveKind::Normal);
     }
@@ -189,9 +192,11 @@ private slots:
         dialog.setLiveKind(LiveKind::Normal);
         QCOMPARE(static_cast<QPushButton *>(child(dialog, "buttonChange"))->text(), QStringLiteral("Change"));
         QVERIFY(child(dialog, "framePaidAdv")->isHidden());
-        // Pickers that are not available are visibly off, not silently dead.
-        QVERIFY(!child(dialog, "labelNewTopic")->isEnabled());
-        QVERIFY(!child(dialog, "buttonClassSelect")->isEnabled());
+        // The pickers can be used.
+        QVERIFY(child(dialog, "labelNewTopic")->isEnabled());
+        QVERIFY(child(dialog, "buttonClassSelect")->isEnabled());
+        dialog.setLiveKind(LiveKind::Game);
+        QVERIFY(child(dialog, "buttonChange")->isEnabled());
     }
 
     void refusedFormsSendNothing_data()
@@ -254,6 +259,8 @@ private slots:
         setText(dialog, "lineEditPassword", password);
         setTitle(dialog, title);
         dialog.show();
+        // The Class tab asks for the course list first.
+        QVERIFY(lmrWaitFor([&] { return dialog.isEnabled(); }));
         dialog.didClickedOK();
         lmrSpin(300);
         QCOMPARE(dialog.tipsText(), tips);

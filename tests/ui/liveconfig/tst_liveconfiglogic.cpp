@@ -1,10 +1,19 @@
-// Widget-free rules of the live configuration: checks, cover crop, create parameters, replies.
+// Widget-free rules of the live configuration: checks, cover crop, create parameters, replies, tabs,
+// topic paging, the game cache, the scheduled broadcast and the custom push form.
+#include "advancedpushform.h"
 #include "coverimage.h"
 #include "createlivereply.h"
+#include "gamecache.h"
 #include "liveconfigvalidator.h"
 #include "livecreateparams.h"
+#include "livetabs.h"
+#include "prevueinfo.h"
+#include "topicpager.h"
 
+#include <QJsonArray>
 #include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(LiveKind)
@@ -282,6 +291,263 @@ private slots:
         QCOMPARE(int(failure.kind), kind);
         QCOMPARE(failure.offerCancel, cancel);
         QCOMPARE(failure.runningScid, scid);
+    }
+
+    void tabs_data()
+    {
+        QTest::addColumn<QJsonObject>("permissions");
+        QTest::addColumn<QList<int>>("kinds");
+        const int N = int(LiveKind::Normal), G = int(LiveKind::Game), P = int(LiveKind::Paid),
+                  C = int(LiveKind::Class), S = int(LiveKind::Private);
+        QTest::newRow("none") << QJsonObject() << QList<int>{N, G};
+        QTest::newRow("paid") << QJsonObject{{"single_pay", 1}} << QList<int>{N, G, P};
+        QTest::newRow("course only") << QJsonObject{{"course_pay", 1}} << QList<int>{N, G, C};
+        QTest::newRow("course as text") << QJsonObject{{"course_pay", "1"}} << QList<int>{N, G, C};
+        QTest::newRow("all") << QJsonObject{{"single_pay", 1}, {"course_pay", 1}, {"secret", 1}}
+                             << QList<int>{N, G, P, C, S};
+        QTest::newRow("all refused") << QJsonObject{{"single_pay", 0}, {"course_pay", 0}, {"secret", 0}}
+                                     << QList<int>{N, G};
+        QTest::newRow("secret only") << QJsonObject{{"secret", 1}} << QList<int>{N, G, S};
+    }
+
+    // Tabs keep their order; the dialog opens on Normal whatever the account may do, since a class
+    // broadcast cannot be completed before a course is picked.
+    void tabs()
+    {
+        QFETCH(QJsonObject, permissions);
+        QFETCH(QList<int>, kinds);
+        QList<int> visible;
+        for (LiveKind kind : LiveTabs::visibleKinds(permissions))
+            visible.append(int(kind));
+        QCOMPARE(visible, kinds);
+        QCOMPARE(LiveTabs::initialKind(permissions), LiveKind::Normal);
+    }
+
+    void rankedTopicsPage_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<bool>("end");
+        QTest::newRow("full page") << 50 << 50 << 50 << false;
+        QTest::newRow("short page") << 50 << 20 << 20 << true;
+        QTest::newRow("count as text") << 50 << 50 << 50 << false;
+        QTest::newRow("empty page") << 50 << 50 << 0 << true;
+    }
+
+    void rankedTopicsPage()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, count);
+        QFETCH(int, items);
+        QFETCH(bool, end);
+        TopicPager pager;
+        TopicPager::Request request;
+        QVERIFY(pager.next(&request));
+        QCOMPARE(request.page, 1);
+        QCOMPARE(request.limit, 50);
+        QVERIFY(!request.search);
+        // One request at a time.
+        TopicPager::Request second;
+        QVERIFY(!pager.next(&second));
+
+        QJsonArray list;
+        for (int i = 0; i < items; ++i)
+            list.append(QJsonObject{{"topic_name", QStringLiteral("T%1").arg(i)}});
+        const QJsonValue countValue = QString::fromLatin1(QTest::currentDataTag()) == QLatin1String("count as text")
+                                          ? QJsonValue(QString::number(count))
+                                          : QJsonValue(count);
+        const TopicPager::Page page = pager.takeRankPage(
+            1, QJsonObject{{"data", QJsonObject{{"list", list}, {"page", 1}, {"limit", limit}, {"count", countValue}}}});
+        QVERIFY(page.accepted);
+        QCOMPARE(page.topics.size(), items);
+        if (items > 0)
+            QCOMPARE(page.topics.first(), QStringLiteral("T0"));
+        QCOMPARE(pager.isEnd(), end);
+        QCOMPARE(pager.pageIndex(), 1);
+        QCOMPARE(pager.next(&request), !end);
+        if (!end) {
+            QCOMPARE(request.page, 2);
+            QCOMPARE(request.limit, 50);
+        }
+    }
+
+    void refusedTopicsPageCanBeAskedAgain()
+    {
+        TopicPager pager;
+        TopicPager::Request request;
+        QVERIFY(pager.next(&request));
+        QVERIFY(!pager.takeRankPage(302, QJsonObject()).accepted);
+        QVERIFY(pager.next(&request));
+        QCOMPARE(request.page, 1);
+    }
+
+    void searchIsOnePage()
+    {
+        TopicPager pager;
+        TopicPager::Request request;
+        QVERIFY(pager.next(&request));
+        pager.takeRankPage(1, QJsonObject{{"data", QJsonObject{{"list", QJsonArray{QJsonObject{{"topic_name", "a"}}}},
+                                                                 {"page", 1}, {"limit", 50}, {"count", 50}}}});
+        pager.restart(QStringLiteral("mus"));
+        QVERIFY(pager.next(&request));
+        QVERIFY(request.search);
+        QCOMPARE(request.key, QStringLiteral("mus"));
+        QCOMPARE(request.page, 1);
+        QCOMPARE(request.limit, 50);
+        const TopicPager::Page page = pager.takeSearchPage(
+            1, QJsonObject{{"data", QJsonObject{{"list", QJsonArray{QJsonObject{{"topic", "Music"}}}}}}});
+        QCOMPARE(page.topics, QStringList{QStringLiteral("Music")});
+        QVERIFY(pager.isEnd());
+        QVERIFY(!pager.next(&request));
+        // An empty search text goes back to the ranked topics.
+        pager.restart(QString());
+        QVERIFY(pager.next(&request));
+        QVERIFY(!request.search);
+        QCOMPARE(request.page, 1);
+    }
+
+    void nearEnd_data()
+    {
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("near");
+        QTest::newRow("at the end") << 500 << 500 << true;
+        QTest::newRow("9 before") << 500 << 491 << true;
+        QTest::newRow("10 before") << 500 << 490 << false;
+        QTest::newRow("top") << 500 << 0 << false;
+    }
+
+    void nearEnd()
+    {
+        QFETCH(int, maximum);
+        QFETCH(int, value);
+        QFETCH(bool, near);
+        QCOMPARE(TopicPager::nearEnd(maximum, value), near);
+    }
+
+    void gameCache()
+    {
+        GameCache::clear();
+        QVERIFY(GameCache::replace(QJsonArray{QJsonObject{{"id", 1}}, QJsonObject{{"id", "2"}}}));
+        QCOMPARE(GameCache::games().size(), 2);
+        QCOMPARE(GameCache::games().at(1).value("id").toString(), QStringLiteral("2"));
+        // A malformed answer keeps what is known.
+        QVERIFY(!GameCache::replace(QJsonObject{{"id", 3}}));
+        QCOMPARE(GameCache::games().size(), 2);
+        GameCache::clear();
+        QVERIFY(GameCache::games().isEmpty());
+    }
+
+    void prevueInfo_data()
+    {
+        QTest::addColumn<QJsonObject>("info");
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<QString>("subscribed");
+        QTest::addColumn<QString>("scid");
+        const QJsonObject music{{"name", "Music"}};
+        const QJsonObject chat{{"name", "Chat"}};
+        const QJsonObject third{{"name", "Third"}};
+        QTest::newRow("one category") << QJsonObject{{"scid", "P1"}, {"category_list", QJsonArray{music}},
+                                                     {"subscribe_num", 0}}
+                                      << QStringList{"Music"} << "0人已订阅"
+                                      << "P1";
+        QTest::newRow("three categories") << QJsonObject{{"scid", 77}, {"category_list", QJsonArray{music, chat, third}},
+                                                         {"subscribe_num", 26}}
+                                          << QStringList{"Music", "Chat"} << "26人已订阅"
+                                          << "77";
+        QTest::newRow("nothing") << QJsonObject() << QStringList() << "0人已订阅"
+                                 << "";
+    }
+
+    void prevueInfo()
+    {
+        QFETCH(QJsonObject, info);
+        QFETCH(QStringList, tags);
+        QFETCH(QString, subscribed);
+        QFETCH(QString, scid);
+        const PrevueInfo prevue(info);
+        QCOMPARE(prevue.tags(), tags);
+        QCOMPARE(prevue.subscribeText(), subscribed);
+        QCOMPARE(prevue.scid(), scid);
+    }
+
+    void prevueStartTime()
+    {
+        const QDateTime start(QDate(2026, 3, 4), QTime(20, 5));
+        const PrevueInfo prevue(QJsonObject{{"live_start_time", start.toSecsSinceEpoch()}});
+        QCOMPARE(prevue.startText(), QStringLiteral("2026-03-04 20:05"));
+        QCOMPARE(PrevueInfo(QJsonObject()).startText(), QString());
+    }
+
+    // Starting a scheduled broadcast always sends the output size, portrait ones too.
+    void prevueStartSendsTheSize()
+    {
+        const QMap<QString, QString> params =
+            PrevueInfo::startParams(QStringLiteral("P1"), QStringLiteral("10001"), QSize(720, 1280));
+        QCOMPARE(params, (QMap<QString, QString>{{"scid", "P1"}, {"memberid", "10001"}, {"width", "720"}, {"height", "1280"}}));
+    }
+
+    void customPushCheck_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("frameRate");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("problem");
+        const QString badUrl = QStringLiteral("Please input rtmp url!");
+        const QString badValue = QStringLiteral("Please check input value!");
+        QTest::newRow("upper case scheme") << "RTMP://host/app" << "k" << "30" << 1280 << 720 << "";
+        QTest::newRow("rtmps") << "rtmps://host" << "k" << "30" << 1280 << 720 << badUrl;
+        QTest::newRow("scheme inside") << "x rtmp://y" << "k" << "30" << 1280 << 720 << "";
+        QTest::newRow("no address") << "" << "k" << "30" << 1280 << 720 << badUrl;
+        QTest::newRow("empty key") << "rtmp://h/app" << "" << "30" << 1280 << 720 << "";
+        QTest::newRow("width 0") << "rtmp://h/app" << "k" << "30" << 0 << 720 << badValue;
+        QTest::newRow("height 0") << "rtmp://h/app" << "k" << "30" << 1280 << 0 << badValue;
+        QTest::newRow("no frame rate") << "rtmp://h/app" << "k" << "" << 1280 << 720 << badValue;
+        QTest::newRow("frame rate not a number") << "rtmp://h/app" << "k" << "fast" << 1280 << 720 << "";
+        QTest::newRow("address checked first") << "rtmps://h" << "k" << "" << 0 << 0 << badUrl;
+    }
+
+    void customPushCheck()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, key);
+        QFETCH(QString, frameRate);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, problem);
+        AdvancedPushForm form{url, key, "2500", frameRate, "60", "128", "44100", "2", width, height};
+        QCOMPARE(QString::fromLatin1(form.problem()), problem);
+    }
+
+    void customPushIsStoredAsTyped()
+    {
+        QTemporaryDir dir;
+        QSettings settings(dir.filePath(QStringLiteral("app.ini")), QSettings::IniFormat);
+        const AdvancedPushForm defaults{QString(), QString(), "1800", "25", "50", "96", "48000", "1", 1280, 720};
+        // Nothing stored: the engine's values.
+        AdvancedPushForm loaded = AdvancedPushForm::load(settings, defaults);
+        QCOMPARE(loaded.videoBitrate, QStringLiteral("1800"));
+        QCOMPARE(loaded.keyframeDistance, QStringLiteral("50"));
+        QCOMPARE(QSize(loaded.width, loaded.height), QSize(1280, 720));
+
+        const AdvancedPushForm typed{"rtmp://127.0.0.1/live", "", " 3000", "24", "48", "160", "44100", "2", 854, 480};
+        typed.save(settings);
+        QSettings reread(dir.filePath(QStringLiteral("app.ini")), QSettings::IniFormat);
+        QCOMPARE(reread.value(QStringLiteral("OutputAdv/Adv_VBitrate")).toString(), QStringLiteral(" 3000"));
+        QCOMPARE(reread.value(QStringLiteral("OutputAdv/Adv_OutputSize")).toString(), QStringLiteral("854*480"));
+        QVERIFY(!reread.contains(QStringLiteral("OutputAdv/Adv_RTMPUrl")));
+        loaded = AdvancedPushForm::load(reread, defaults);
+        QCOMPARE(loaded.frameRate, QStringLiteral("24"));
+        QCOMPARE(loaded.audioChannels, QStringLiteral("2"));
+        QCOMPARE(QSize(loaded.width, loaded.height), QSize(854, 480));
+
+        const QVariantMap live = typed.currentLive();
+        QCOMPARE(live.keys(), (QStringList{"Adv_RTMPStreamKey", "Adv_RTMPUrl"}));
+        QCOMPARE(live.value("Adv_RTMPStreamKey").toString(), QString(""));
+        QCOMPARE(live.value("Adv_RTMPUrl").toString(), QStringLiteral("rtmp://127.0.0.1/live"));
     }
 };
 

@@ -1,6 +1,7 @@
 // The main window's live session against the simulated platform and the in-memory engine:
 // engine start-up, going live, status polling, engine failures, finishing, resuming and commands.
 #include "airconfigdialog.h"
+#include "gamecache.h"
 #include "livectrlpanel.h"
 #include "liveresultdialog.h"
 #include "lmr_fake_control.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPlatformSurfaceEvent>
@@ -798,6 +800,8 @@ private slots:
             }
             return signsInAgain;
         });
+        // Games the signed-out user was shown are not offered to the next one.
+        GameCache::replace(QJsonArray{QJsonObject{{"id", 1}, {"title", "Kart"}}});
         LMRAlertAnswerer answerer;
         if (refusedPermission) {
             m_simulator->forceResult(PermissionPath, 406, QStringLiteral("token expired"));
@@ -808,6 +812,7 @@ private slots:
                               Qt::LeftButton);
         }
         QVERIFY(lmrWaitFor([&logins] { return logins == 1; }));
+        QVERIFY(GameCache::games().isEmpty());
         if (refusedPermission) {
             QVERIFY(isAlert(answerer.seen().value(0), QStringLiteral("Tips"),
                             QStringLiteral("(406) - token expired")));

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "advancedpushform.h"
+#include "qenchandler.h"
+
+#include <QDialog>
+
+namespace Ui {
+class AirAdvanceConfigDialog;
+}
+
+// The custom push form of the advanced configuration: instead of creating a broadcast on the
+// platform, the user gives an RTMP address, a stream key and the encoder parameters. Accepted once
+// the parameters were stored ("OutputAdv"), handed to the engine and the address became the current
+// live.
+class AirAdvanceConfigDialog : public QDialog, public QENCHandler
+{
+    Q_OBJECT
+
+public:
+    explicit AirAdvanceConfigDialog(QWidget *parent = nullptr);
+    ~AirAdvanceConfigDialog() override;
+
+    AdvancedPushForm form() const;
+    void setForm(const AdvancedPushForm &form);
+    QString tipsText() const;
+
+    // What the engine uses now, as the form shows it when nothing is stored.
+    static AdvancedPushForm engineDefaults();
+
+public slots:
+    void didClickedOK();
+    void didClickedCancel();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    Ui::AirAdvanceConfigDialog *ui;
+};

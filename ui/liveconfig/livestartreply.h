@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+class QWidget;
+
+// How the dialogs that start a broadcast on the platform (the live config dialog creating one, the
+// scheduled live dialog starting one) answer the platform's reply. Texts are translated in the
+// caller's context, which holds them too.
+class LiveStartReply
+{
+public:
+    // Result 1 with the broadcast's data: stores it as the running broadcast (current live and marker)
+    // and shares it when "ShareSNS" is on. False for anything else.
+    static bool storeStarted(int result, const QJsonObject &reply, const QString &memberId);
+
+    // The "Tips" alert for a refusal. Returns the id of the broadcast still running on the platform
+    // when the user agreed to finish it (result 501), else an empty text.
+    static QString askAfterRefusal(int result, const QJsonObject &reply, const char *context);
+
+    // The answer to finishing the running broadcast: the marker is cleared either way; with result 1
+    // the figures are returned (`finished` set), otherwise the platform's message is shown.
+    static QJsonObject takeFinished(int result, const QJsonObject *reply, QWidget *parent, const char *context,
+                                    bool *finished);
+
+    // Source texts, kept in each caller's context.
+    static const char *const NotVerifiedText;
+};

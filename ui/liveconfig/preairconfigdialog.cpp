@@ -1,0 +1,134 @@
+#include "preairconfigdialog.h"
+
+#include "livestartreply.h"
+#include "lmrapiservice.h"
+#include "lmrservices.h"
+#include "lmrusercontext.h"
+#include "prevueinfo.h"
+#include "qedialogs.h"
+#include "ui_preairconfigdialog.h"
+
+namespace {
+const char *const Context = "PreAirConfigDialog";
+// Texts of the shared reply handling, shown in this dialog's context.
+const char *const ReplyTexts[] = {
+    QT_TRANSLATE_NOOP("PreAirConfigDialog",
+                      "You're not verified.<br/>Please use mobile app to verify.<br/>Not have app? Please "
+                      "download it from "),
+    QT_TRANSLATE_NOOP("PreAirConfigDialog", "Current account is living, do you want to stop it?"),
+    QT_TRANSLATE_NOOP("PreAirConfigDialog", "Create live failed."),
+    QT_TRANSLATE_NOOP("PreAirConfigDialog", "Tips"),
+    QT_TRANSLATE_NOOP("PreAirConfigDialog", "Error"),
+};
+} // namespace
+
+PreAirConfigDialog::PreAirConfigDialog(QWidget *parent) : QDialog(parent), ui(new Ui::PreAirConfigDialog)
+{
+    Q_UNUSED(ReplyTexts)
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/preairconfigdialog.qss")));
+    ui->setupUi(this);
+    setTarget(this);
+    setDragArea(ui->frameTitleBar);
+    ui->labelCover->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
+    ui->labelTips->hide();
+
+    connect(ui->buttonOK, SIGNAL(clicked()), this, SLOT(didClickedOK()));
+    connect(ui->buttonCancel, SIGNAL(clicked()), this, SLOT(didClickedCancel()));
+    connect(ui->buttonClose, SIGNAL(clicked()), this, SLOT(didClickedCancel()));
+    connect(ui->buttonChange, SIGNAL(clicked()), this, SLOT(didClickedCoverButton()));
+}
+
+PreAirConfigDialog::~PreAirConfigDialog()
+{
+    delete ui;
+}
+
+void PreAirConfigDialog::setPrevue(const QJsonObject &liveInfo)
+{
+    m_prevue = liveInfo;
+    const PrevueInfo info(liveInfo);
+    ui->labelCover->setImageAddress(info.coverAddress());
+    ui->textEditTitle->setPlainText(info.title());
+    ui->labelSubscribe->setText(info.subscribeText());
+    ui->labelDate->setText(info.startText() + tr(" live"));
+    const QStringList tags = info.tags();
+    QLabel *labels[] = {ui->labelTag1, ui->labelTag2};
+    for (int i = 0; i < 2; ++i) {
+        labels[i]->setVisible(i < tags.size());
+        labels[i]->setText(tags.value(i));
+    }
+}
+
+QString PreAirConfigDialog::memberId() const
+{
+    LMRUser *user = LMRUserContext::instance()->user();
+    return user ? user->memberId() : QString();
+}
+
+void PreAirConfigDialog::didClickedOK()
+{
+    const QString member = memberId();
+    if (member.isEmpty())
+        return;
+    QSize outputSize;
+    if (LMRAppContext *app = LMRServices::context())
+        outputSize = app->outputResolution();
+    // The title editor is only shown: the platform starts the broadcast as it was scheduled.
+    LMRApiService::instance()->prevueLiveStart(
+        PrevueInfo::startParams(PrevueInfo(m_prevue).scid(), member, outputSize), this,
+        {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishedPrevueLiveVideoStart")}});
+}
+
+void PreAirConfigDialog::didClickedCancel()
+{
+    reject();
+}
+
+void PreAirConfigDialog::didClickedCoverButton()
+{
+    // The scheduled broadcast keeps its cover.
+}
+
+void PreAirConfigDialog::finishedPrevueLiveVideoStart(int result, QJsonObject *resObject)
+{
+    const QJsonObject reply = resObject ? *resObject : QJsonObject();
+    if (LiveStartReply::storeStarted(result, reply, memberId())) {
+        m_startedLive = reply.value(QStringLiteral("data")).toObject();
+        accept();
+        return;
+    }
+    const QString running = LiveStartReply::askAfterRefusal(result, reply, Context);
+    if (running.isEmpty())
+        return;
+    LMRApiService::instance()->finishLiveVideo(
+        {{QStringLiteral("memberid"), memberId()}, {QStringLiteral("scid"), running}}, this,
+        {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishedLive")}});
+}
+
+void PreAirConfigDialog::finishedLive(int result, QJsonObject *resObject)
+{
+    bool finished = false;
+    const QJsonObject figures = LiveStartReply::takeFinished(result, resObject, this, Context, &finished);
+    if (finished)
+        emit finishedRunningLive(figures);
+}
+
+void PreAirConfigDialog::mousePressEvent(QMouseEvent *event)
+{
+    mousePress(event);
+    QDialog::mousePressEvent(event);
+}
+
+void PreAirConfigDialog::mouseMoveEvent(QMouseEvent *event)
+{
+    mouseMove(event);
+    QDialog::mouseMoveEvent(event);
+}
+
+void PreAirConfigDialog::mouseReleaseEvent(QMouseEvent *event)
+{
+    mouseRelease(event);
+    QDialog::mouseReleaseEvent(event);
+}
