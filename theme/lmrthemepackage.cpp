@@ -95,7 +95,10 @@ bool unpack(const QString &zipPath, const QString &targetDir, QString *error, co
             return fail(error, QStringLiteral("the package is damaged"));
         if (!isSafeEntryName(info.name))
             return fail(error, QStringLiteral("the package has an entry outside its folder: %1").arg(info.name));
-        if (info.isSymbolicLink())
+        // Unix mode bits in the high half of the external attributes; some writers do not mark
+        // the host system, so the link type counts whatever system the entry claims.
+        const quint32 unixType = (info.externalAttr >> 16) & 0170000u;
+        if (info.isSymbolicLink() || unixType == 0120000u)
             return fail(error, QStringLiteral("the package has a symbolic link: %1").arg(info.name));
         if (qint64(info.uncompressedSize) > limits.maxEntryBytes)
             return fail(error, QStringLiteral("the package has an oversized entry: %1").arg(info.name));
