@@ -162,7 +162,7 @@ bool LMROBSThemeControl::exportTheme(const QString &directory)
     if (target.isEmpty())
         return false;
     if (!QDir(target).exists())
-        QDir().mkdir(target);
+        QDir().mkpath(target);
     const QString themeName = QFileInfo(target).fileName();
     const QString packagePath = target + QLatin1Char('/') + themeName + QStringLiteral(".zip");
 
