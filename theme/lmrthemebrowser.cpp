@@ -41,7 +41,7 @@ void LMRThemeBrowser::requestNextPage()
     setLoading(true);
     QNetworkReply *reply = LMRApiService::instance()->getTemplateList(
         page, screen, this,
-        {{QStringLiteral("onApiFinish"), QStringLiteral("finishedGetThemeList")},
+        {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishedGetThemeList")},
          {QStringLiteral("onApiError"), QStringLiteral("errorGetThemeList")}});
     if (!reply)
         setLoading(false);
