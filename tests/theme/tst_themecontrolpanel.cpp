@@ -94,6 +94,7 @@ private:
 private slots:
     void initTestCase()
     {
+        Q_INIT_RESOURCE(lmrresources);
         qputenv("TMPDIR", m_home.path().toUtf8());
         QVERIFY(m_sim.start());
         auto manager = QSharedPointer<QNetworkAccessManager>::create();
