@@ -148,7 +148,8 @@ QNetworkReply *LMRThemeService::downloadTheme(int uid, const QUrl &url)
     if (!m_networkManager)
         return nullptr;
     // A unique name per download: two downloads started in the same second must not share a file.
-    auto *file = new QTemporaryFile(QDir::tempPath() + QStringLiteral("/lmrXXXXXX.zip"));
+    // Owned by the service too, so a download still running at shutdown leaves no file behind.
+    auto *file = new QTemporaryFile(QDir::tempPath() + QStringLiteral("/lmrXXXXXX.zip"), this);
     if (!file->open()) {
         delete file;
         return nullptr;

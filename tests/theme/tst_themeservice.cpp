@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 namespace {
@@ -198,6 +200,22 @@ private slots:
         }
         QCOMPARE(done, QSet<int>({104, 201}));
         QCOMPARE(service()->localThemeList(true).size(), 2);
+    }
+
+    void shutdownDuringADownloadLeavesNoFile()
+    {
+        QNetworkReply *reply = service()->downloadTheme(105, package(105));
+        QVERIFY(reply);
+        // The file gets a name in the temporary folder once asked for it.
+        auto *file = qobject_cast<QTemporaryFile *>(reply->property("FileWriter").value<QObject *>());
+        QVERIFY(file);
+        QVERIFY(QFileInfo::exists(file->fileName()));
+        QVERIFY(!tree(tempDir()).isEmpty());
+        LMRThemeService::shutdown();
+        QVERIFY(tree(tempDir()).isEmpty());
+        // Whatever of the reply still arrives finds no service.
+        QTest::qWait(200);
+        QVERIFY(!QFileInfo::exists(cache() + "/105"));
     }
 
     void cleanupTestCase()
