@@ -6,6 +6,7 @@
 #include "lmrapiservice.h"
 #include "lmrnetworkchecker.h"
 #include "lmrservices.h"
+#include "lmrthemeservice.h"
 #include "qedialogs.h"
 #include "lmruser.h"
 #include "lmrusercontext.h"
@@ -169,6 +170,7 @@ void LumoraAssistantApp::initialiseNetwork()
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     // Held by shared pointers only (API client, this object), so it has no QObject parent.
     m_networkManager = QSharedPointer<QNetworkAccessManager>::create();
+    LMRThemeService::instance()->setNetworkManager(m_networkManager);
     LMRApiService *api = LMRApiService::instance();
     api->setNetworkManager(m_networkManager);
     QELabel::setNetworkManager(m_networkManager.data());
@@ -200,6 +202,8 @@ void LumoraAssistantApp::openSettings()
     if (!m_settings)
         m_settings = new LMRSettingsStore;
     m_settings->open(LMRSettingsStore::defaultDataDirectory());
+    // Themes live beside the settings (the folder may have fallen back to a session folder).
+    LMRThemeService::instance()->setCacheDirectory(m_settings->dataDirectory() + QStringLiteral("/lmr-theme"));
     m_settings->writeDefaults(qualityLabel(HD), LMRSettingsStore::defaultVideoDirectory());
     LMRUserContext::instance()->setSettings(m_settings->appSettings());
     m_record = outputChoice().record;
@@ -265,6 +269,7 @@ void LumoraAssistantApp::stopNetworkWatch()
 void LumoraAssistantApp::shutdown()
 {
     stopNetworkWatch();
+    LMRThemeService::shutdown();
     LMRAppEngine::shutdown();
     m_networkManager.reset();
     delete LMRApiService::instance();

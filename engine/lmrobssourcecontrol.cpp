@@ -95,6 +95,18 @@ QRect LMROBSSourceControl::sourceRect(const QString &name)
     return QRect(x, y, w, h);
 }
 
+bool LMROBSSourceControl::setSourceRect(const QString &name, const QRect &rect)
+{
+    return LMRSetSourceTransformInfo(name.toUtf8().constData(), rect.left(), rect.top(),
+                                     rect.right() - rect.left() + 1, rect.bottom() - rect.top() + 1);
+}
+
+void LMROBSSourceControl::displayVideoInfo(int *canvasWidth, int *canvasHeight, int *outputWidth,
+                                           int *outputHeight)
+{
+    LMRDisplayVideoInfo(canvasWidth, canvasHeight, outputWidth, outputHeight);
+}
+
 bool LMROBSSourceControl::sourceExists(const QString &name)
 {
     if (name.isEmpty())

@@ -42,6 +42,10 @@ public:
     // Removes the current source; sourceDeleted unless it was a selector's preview source.
     void removeCurrentSource();
     QRect sourceRect(const QString &name);
+    // Places the source at the inclusive rectangle (canvas pixels); false when it does not exist.
+    bool setSourceRect(const QString &name, const QRect &rect);
+    // Canvas and output sizes as the engine reports them (all 0 before it started).
+    static void displayVideoInfo(int *canvasWidth, int *canvasHeight, int *outputWidth, int *outputHeight);
     bool sourceExists(const QString &name);
     // Canvas pixels to output pixels (engine's current sizes).
     QRect canvasToOutput(const QRect &rect);

@@ -21,6 +21,7 @@
 #include "textcontrolpanel.h"
 #include "textselectordialog.h"
 #include "windowselectordialog.h"
+#include "themecontrolpanel.h"
 #include "ui_livectrlpanel.h"
 
 #include <QAction>
@@ -37,6 +38,7 @@ namespace {
 const int EditDelayMs = 100;
 // Width of an overlay panel along the preview's right edge.
 const int OverlayPanelWidth = 280;
+const int ThemePanelWidth = 720;
 
 int actionData(QObject *sender)
 {
@@ -63,10 +65,7 @@ LiveCtrlPanel::LiveCtrlPanel(QWidget *parent) : QFrame(parent), ui(new Ui::LiveC
     connect(ui->pushButtonPicture, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedPicture);
     connect(ui->pushButtonText, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedText);
     connect(ui->pushButtonManage, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedAsset);
-    // The theme tool needs a panel this build does not have yet: it is shown but cannot be used.
-    for (QPushButton *tool : {ui->pushButtonTheme}) {
-        tool->setEnabled(false);
-    }
+    connect(ui->pushButtonTheme, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedTheme);
 
     m_tips = new LiveTipsWidget(this);
     m_tips->hide();
@@ -514,7 +513,9 @@ void LiveCtrlPanel::placeOverlayPanel()
         return;
     }
     const QRect preview(ui->framePreview->mapToGlobal(QPoint(0, 0)), ui->framePreview->size());
-    const int width = qMin(OverlayPanelWidth, preview.width());
+    // The theme panel shows its tiles three in a row.
+    const int wanted = qobject_cast<ThemeControlPanel *>(m_overlayPanel.data()) ? ThemePanelWidth : OverlayPanelWidth;
+    const int width = qMin(wanted, preview.width());
     m_overlayPanel->setGeometry(preview.right() - width + 1, preview.top(), width, preview.height());
 }
 
@@ -653,6 +654,23 @@ void LiveCtrlPanel::didClickedHideOnACPanel(AssetsControlPanel *panel)
 {
     Q_UNUSED(panel)
     closeOverlayPanelOf<AssetsControlPanel>();
+}
+
+void LiveCtrlPanel::didClickedTheme()
+{
+    if (closeOverlayPanelOf<ThemeControlPanel>()) {
+        return;
+    }
+    auto *panel = new ThemeControlPanel(this);
+    connect(panel, &ThemeControlPanel::clickedHideOnPanel, this, &LiveCtrlPanel::didClickedHideOnTHMCPanel,
+            Qt::QueuedConnection);
+    openOverlayPanel(panel);
+}
+
+void LiveCtrlPanel::didClickedHideOnTHMCPanel(ThemeControlPanel *panel)
+{
+    Q_UNUSED(panel)
+    closeOverlayPanelOf<ThemeControlPanel>();
 }
 
 void LiveCtrlPanel::didSourceRemoved()

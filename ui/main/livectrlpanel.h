@@ -8,6 +8,7 @@ class AssetsControlPanel;
 class ImageControlPanel;
 class LiveTipsWidget;
 class TextControlPanel;
+class ThemeControlPanel;
 #include "lmrdisplay.h"
 #include "lmrverticalslider.h"
 class QMenu;
@@ -80,6 +81,8 @@ public slots:
     void didClickedTextOnTCPanel(TextControlPanel *panel, QString textName);
     void didClickedHideOnTCPanel(TextControlPanel *panel);
     void didClickedHideOnACPanel(AssetsControlPanel *panel);
+    void didClickedTheme();
+    void didClickedHideOnTHMCPanel(ThemeControlPanel *panel);
     void didClickedSound();
     void didClickedMicro();
     void didChangedOutputVolume(int value);

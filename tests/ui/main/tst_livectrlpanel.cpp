@@ -6,6 +6,7 @@
 #include "freeclipselectordialog.h"
 #include "imageselectordialog.h"
 #include "livectrlpanel.h"
+#include "lmrapiservice.h"
 #include "livetipswidget.h"
 #include "lmr_fake_control.h"
 #include "lmralertdialog.h"
@@ -219,13 +220,10 @@ private slots:
         QVERIFY(!findAction(again.get(), {"Free Transform"})->isChecked());
     }
 
-    void toolsWithoutPanelsStayDisabled()
+    void everyToolIsEnabled()
     {
-        for (const char *tool : {"pushButtonTheme"}) {
-            QVERIFY2(button(tool) && !button(tool)->isEnabled(), tool);
-        }
         for (const char *tool : {"pushButtonCamera", "pushButtonSource", "pushButtonClip", "pushButtonPicture",
-                                 "pushButtonText", "pushButtonManage"}) {
+                                 "pushButtonText", "pushButtonManage", "pushButtonTheme"}) {
             QVERIFY2(button(tool) && button(tool)->isEnabled(), tool);
         }
         std::unique_ptr<QMenu> clip(m_panel->createClipMenu(m_panel.get()));
@@ -373,11 +371,14 @@ private slots:
         QTest::newRow("image") << "pushButtonPicture";
         QTest::newRow("text") << "pushButtonText";
         QTest::newRow("assets") << "pushButtonManage";
+        QTest::newRow("theme") << "pushButtonTheme";
     }
 
     void panelHideLabelClosesIt()
     {
         QFETCH(QString, tool);
+        // The theme panel asks for its first page at once: nowhere but this machine.
+        LMRApiService::instance()->setBaseHost(QStringLiteral("http://127.0.0.1:9"));
         QTest::mouseClick(button(tool.toLatin1().constData()), Qt::LeftButton);
         QPointer<QWidget> panel = m_panel->overlayPanel();
         QVERIFY(panel);
