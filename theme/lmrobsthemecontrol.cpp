@@ -91,6 +91,19 @@ void LMROBSThemeControl::createCamera(const QString &name)
         LMROBSSourceControl::freeSourceList(LMR_SOURCE_CAMERA, &list);
 }
 
+QString LMROBSThemeControl::themeImagePath(const QString &themeFolder, const QString &file)
+{
+    // A theme's pictures are saved inside its folder ("/logo.png"); a downloaded description must not
+    // put any other picture of this computer into the broadcast ("/../../home/x.png", links out).
+    const QString folder = QFileInfo(themeFolder).canonicalFilePath();
+    if (folder.isEmpty())
+        return QString();
+    const QString target = QFileInfo(themeFolder + QLatin1Char('/') + file).canonicalFilePath();
+    if (target.isEmpty() || !target.startsWith(folder + QLatin1Char('/')))
+        return QString();
+    return target;
+}
+
 void LMROBSThemeControl::importDocument(const LMRThemeDocument &document, const QString &baseDirectory)
 {
     int canvasW = 0, canvasH = 0, outputW = 0, outputH = 0;
@@ -111,7 +124,12 @@ void LMROBSThemeControl::importDocument(const LMRThemeDocument &document, const 
             createCamera(source.name);
         } else if (source.id == LMRThemeDocument::imageId()) {
             const QString file = setting.value(QLatin1String("input_file")).toString();
-            const QByteArray input = (baseDirectory.isEmpty() ? file : baseDirectory + file).toUtf8();
+            const QString path = themeImagePath(baseDirectory, file);
+            if (path.isEmpty()) {
+                qWarning("Theme image %s lies outside its theme folder; skipped", qPrintable(file));
+                continue;
+            }
+            const QByteArray input = path.toUtf8();
             LMRImageSettings record{};
             record.file = input.constData();
             record.visible = 1;

@@ -7,6 +7,7 @@
 #include "lmrthemedocument.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -241,6 +242,36 @@ private slots:
         QVERIFY2(error.contains("fontSize"), qPrintable(error));
         QVERIFY(!m_control->importTheme(m_dir->filePath("missing.lthm"), &error));
         QVERIFY(sceneNames().isEmpty());
+    }
+
+    // A downloaded description names its pictures; only pictures inside the theme's own folder are used.
+    void picturesStayInsideTheTheme_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("saved picture") << "/logo.png" << true;
+        QTest::newRow("sub folder") << "/art/badge.png" << true;
+        QTest::newRow("parent steps") << "/../secret.png" << false;
+        QTest::newRow("deep parent steps") << "/../../../../../../etc/hostname" << false;
+        QTest::newRow("link out of the folder") << "/link.png" << false;
+        QTest::newRow("missing") << "/none.png" << false;
+    }
+
+    void picturesStayInsideTheTheme()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, used);
+        QTemporaryDir root;
+        const QString theme = root.filePath(QStringLiteral("My Theme"));
+        QVERIFY(QDir().mkpath(theme + QStringLiteral("/art")));
+        writeFile(theme + QStringLiteral("/logo.png"), "png");
+        writeFile(theme + QStringLiteral("/art/badge.png"), "png");
+        writeFile(root.filePath(QStringLiteral("secret.png")), "png");
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("secret.png")), theme + QStringLiteral("/link.png")));
+        const QString path = LMROBSThemeControl::themeImagePath(theme, file);
+        QCOMPARE(!path.isEmpty(), used);
+        if (used)
+            QVERIFY(path.startsWith(QFileInfo(theme).canonicalFilePath() + QLatin1Char('/')));
     }
 
     void cameraTakesTheFirstDevice()
