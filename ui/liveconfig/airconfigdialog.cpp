@@ -5,9 +5,10 @@
 #include "liveconfigvalidator.h"
 #include "livecreateparams.h"
 #include "lmralertdialog.h"
+#include "lmrapiroute.h"
 #include "lmrapiservice.h"
-#include "lmrusercontext.h"
 #include "lmrservices.h"
+#include "lmrusercontext.h"
 #include "qedialogs.h"
 #include "qetoast.h"
 #include "ui_airconfigdialog.h"
@@ -147,7 +148,7 @@ void AirConfigDialog::didCheckedLiveMode(QAbstractButton *button, bool isChecked
         if (!m_adminUrlRequested) {
             m_adminUrlRequested = true;
             LMRApiService::instance()->getCourseAdminUrl(
-                this, {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishedGetCourseAdminUrl")}});
+                this, LMRApiRoute::replies(this, "finishedGetCourseAdminUrl"));
         }
         break;
     }
@@ -357,9 +358,7 @@ void AirConfigDialog::didClickedOK()
         }
         setBusy(true);
         LMRApiService::instance()->uploadImage(
-            memberId(), bytes, this,
-            {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishedUploadCover")},
-             {QStringLiteral("onApiError"), QStringLiteral("errorUploadCover")}});
+            memberId(), bytes, this, LMRApiRoute::replies(this, "finishedUploadCover", "errorUploadCover"));
         return;
     }
     createLive();
@@ -411,8 +410,7 @@ void AirConfigDialog::createLive()
     setBusy(true);
     LMRApiService::instance()->createLiveVideoWithCategory(
         LiveCreateParams::build(input), this,
-        {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishedCreateLiveVideo")},
-         {QStringLiteral("onApiError"), QStringLiteral("errorCreateLiveVideo")}});
+        LMRApiRoute::replies(this, "finishedCreateLiveVideo", "errorCreateLiveVideo"));
 }
 
 void AirConfigDialog::finishedCreateLiveVideo(int result, QJsonObject *resObject)
@@ -460,7 +458,7 @@ void AirConfigDialog::finishedCreateLiveVideo(int result, QJsonObject *resObject
 
     LMRApiService::instance()->finishLiveVideo(
         {{QStringLiteral("memberid"), memberId()}, {QStringLiteral("scid"), failure.runningScid}}, this,
-        {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishedLive")}});
+        LMRApiRoute::replies(this, "finishedLive"));
 }
 
 void AirConfigDialog::errorCreateLiveVideo()
