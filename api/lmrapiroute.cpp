@@ -61,6 +61,18 @@ LMRApiCallbacks replies(const QObject *receiver, const char *finished, const cha
     return map;
 }
 
+LMRApiCallbacks rawReplies(const QObject *receiver, const char *finished, const char *error,
+                           const char *uploadProgress)
+{
+    LMRApiCallbacks map{{QStringLiteral("onApiFinish"), QString::fromLatin1(finished)}};
+    if (error)
+        map.insert(QStringLiteral("onApiError"), QString::fromLatin1(error));
+    if (uploadProgress)
+        map.insert(QStringLiteral("onApiUploadProgress"), QString::fromLatin1(uploadProgress));
+    check(receiver, map);
+    return map;
+}
+
 void setUnresolvedHandler(UnresolvedHandler handler)
 {
     unresolvedHandler() = std::move(handler);

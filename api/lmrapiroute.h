@@ -24,6 +24,11 @@ namespace LMRApiRoute {
 // Both names are checked on `receiver` at once.
 LMRApiCallbacks replies(const QObject *receiver, const char *finished, const char *error = nullptr);
 
+// The same for unsigned requests: the raw body to "onApiFinish", failures to "onApiError", upload
+// progress to "onApiUploadProgress" (each when given).
+LMRApiCallbacks rawReplies(const QObject *receiver, const char *finished, const char *error = nullptr,
+                           const char *uploadProgress = nullptr);
+
 // True when `meta` has a method of that name that the client can invoke.
 bool resolves(const QMetaObject *meta, const QString &slotName);
 

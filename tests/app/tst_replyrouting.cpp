@@ -1,6 +1,7 @@
 // Every reply slot named at a request in the program's sources exists on the object that makes the
 // request: the API client finds slots by name, so a misspelt name would lose the reply silently.
 #include "airconfigdialog.h"
+#include "lmrcdnchecker.h"
 #include "livesession.h"
 #include "lmrapiroute.h"
 #include "logindialog.h"
@@ -31,6 +32,7 @@ const QMap<QString, const QMetaObject *> &replyReceivers()
         {QStringLiteral("AirConfigDialog"), &AirConfigDialog::staticMetaObject},
         {QStringLiteral("LoginDialog"), &LoginDialog::staticMetaObject},
         {QStringLiteral("UserCardWidget"), &UserCardWidget::staticMetaObject},
+        {QStringLiteral("LMRCDNChecker"), &LMRCDNChecker::staticMetaObject},
     };
     return table;
 }
@@ -49,8 +51,8 @@ QList<Route> routesIn(const QString &path, QStringList *handBuilt)
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     static const QRegularExpression definition(QStringLiteral("^[A-Za-z][\\w:<>*&, ]*\\b(\\w+)::~?\\w+\\("));
     static const QRegularExpression helper(
-        QStringLiteral("LMRApiRoute::replies\\(\\s*this\\s*,\\s*\"(\\w+)\"(?:\\s*,\\s*\"(\\w+)\")?"));
-    static const QRegularExpression rawMap(QStringLiteral("QStringLiteral\\(\"onApi\\w+\"\\)"));
+        QStringLiteral("LMRApiRoute::(?:raw)?[rR]eplies\\(\\s*this\\s*,\\s*\"(\\w+)\"(?:\\s*,\\s*\"(\\w+)\")?(?:\\s*,\\s*\"(\\w+)\")?"));
+    static const QRegularExpression rawMap(QStringLiteral("\"onApi\\w+\""));
     QList<Route> routes;
     QString currentClass;
     for (int i = 0; i < lines.size(); ++i) {
@@ -63,8 +65,10 @@ QList<Route> routesIn(const QString &path, QStringList *handBuilt)
         const QRegularExpressionMatch call = helper.match(text);
         if (call.hasMatch() && call.capturedStart() <= line.size()) {
             Route route{path, i + 1, currentClass, {call.captured(1)}};
-            if (!call.captured(2).isEmpty())
-                route.slotNames << call.captured(2);
+            for (int n = 2; n <= 3; ++n) {
+                if (!call.captured(n).isEmpty())
+                    route.slotNames << call.captured(n);
+            }
             routes << route;
         }
         if (rawMap.match(line).hasMatch())
