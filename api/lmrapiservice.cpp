@@ -174,6 +174,8 @@ QNetworkReply *LMRApiService::postSigned(const QString &path, const QMap<QString
 void LMRApiService::attachReceiver(QNetworkReply *reply, bool isApi, QObject *receiver,
                                    const LMRApiCallbacks &callbacks)
 {
+    // Checked when the request is made, so a wrong name shows even if no reply ever comes.
+    LMRApiRoute::check(receiver, callbacks);
     if (!reply)
         return;
     if (receiver)
@@ -223,14 +225,10 @@ void LMRApiService::invoke(const Binding &bound, const char *event, QGenericArgu
     const QString method = bound.callbacks.value(QString::fromLatin1(event));
     if (!bound.receiver || method.isEmpty())
         return;
-    const QByteArray name = method.toLatin1();
-    const QMetaObject *meta = bound.receiver->metaObject();
-    // Unknown names are ignored quietly: a receiver registers only what it handles.
-    bool found = false;
-    for (int i = 0; i < meta->methodCount() && !found; ++i)
-        found = meta->method(i).name() == name;
-    if (found)
-        QMetaObject::invokeMethod(bound.receiver, name.constData(), a0, a1);
+    // A name the receiver lacks was reported when the request was made.
+    if (!LMRApiRoute::resolves(bound.receiver->metaObject(), method))
+        return;
+    QMetaObject::invokeMethod(bound.receiver, method.toLatin1().constData(), a0, a1);
 }
 
 void LMRApiService::onUploadProgress(qint64 bytesSent, qint64 bytesTotal)

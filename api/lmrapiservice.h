@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lmrapiroute.h"
+
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
@@ -10,14 +12,6 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
-
-// Callback map: event name -> name of an invokable method of the receiver.
-//   "onApiFinishApi"        (int result, QJsonObject *resObject)   signed operation answered
-//   "onApiFinish"           (const QByteArray &data)               raw request answered
-//   "onApiError"            ()                                     transport / HTTP failure
-//   "onApiUploadProgress"   (qint64 bytesSent, qint64 bytesTotal)
-//   "onApiDownloadProgress" (qint64 bytesReceived, qint64 bytesTotal)
-using LMRApiCallbacks = QMap<QString, QString>;
 
 // The only client of the platform's HTTP API. Every reply is parented to the object that asked for
 // it, so destroying that object cancels its requests and nothing reaches it afterwards.

@@ -2,6 +2,7 @@
 
 #include "audiodevices.h"
 #include "outputprofile.h"
+#include "outputconfiguration.h"
 
 #include <QString>
 
@@ -20,3 +21,18 @@ bool audioDevices(LMRAudioDeviceState *state);
 void shutdown();
 
 } // namespace LMRAppEngine
+
+// Output settings reach the engine through the engine service.
+class LMRAppOutputEngine : public LMROutputEngine
+{
+public:
+    void switchAux(const QString &deviceId) override { LMRAppEngine::switchAux(deviceId); }
+    void switchDesktopAudio(const QString &deviceId) override { LMRAppEngine::switchDesktopAudio(deviceId); }
+    void setOutputVolume(int level) override { LMRAppEngine::setOutputVolume(level); }
+    void setOutputProfile(const LMROutputProfile &profile) override
+    {
+        LMRAppEngine::setOutputProfile(profile);
+    }
+    LMROutputProfile outputProfile() const override { return LMRAppEngine::outputProfile(); }
+    bool audioDevices(LMRAudioDeviceState *state) override { return LMRAppEngine::audioDevices(state); }
+};

@@ -3,18 +3,20 @@
 #include "appengine.h"
 #include "audiodevices.h"
 #include "lmralertdialog.h"
+#include "lmrapiroute.h"
 #include "lmrapiservice.h"
 #include "lmrnetworkchecker.h"
 #include "lmrservices.h"
 #include "lmrthemeservice.h"
-#include "qedialogs.h"
 #include "lmruser.h"
 #include "lmrusercontext.h"
+#include "outputconfiguration.h"
 #include "platform.h"
+#include "qedialogs.h"
 #include "qelabel.h"
 #include "settingsstore.h"
 #include "singleinstance.h"
-#include "versioncompare.h"
+#include "startupsequence.h"
 
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -53,19 +55,6 @@ private:
     bool m_previous;
 };
 
-LMRApiCallbacks callbacks(const char *finished, const char *error)
-{
-    return {{QStringLiteral("onApiFinishApi"), QString::fromLatin1(finished)},
-            {QStringLiteral("onApiError"), QString::fromLatin1(error)}};
-}
-
-QJsonObject replyData(int result, const QJsonObject *reply)
-{
-    if (result != 1 || !reply)
-        return QJsonObject();
-    return reply->value(QStringLiteral("data")).toObject();
-}
-
 // The windows' view of the application (registered in LMRServices).
 class AppContext : public LMRAppContext
 {
@@ -77,17 +66,17 @@ public:
     QSettings *appSettings() const override { return m_app->appSettings(); }
     QSettings *sourceSettings() const override { return m_app->sourceSettings(); }
     QString dataDirectory() const override { return m_app->dataDirectory(); }
-    QJsonObject liveConfig() const override { return m_app->liveConfig(); }
+    QJsonObject liveConfig() const override { return output()->liveConfig(); }
     QSize outputResolution(bool *portrait, int *frameRate) const override
     {
-        return m_app->outputResolution(portrait, frameRate);
+        return output()->outputResolution(portrait, frameRate);
     }
-    void applyOutputSettings(bool audioOnly) override { m_app->applyOutputSettings(audioOnly); }
-    void applyAdvancedOutput() override { m_app->applyAdvancedOutput(); }
-    int outputVolume(int newValue) override { return m_app->outputVolume(newValue); }
-    void setDesktopAudioEnabled(bool enabled) override { m_app->setDesktopAudioEnabled(enabled); }
-    void initAudioDevices() override { m_app->initAudioDevices(); }
-    bool recordEnabled() const override { return m_app->recordEnabled(); }
+    void applyOutputSettings(bool audioOnly) override { output()->apply(audioOnly); }
+    void applyAdvancedOutput() override { output()->applyAdvanced(); }
+    int outputVolume(int newValue) override { return output()->outputVolume(newValue); }
+    void setDesktopAudioEnabled(bool enabled) override { output()->setDesktopAudioEnabled(enabled); }
+    void initAudioDevices() override { output()->initAudioDevices(); }
+    bool recordEnabled() const override { return output()->recordEnabled(); }
     void saveLiveSession(const QJsonObject &live) override { m_app->saveLiveSession(live); }
     bool isAdvancedConfig() const override { return m_app->isAdvancedConfig(); }
     QString skipTimer() const override { return m_app->skipTimer(); }
@@ -96,15 +85,21 @@ public:
     bool showLogin() override { return m_app->showLogin(); }
 
 private:
+    LMROutputConfiguration *output() const { return m_app->outputSettings(); }
+
     LumoraAssistantApp *m_app;
 };
 
 } // namespace
 
-LumoraAssistantApp::LumoraAssistantApp(int &argc, char **argv) : QApplication(argc, argv)
+LumoraAssistantApp::LumoraAssistantApp(int &argc, char **argv)
+    : QApplication(argc, argv), m_outputEngine(std::make_unique<LMRAppOutputEngine>())
 {
     m_commandLine.process(arguments());
     m_advancedConfig = m_commandLine.isAdvancedConfig();
+    m_output = new LMROutputConfiguration(m_outputEngine.get(), this);
+    m_output->setAdvancedEnabled(m_advancedConfig);
+    connect(m_output, &LMROutputConfiguration::settingChanged, this, &LumoraAssistantApp::appSettingChanged);
     LMRServices::setContext(new AppContext(this));
 }
 
@@ -206,7 +201,8 @@ void LumoraAssistantApp::openSettings()
     LMRThemeService::instance()->setCacheDirectory(m_settings->dataDirectory() + QStringLiteral("/lmr-theme"));
     m_settings->writeDefaults(qualityLabel(HD), LMRSettingsStore::defaultVideoDirectory());
     LMRUserContext::instance()->setSettings(m_settings->appSettings());
-    m_record = outputChoice().record;
+    m_output->setQualityLabels(qualityLabels());
+    m_output->setSettings(m_settings->appSettings());
 }
 
 void LumoraAssistantApp::reportSettingsProblems()
@@ -321,34 +317,17 @@ bool LumoraAssistantApp::showLogin()
 
 void LumoraAssistantApp::startUpChain()
 {
-    LMRApiService::instance()->checkVersion(this, callbacks("didCheckedVersion", "errorCheckVersion"));
-}
-
-void LumoraAssistantApp::didCheckedVersion(int result, QJsonObject *reply)
-{
-    const QJsonObject data = replyData(result, reply);
-    if (!data.isEmpty()) {
-        const QString version = data.value(QStringLiteral("version")).toString();
-        const bool forced = data.value(QStringLiteral("force_upgrade")).toInt(0) != 0;
-        const QUrl url(data.value(QStringLiteral("url")).toString());
-        const QString description = data.value(QStringLiteral("description")).toString();
-        if (lmrIsNewerVersion(version, QStringLiteral(LMR_APP_VERSION))) {
-            // Only web addresses are handed to the browser; anything else the reply names is ignored.
-            if (showUpdateAlert(description, forced) &&
-                (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
-                QDesktopServices::openUrl(url);
-            if (forced) {
-                exit(0);
-                return;
-            }
-        }
-    }
-    checkUserSession();
-}
-
-void LumoraAssistantApp::errorCheckVersion()
-{
-    checkUserSession();
+    delete m_startup;
+    m_startup = new LMRStartupSequence(QStringLiteral(LMR_APP_VERSION), this);
+    m_startup->setUpdatePrompt(
+        [this](const QString &description, bool forced) { return showUpdateAlert(description, forced); });
+    m_startup->setSignIn([this] { return showLogin(); });
+    connect(m_startup, &LMRStartupSequence::updateAccepted, this,
+            [](const QUrl &url) { QDesktopServices::openUrl(url); });
+    connect(m_startup, &LMRStartupSequence::liveConfigReceived, this, &LumoraAssistantApp::storeLiveConfig);
+    connect(m_startup, &LMRStartupSequence::finished, this, &LumoraAssistantApp::showMainWindow);
+    connect(m_startup, &LMRStartupSequence::quitRequested, this, [this] { exit(0); });
+    m_startup->start();
 }
 
 bool LumoraAssistantApp::showUpdateAlert(const QString &description, bool forced)
@@ -363,64 +342,12 @@ bool LumoraAssistantApp::showUpdateAlert(const QString &description, bool forced
     return dialog.exec() == QDialog::Accepted;
 }
 
-void LumoraAssistantApp::checkUserSession()
+void LumoraAssistantApp::storeLiveConfig(const QJsonObject &config)
 {
-    LMRUserContext *context = LMRUserContext::instance();
-    context->loadSession();
-    if (context->user()) {
-        // The platform checks the stored sign-in by its token.
-        LMRApiService::instance()->setAccessToken(context->accessToken());
-        LMRApiService::instance()->getMemberInfo(context->user()->memberId(), this,
-                                                 callbacks("didCheckedUserSession", "errorCheckUserSession"));
-    } else {
-        loginOrQuit();
-    }
-}
-
-void LumoraAssistantApp::didCheckedUserSession(int result, QJsonObject *reply)
-{
-    Q_UNUSED(reply)
-    if (result == 1) {
-        LMRApiService::instance()->setAccessToken(LMRUserContext::instance()->accessToken());
-        updateLiveConfig();
-    } else {
-        loginOrQuit();
-    }
-}
-
-void LumoraAssistantApp::errorCheckUserSession()
-{
-    loginOrQuit();
-}
-
-void LumoraAssistantApp::loginOrQuit()
-{
-    if (showLogin())
-        updateLiveConfig();
-    else
-        exit(0);
-}
-
-void LumoraAssistantApp::updateLiveConfig()
-{
-    LMRApiService::instance()->getLiveConfig(this,
-                                             callbacks("didUpdatedLiveConfig", "errorUpdateLiveConfig"));
-}
-
-void LumoraAssistantApp::didUpdatedLiveConfig(int result, QJsonObject *reply)
-{
-    if (result == 1 && reply && reply->value(QStringLiteral("data")).isObject()) {
-        m_liveConfig = reply->value(QStringLiteral("data")).toObject();
-        QFile file(liveConfigPath());
-        if (file.open(QIODevice::ReadWrite | QIODevice::Truncate))
-            file.write(QJsonDocument(m_liveConfig).toJson(QJsonDocument::Indented));
-    }
-    showMainWindow();
-}
-
-void LumoraAssistantApp::errorUpdateLiveConfig()
-{
-    showMainWindow();
+    setLiveConfig(config);
+    QFile file(liveConfigPath());
+    if (file.open(QIODevice::ReadWrite | QIODevice::Truncate))
+        file.write(QJsonDocument(config).toJson(QJsonDocument::Indented));
 }
 
 void LumoraAssistantApp::showMainWindow()
@@ -428,7 +355,7 @@ void LumoraAssistantApp::showMainWindow()
     if (!m_mainWindow && m_mainWindowFactory)
         m_mainWindow = m_mainWindowFactory();
     if (!m_mainWindow) {
-        // Nothing to show: the program has no main window in this build.
+        // Nothing to show: no main window was registered.
         exit(0);
         return;
     }
@@ -493,118 +420,55 @@ LMRQualityLabels LumoraAssistantApp::qualityLabels() const
     return {qualityLabel(UHD), qualityLabel(HD), qualityLabel(SD)};
 }
 
-LMROutputChoice LumoraAssistantApp::outputChoice() const
+LMROutputConfiguration *LumoraAssistantApp::outputSettings() const
 {
-    QSettings *s = appSettings();
-    s->beginGroup(QStringLiteral("Output"));
-    LMROutputChoice choice;
-    choice.quality = s->value(QStringLiteral("Quality")).toString();
-    choice.orientation = s->value(QStringLiteral("Orientation"), false).toBool();
-    choice.aspect = s->value(QStringLiteral("Aspect"), 0).toInt();
-    choice.record = s->value(QStringLiteral("Record"), false).toBool();
-    choice.savePath = s->value(QStringLiteral("SavePath")).toString();
-    s->endGroup();
-    return choice;
+    appSettings();
+    return m_output;
+}
+
+QJsonObject LumoraAssistantApp::liveConfig() const
+{
+    return m_output->liveConfig();
+}
+
+void LumoraAssistantApp::setLiveConfig(const QJsonObject &config)
+{
+    m_output->setLiveConfig(config);
+}
+
+bool LumoraAssistantApp::recordEnabled() const
+{
+    return m_output->recordEnabled();
 }
 
 QSize LumoraAssistantApp::outputResolution(bool *portrait, int *frameRate) const
 {
-    const LMROutputChoice choice = outputChoice();
-    if (portrait)
-        *portrait = choice.orientation;
-    return LMROutputProfiles::resolution(m_liveConfig, choice, qualityLabels(), frameRate);
+    return outputSettings()->outputResolution(portrait, frameRate);
 }
 
 void LumoraAssistantApp::applyOutputSettings(bool audioOnly)
 {
-    const LMROutputChoice choice = outputChoice();
-    m_record = choice.record;
-    QSettings *s = appSettings();
-    s->beginGroup(QStringLiteral("Output"));
-    const QString aux = s->value(QStringLiteral("AuxID"), QStringLiteral("default")).toString();
-    const QString desktop = s->value(QStringLiteral("DesktopID"), QStringLiteral("default")).toString();
-    s->endGroup();
-
-    LMRAppEngine::switchAux(aux);
-    LMRAppEngine::switchDesktopAudio(desktop);
-    LMRAppEngine::setOutputVolume(outputVolume());
-    if (audioOnly)
-        return;
-
-    QString adopted;
-    const LMROutputProfile profile =
-        LMROutputProfiles::profile(m_liveConfig, choice, qualityLabels(), &adopted);
-    if (!adopted.isNull()) {
-        s->setValue(QStringLiteral("Output/Quality"), adopted);
-        s->sync();
-    }
-    LMRAppEngine::setOutputProfile(profile);
-    emit appSettingChanged();
+    outputSettings()->apply(audioOnly);
 }
 
 void LumoraAssistantApp::applyAdvancedOutput()
 {
-    if (!m_advancedConfig)
-        return;
-    QSettings *s = appSettings();
-    s->beginGroup(QStringLiteral("OutputAdv"));
-    auto text = [s](const char *key) {
-        const QVariant v = s->value(QLatin1String(key));
-        return v.isValid() ? v.toString() : QString();
-    };
-    LMRAdvancedOutput adv;
-    adv.videoBitrate = text("Adv_VBitrate");
-    adv.frameRate = text("Adv_VFPS");
-    adv.keyframeDistance = text("Adv_VGOP");
-    adv.audioBitrate = text("Adv_ABitrate");
-    adv.audioSampleRate = text("Adv_ASamplerate");
-    adv.audioChannels = text("Adv_AChannel");
-    adv.outputSize = text("Adv_OutputSize");
-    s->endGroup();
-
-    LMRAppEngine::setOutputProfile(LMROutputProfiles::advanced(LMRAppEngine::outputProfile(), adv));
-    emit appSettingChanged();
+    outputSettings()->applyAdvanced();
 }
 
 int LumoraAssistantApp::outputVolume(int newValue)
 {
-    QSettings *s = appSettings();
-    const QString key = QStringLiteral("Output/OutputVolume");
-    if (newValue < 0)
-        return s->value(key, 50).toInt();
-    newValue = qMin(newValue, 100);
-    s->setValue(key, newValue);
-    s->sync();
-    return newValue;
+    return outputSettings()->outputVolume(newValue);
 }
 
 void LumoraAssistantApp::setDesktopAudioEnabled(bool enabled)
 {
-    const QString id = enabled ? QStringLiteral("default") : QStringLiteral("disabled");
-    QSettings *s = appSettings();
-    s->setValue(QStringLiteral("Output/DesktopID"), id);
-    s->sync();
-    LMRAppEngine::switchDesktopAudio(id);
+    outputSettings()->setDesktopAudioEnabled(enabled);
 }
 
 void LumoraAssistantApp::initAudioDevices()
 {
-    LMRAudioDeviceState devices;
-    if (!LMRAppEngine::audioDevices(&devices))
-        return; // nothing known yet: keep what is stored
-    QSettings *s = appSettings();
-    s->beginGroup(QStringLiteral("Output"));
-    auto stored = [s](const QString &key) -> std::optional<QString> {
-        if (!s->contains(key))
-            return std::nullopt;
-        return s->value(key).toString();
-    };
-    const LMRAudioDeviceChoice choice =
-        lmrChooseAudioDevices(stored(QStringLiteral("AuxID")), stored(QStringLiteral("DesktopID")), devices);
-    s->setValue(QStringLiteral("AuxID"), choice.auxId);
-    s->setValue(QStringLiteral("DesktopID"), choice.desktopId);
-    s->endGroup();
-    s->sync();
+    outputSettings()->initAudioDevices();
 }
 
 void LumoraAssistantApp::saveLiveSession(const QJsonObject &live)

@@ -11,16 +11,21 @@
 #include <QSize>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class LMRNetworkChecker;
+class LMROutputEngine;
+class LMROutputConfiguration;
 class LMRSettingsStore;
+class LMRStartupSequence;
 class QNetworkAccessManager;
 class QSettings;
 class QTranslator;
 
-// The application object: command line, start-up and shutdown, settings files and output profiles.
-// Windows (sign-in dialog, main window) are created through factories registered by the program, so
-// this library does not depend on any window code.
+// The application object and composition root: command line, initialisation, single instance and
+// shutdown. The start-up chain (LMRStartupSequence) and the output settings (LMROutputConfiguration) are
+// its parts; windows reach them through LMRServices, and are created through factories registered by
+// the program, so this library does not depend on any window code.
 class LumoraAssistantApp : public QApplication
 {
     Q_OBJECT
@@ -70,8 +75,10 @@ public:
     QSettings *sourceSettings() const;
     QString dataDirectory() const;
     QString liveConfigPath() const;
-    QJsonObject liveConfig() const { return m_liveConfig; }
-    void setLiveConfig(const QJsonObject &config) { m_liveConfig = config; }
+    QJsonObject liveConfig() const;
+    void setLiveConfig(const QJsonObject &config);
+    // The output settings owner (opens the settings files first when needed).
+    LMROutputConfiguration *outputSettings() const;
 
     QSize outputResolution(bool *portrait = nullptr, int *frameRate = nullptr) const;
     void applyOutputSettings(bool audioOnly = false);
@@ -82,7 +89,7 @@ public:
     void initAudioDevices();
     // Remembers the running broadcast; an empty object forgets it.
     void saveLiveSession(const QJsonObject &live = QJsonObject());
-    bool recordEnabled() const { return m_record; }
+    bool recordEnabled() const;
     QString qualityLabel(Quality quality) const;
 
     bool isAdvancedConfig() const { return m_advancedConfig; }
@@ -98,21 +105,12 @@ signals:
 public slots:
     void startUpChain();
     void didNetworkCheckerNotifyChanged(int status);
-    void didCheckedVersion(int result, QJsonObject *reply);
-    void didCheckedUserSession(int result, QJsonObject *reply);
-    void didUpdatedLiveConfig(int result, QJsonObject *reply);
-    void errorCheckVersion();
-    void errorCheckUserSession();
-    void errorUpdateLiveConfig();
 
 private:
-    void checkUserSession();
-    void loginOrQuit();
-    void updateLiveConfig();
+    void storeLiveConfig(const QJsonObject &config);
     void showMainWindow();
     bool showUpdateAlert(const QString &description, bool forced);
     int alert(const QString &title, const QString &text);
-    LMROutputChoice outputChoice() const;
     LMRQualityLabels qualityLabels() const;
     void stopNetworkWatch();
 
@@ -122,8 +120,9 @@ private:
     QTranslator *m_widgetsTranslator = nullptr;
     QTranslator *m_appTranslator = nullptr;
     LMRCommandLine m_commandLine;
-    QJsonObject m_liveConfig;
-    bool m_record = false;
+    std::unique_ptr<LMROutputEngine> m_outputEngine;
+    LMROutputConfiguration *m_output = nullptr;
+    QPointer<LMRStartupSequence> m_startup;
     bool m_advancedConfig = false;
     QPointer<QWidget> m_mainWindow;
 
@@ -131,5 +130,3 @@ private:
     LoginRunner m_loginRunner;
     MainWindowFactory m_mainWindowFactory;
 };
-
-#define lmrApp (LumoraAssistantApp::instance())

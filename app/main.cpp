@@ -1,8 +1,5 @@
 #include "lumoraassistantapp.h"
-
-#ifdef LMR_HAVE_UI_MAIN
 #include "uiregistration.h"
-#endif
 
 int main(int argc, char *argv[])
 {
@@ -13,9 +10,7 @@ int main(int argc, char *argv[])
     {
         LumoraAssistantApp app(argc, argv);
         Q_INIT_RESOURCE(lmrresources);
-#ifdef LMR_HAVE_UI_MAIN
         lmrRegisterWindows(app);
-#endif
         result = app.run();
     }
     return result;

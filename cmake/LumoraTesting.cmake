@@ -4,11 +4,18 @@
 # One QtTest executable registered with ctest.
 #   WIDGETS: runs on the offscreen platform (no display needed).
 #   XVFB:    needs a real X server (engine previews, WebEngine); runs under its own xvfb-run.
+# A test that names lmr_fake in LIBS runs the engine bridge on it (LMR_FAKE_ENGINE); any other test
+# that reaches the bridge runs on the real engine.
 function(lmr_add_test)
   cmake_parse_arguments(T "WIDGETS;XVFB" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt5::Test ${T_LIBS})
+  # Shared helpers (tests/support) are headers every test may include.
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  if(lmr_fake IN_LIST T_LIBS)
+    set_target_properties(${T_NAME} PROPERTIES LMR_FAKE_ENGINE ON)
+  endif()
   if(T_XVFB)
     add_test(NAME ${T_NAME}
              COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:${T_NAME}>)

@@ -366,11 +366,6 @@ int LMROBSService::removeSourceX(int slot)
     return LMRRemoveSourceX(slot);
 }
 
-int LMROBSService::setSourceVolLevel(const QString &name, int level)
-{
-    return LMRSetSourceVolLevel(name.toUtf8().constData(), level);
-}
-
 void LMROBSService::resetFlip()
 {
     LMRResetFlip();

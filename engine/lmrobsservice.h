@@ -117,7 +117,6 @@ public:
     int createGameCapSource(const QString &name, LMRWindowList *list, int visible, int position);
     // Removes a director slot's source (slot as given to CreateSource).
     int removeSourceX(int slot);
-    int setSourceVolLevel(const QString &name, int level);
     // Flips of the current source.
     void resetFlip();
     void flipHorizontal();

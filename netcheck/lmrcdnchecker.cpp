@@ -1,5 +1,6 @@
 #include "lmrcdnchecker.h"
 
+#include "lmrapiroute.h"
 #include "lmrapiservice.h"
 
 #include <QDateTime>
@@ -142,7 +143,7 @@ void LMRCDNChecker::startCheck()
     }
     cancel();
     m_pending = LMRApiService::instance()->getRaw(
-        detectionUrl(), this, {{"onApiFinish", "finishedGetCDNIpList"}, {"onApiError", "finishedError"}});
+        detectionUrl(), this, LMRApiRoute::rawReplies(this, "finishedGetCDNIpList", "finishedError"));
 }
 
 void LMRCDNChecker::finishedGetCDNIpList(const QByteArray &ipListData)
@@ -208,9 +209,8 @@ void LMRCDNChecker::runNextTest()
     m_testStartTime = now();
     m_pending = LMRApiService::instance()->postRaw(uploadUrl(m_nodes.at(m_currentIndex), m_testStartTime), body,
                                                    this,
-                                                   {{"onApiFinish", "finishedUploadTest"},
-                                                    {"onApiError", "finishedError"},
-                                                    {"onApiUploadProgress", "onUploadProgress"}});
+                                                   LMRApiRoute::rawReplies(this, "finishedUploadTest", "finishedError",
+                                                                           "onUploadProgress"));
 }
 
 void LMRCDNChecker::finishedUploadTest(const QByteArray &)

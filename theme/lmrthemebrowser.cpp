@@ -1,5 +1,6 @@
 #include "lmrthemebrowser.h"
 
+#include "lmrapiroute.h"
 #include "lmrapiservice.h"
 #include "lmrthemeservice.h"
 
@@ -41,8 +42,7 @@ void LMRThemeBrowser::requestNextPage()
     setLoading(true);
     QNetworkReply *reply = LMRApiService::instance()->getTemplateList(
         page, screen, this,
-        {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishedGetThemeList")},
-         {QStringLiteral("onApiError"), QStringLiteral("errorGetThemeList")}});
+        LMRApiRoute::replies(this, "finishedGetThemeList", "errorGetThemeList"));
     if (!reply)
         setLoading(false);
 }

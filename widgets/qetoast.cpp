@@ -14,6 +14,9 @@ QEToast::QEToast(QWidget *parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     ui->setupUi(this);
+    m_shownTimer.setSingleShot(true);
+    m_shownTimer.setInterval(ShownMs);
+    connect(&m_shownTimer, &QTimer::timeout, this, &QEToast::delayHide);
     connect(m_animation, &QPropertyAnimation::finished, this, [this] {
         if (m_animation->direction() == QAbstractAnimation::Forward)
             showAniomationFinished();
@@ -111,7 +114,7 @@ void QEToast::delayHide()
 
 void QEToast::showAniomationFinished()
 {
-    QTimer::singleShot(ShownMs, this, SLOT(delayHide()));
+    m_shownTimer.start();
 }
 
 void QEToast::hideAniomationFinished()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 class QPropertyAnimation;
@@ -25,6 +26,8 @@ public:
     void setText(const QString &text);
     QString text() const;
     void setDuration(int duration);
+    // Runs for ShownMs once the toast has appeared; the toast then hides.
+    QTimer *shownTimer() { return &m_shownTimer; }
 
 signals:
     void hidden();
@@ -38,6 +41,7 @@ public slots:
 private:
     Ui::QEToast *ui;
     QPropertyAnimation *m_animation;
+    QTimer m_shownTimer;
     bool m_shown = false;
     bool m_hiding = false;
     bool m_done = false;

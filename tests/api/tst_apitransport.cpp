@@ -247,15 +247,33 @@ private Q_SLOTS:
         QVERIFY(!log.delivered());
     }
 
-    void unknownSlotNameIsIgnored()
+    // A slot name the receiver lacks is reported when the request is made (the reply would be
+    // lost without a trace); the reply then reaches nothing, and the request still goes out.
+    void unknownSlotNameIsReported()
     {
         ApiLog log;
         ApiReceiver receiver(&log);
+        QStringList reported;
+        LMRApiRoute::setUnresolvedHandler(
+            [&reported](const QString &description) { reported << description; });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("noSuchSlot.*ApiReceiver")));
         const LMRApiCallbacks callbacks{{"onApiFinishApi", "noSuchSlot"}, {"onApiError", "errorRequest"}};
         api()->checkVersion(&receiver, callbacks);
+        LMRApiRoute::setUnresolvedHandler(nullptr);
+        QCOMPARE(reported.size(), 1);
+        QVERIFY(reported.first().contains(QStringLiteral("noSuchSlot")));
         QVERIFY(m_server->waitForRequests(1));
         QTest::qWait(200);
         QVERIFY(!log.delivered());
+
+        // The helper checks its names at once, before any request.
+        LMRApiRoute::setUnresolvedHandler(
+            [&reported](const QString &description) { reported << description; });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("didFinsh")));
+        const LMRApiCallbacks built = LMRApiRoute::replies(&receiver, "didFinsh", "errorRequest");
+        LMRApiRoute::setUnresolvedHandler(nullptr);
+        QCOMPARE(reported.size(), 2);
+        QCOMPARE(built.value(QStringLiteral("onApiError")), QStringLiteral("errorRequest"));
     }
 
     void rawRequests_data()

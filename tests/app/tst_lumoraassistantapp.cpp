@@ -579,7 +579,9 @@ private slots:
     {
         const QString ini = settings->fileName();
         QVERIFY(QFile::remove(ini));
-        QVERIFY(QFile::copy(qEnvironmentVariable("LMR_SOURCE_DIR") + QStringLiteral("/tests/app/fixtures/damaged-app.ini"), ini));
+        // By the source folder: the program under test may have changed the working folder.
+        QVERIFY(QFile::copy(qEnvironmentVariable("LMR_SOURCE_DIR") + QStringLiteral("/tests/app/fixtures/damaged-app.ini"),
+                            ini));
         QFile fixture(ini);
         QVERIFY(fixture.open(QIODevice::ReadOnly));
         const QByteArray original = fixture.readAll();

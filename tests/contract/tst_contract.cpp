@@ -1,5 +1,6 @@
 // What every engine behind lmr.h must do, as the engine service and the windows rely on it.
 // Built twice: against the in-memory engine and, where it is built, against the real one.
+#include "lmrenginehelpers.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -80,18 +81,7 @@ void onEvent(void *user, int type, int code)
     recorder->events.emplace_back(type, code);
 }
 
-QStringList sceneNames()
-{
-    char *names[LMR_MAX_LIST_ITEMS] = {};
-    int count = 0;
-    LMREnumSource(names, &count);
-    QStringList out;
-    for (int i = 0; i < count; ++i) {
-        out << QString::fromUtf8(names[i]);
-        free(names[i]);
-    }
-    return out;
-}
+using lmrtest::sceneNames;
 
 LMRTextSettings textRecord(const char *text)
 {
@@ -132,15 +122,7 @@ LMROutputSettings recordingProfile(const char *recordPath)
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-    }
-    return true;
+    return QTest::qWaitFor(condition, timeoutMs);
 }
 
 } // namespace

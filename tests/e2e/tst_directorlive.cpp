@@ -64,7 +64,7 @@ bool sawEvent(const QSignalSpy &events, int type, int code)
 
 QSettings *appSettings()
 {
-    return lmrApp->appSettings();
+    return LumoraAssistantApp::instance()->appSettings();
 }
 
 QAction *actionNamed(QMenu *menu, const QString &text)

@@ -37,7 +37,7 @@ const QString QrPath = QStringLiteral("/openapi/qrcode/check_login");
 
 QString storedMarkerScid()
 {
-    QSettings *settings = lmrApp->appSettings();
+    QSettings *settings = LumoraAssistantApp::instance()->appSettings();
     settings->sync();
     const QString stored = settings->value(QStringLiteral("LMRGeneral/LiveSession")).toString();
     return QJsonDocument::fromJson(stored.toUtf8()).object().value(QStringLiteral("scid")).toString();
@@ -73,7 +73,7 @@ private slots:
         // What "-apihost" does: every platform address goes to the simulator.
         LMRApiService::instance()->setBaseHost(m_sim->baseUrl());
         LMRApiService::instance()->setWebHost(m_sim->baseUrl());
-        lmrRegisterWindows(*lmrApp);
+        lmrRegisterWindows(*LumoraAssistantApp::instance());
 
         QFile viewer(m_files.filePath(QStringLiteral("viewer.sh")));
         QVERIFY(viewer.open(QIODevice::WriteOnly));
@@ -84,7 +84,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (QWidget *window = lmrApp->mainWindow()) {
+        if (QWidget *window = LumoraAssistantApp::instance()->mainWindow()) {
             LMRUserContext::instance()->setStreaming(false);
             delete window;
         }
@@ -100,14 +100,14 @@ private slots:
         LMRAlertAnswerer answerer;
 
         // A fresh data folder: nobody signed in, no interrupted broadcast.
-        QSettings *settings = lmrApp->appSettings();
+        QSettings *settings = LumoraAssistantApp::instance()->appSettings();
         QVERIFY(!settings->contains(QStringLiteral("LMRGeneral/UserSession")));
         QVERIFY(storedMarkerScid().isEmpty());
 
         // Sign-in: the QR code is polled until the platform reports it confirmed.
         LMRWindowDriver<LoginDialog> login([](LoginDialog *) {});
-        lmrApp->startUpChain();
-        QVERIFY(lmrWaitFor([] { return lmrApp->mainWindow() != nullptr; }, 90000));
+        LumoraAssistantApp::instance()->startUpChain();
+        QVERIFY(lmrWaitFor([] { return LumoraAssistantApp::instance()->mainWindow() != nullptr; }, 90000));
         QCOMPARE(login.handled(), 1);
         QVERIFY(m_sim->requests(QrPath).size() >= 2);
         QCOMPARE(m_sim->lastRequest(QrPath).result, 1);
@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(LMRUserContext::instance()->user()->memberId(), QStringLiteral("10001"));
 
         // The main window starts the real engine once its preview exists.
-        auto *dialog = qobject_cast<MainDialog *>(lmrApp->mainWindow());
+        auto *dialog = qobject_cast<MainDialog *>(LumoraAssistantApp::instance()->mainWindow());
         QVERIFY(dialog);
         dialog->setMessageViewerProgram(m_files.filePath(QStringLiteral("viewer.sh")));
         QVERIFY(lmrWaitFor([] { return LMROBSService::instance()->isInitialized(); }, 60000));

@@ -93,7 +93,7 @@ private slots:
         QVERIFY(m_sim->start());
         LMRApiService::instance()->setBaseHost(m_sim->baseUrl());
         LMRApiService::instance()->setWebHost(m_sim->baseUrl());
-        lmrRegisterWindows(*lmrApp);
+        lmrRegisterWindows(*LumoraAssistantApp::instance());
 
         QFile viewer(m_files.filePath(QStringLiteral("viewer.sh")));
         QVERIFY(viewer.open(QIODevice::WriteOnly));
@@ -102,9 +102,9 @@ private slots:
         viewer.setPermissions(viewer.permissions() | QFileDevice::ExeOwner);
 
         LMRWindowDriver<LoginDialog> login([](LoginDialog *) {});
-        lmrApp->startUpChain();
-        QVERIFY(lmrWaitFor([] { return lmrApp->mainWindow() != nullptr; }, 90000));
-        m_dialog = qobject_cast<MainDialog *>(lmrApp->mainWindow());
+        LumoraAssistantApp::instance()->startUpChain();
+        QVERIFY(lmrWaitFor([] { return LumoraAssistantApp::instance()->mainWindow() != nullptr; }, 90000));
+        m_dialog = qobject_cast<MainDialog *>(LumoraAssistantApp::instance()->mainWindow());
         QVERIFY(m_dialog);
         m_dialog->setMessageViewerProgram(m_files.filePath(QStringLiteral("viewer.sh")));
         QVERIFY(lmrWaitFor([] { return LMROBSService::instance()->isInitialized(); }, 60000));
@@ -112,7 +112,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (QWidget *window = lmrApp->mainWindow()) {
+        if (QWidget *window = LumoraAssistantApp::instance()->mainWindow()) {
             LMRUserContext::instance()->setStreaming(false);
             delete window;
         }
@@ -125,7 +125,7 @@ private slots:
     void qualityAndRecordingReachTheEngine()
     {
         // A fresh start: HD (1280*720 in the simulated live configuration), no recording.
-        QSettings *settings = lmrApp->appSettings();
+        QSettings *settings = LumoraAssistantApp::instance()->appSettings();
         QCOMPARE(settings->value(QStringLiteral("Output/Record")).toBool(), false);
         const QString hdKey = goLive(QStringLiteral("Settings show HD"));
         QVERIFY(!hdKey.isEmpty());

@@ -1,5 +1,6 @@
 // Streaming and recording through the engine: what reaches a real RTMP server and the disk, the
 // failure events, and recordings that survive a killed process.
+#include "lmrenginehelpers.h"
 #include "lmrtestsupport.h"
 
 #include <QDir>
@@ -34,16 +35,9 @@ int createImageAt(const char *name, const QString &file, const QRect &r)
     return rc;
 }
 
-bool near(const QColor &c, const QColor &want, int tolerance = 40)
-{
-    return qAbs(c.red() - want.red()) <= tolerance && qAbs(c.green() - want.green()) <= tolerance &&
-           qAbs(c.blue() - want.blue()) <= tolerance;
-}
+using lmrtest::near;
 
-QString describe(const QColor &c)
-{
-    return QString("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
-}
+using lmrtest::describe;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // The preview display under a real X server: the scene fitted into the window, the selection
 // frame (in the preview only), and editing with the mouse.
+#include "lmrenginehelpers.h"
 #include "lmrtestsupport.h"
 #include "nativewindow.h"
 
@@ -31,16 +32,9 @@ int addImage(const char *name, const QString &file, const QRect &r)
     return rc;
 }
 
-bool near(const QColor &c, const QColor &want, int tolerance = 40)
-{
-    return qAbs(c.red() - want.red()) <= tolerance && qAbs(c.green() - want.green()) <= tolerance &&
-           qAbs(c.blue() - want.blue()) <= tolerance;
-}
+using lmrtest::near;
 
-QString describe(const QColor &c)
-{
-    return QString("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
-}
+using lmrtest::describe;
 
 // Waits until the window shows the colour at the point (the display draws every frame).
 bool showsColour(NativeWindow &w, const QPoint &at, const QColor &want, QColor *last)

@@ -1,5 +1,6 @@
 // The engine's scene model on libobs: sources and their records, order, selection, transforms in
 // canvas pixels, filters, volumes and the saved scene.
+#include "lmrenginehelpers.h"
 #include "lmrtestsupport.h"
 
 #include <QDir>
@@ -213,18 +214,7 @@ QVariantMap readRecord(int type, const void *r)
     return m;
 }
 
-QStringList sceneNames()
-{
-    char *names[LMR_MAX_LIST_ITEMS] = {};
-    int count = 0;
-    LMREnumSource(names, &count);
-    QStringList out;
-    for (int i = 0; i < count; ++i) {
-        out << QString::fromUtf8(names[i]);
-        free(names[i]);
-    }
-    return out;
-}
+using lmrtest::sceneNames;
 
 QRect box(const char *name)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 // Runs a QtTest object inside the application object, the way the windows run in the program.
+#include "lmrtestrouting.h"
 #include "lumoraassistantapp.h"
 
 #include <QStringList>
@@ -44,6 +45,7 @@ template <class TestObject> int lmrRunAppTest(int argc, char **argv, const LMRAp
     int appArgc = storage.size();
 
     LumoraAssistantApp app(appArgc, appArgv.data());
+    lmrFailOnUnroutedReplies();
     if (options.prepare)
         options.prepare(app);
     int result = 0;

@@ -4,20 +4,18 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QtTest>
 
 // Spins the event loop until `done` holds or `timeoutMs` passed; the result of `done`.
 template <class Predicate> bool lmrWaitFor(Predicate done, int timeoutMs = 10000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return QTest::qWaitFor(done, timeoutMs);
 }
 
+// Lets queued work run for `ms`; only for checking that something does NOT happen.
 inline void lmrSpin(int ms)
 {
-    lmrWaitFor([] { return false; }, ms);
+    QTest::qWait(ms);
 }
 
 // exec() with a guard: a dialog that does not close by itself ends with -1 after `ms`.

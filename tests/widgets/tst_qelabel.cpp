@@ -122,7 +122,7 @@ void TestQELabel::sameAddressLoadsOnce()
     QSignalSpy loaded(&label, &QELabel::imageLoaded);
     label.setImageAddress(address);
     QVERIFY(loaded.wait(5000));
-    QCOMPARE(label.pixmap()->size(), QSize(40, 40));
+    QCOMPARE(label.pixmap(Qt::ReturnByValue).size(), QSize(40, 40));
     QCOMPARE(m_server->hits.value(QStringLiteral("/picture.png")), 1);
 
     label.setImageAddress(address); // same address again: nothing
@@ -137,7 +137,7 @@ void TestQELabel::sameAddressLoadsOnce()
     QSignalSpy secondLoaded(&second, &QELabel::imageLoaded);
     second.setImageAddress(address);
     QCOMPARE(secondLoaded.count(), 1); // synchronous: from the file
-    QCOMPARE(second.pixmap()->size(), QSize(40, 40));
+    QCOMPARE(second.pixmap(Qt::ReturnByValue).size(), QSize(40, 40));
     QTest::qWait(200);
     QCOMPARE(m_server->hits.value(QStringLiteral("/picture.png")), 1);
 }
@@ -170,7 +170,7 @@ void TestQELabel::cacheExpiresAfterAnHour()
     label.setImageAddress(address);
     QVERIFY(loaded.wait(5000));
     QCOMPARE(m_server->hits.value(QStringLiteral("/picture.png")), 2);
-    QCOMPARE(label.pixmap()->size(), QSize(30, 20));
+    QCOMPARE(label.pixmap(Qt::ReturnByValue).size(), QSize(30, 20));
     QCOMPARE(QFileInfo(QELabel::cacheFilePath(address)).size(), qint64(m_server->body.size()));
 }
 
@@ -182,7 +182,7 @@ void TestQELabel::failedDownloadIsNotCached()
         label.setImageAddress(address);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->hits.value(QStringLiteral("/missing.png")), attempt, 5000);
         QTest::qWait(200);
-        QVERIFY(!label.pixmap() || label.pixmap()->isNull());
+        QVERIFY(label.pixmap(Qt::ReturnByValue).isNull());
         QVERIFY(!QFile::exists(QELabel::cacheFilePath(address)));
     }
 }
@@ -199,8 +199,8 @@ void TestQELabel::lateReplyDoesNotReplaceNewerPicture()
     label.setImageAddress(m_server->url(QStringLiteral("/picture.png")));
     label.setImageAddress(local);
     QTest::qWait(500);
-    QVERIFY(label.pixmap());
-    QCOMPARE(label.pixmap()->size(), QSize(10, 10));
+    QVERIFY(!label.pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(label.pixmap(Qt::ReturnByValue).size(), QSize(10, 10));
 }
 
 void TestQELabel::localPathAndEmptyAddress()
@@ -209,10 +209,10 @@ void TestQELabel::localPathAndEmptyAddress()
     QSignalSpy loaded(&label, &QELabel::imageLoaded);
     label.setImageAddress(QStringLiteral(":/qt-project.org/qmessagebox/images/qtlogo-64.png"));
     QCOMPARE(loaded.count(), 1);
-    QVERIFY(label.pixmap() && !label.pixmap()->isNull());
+    QVERIFY(!label.pixmap(Qt::ReturnByValue).isNull());
 
     label.setImageAddress(QString());
-    QVERIFY(!label.pixmap() || label.pixmap()->isNull());
+    QVERIFY(label.pixmap(Qt::ReturnByValue).isNull());
     QCOMPARE(label.imageAddress(), QString());
 
     // Without the shared manager a remote address is not loaded.
@@ -249,7 +249,7 @@ void TestQELabel::scaling()
     QPixmap pixmap(40, 40);
     pixmap.fill(Qt::red);
     label.setPixmap(pixmap);
-    QCOMPARE(label.pixmap()->size(), expected);
+    QCOMPARE(label.pixmap(Qt::ReturnByValue).size(), expected);
 }
 
 void TestQELabel::clickedOnLeftPress()

@@ -1,6 +1,5 @@
 #include "qetoast.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QtTest>
@@ -18,24 +17,21 @@ private slots:
 
 void TestQEToast::lifetime()
 {
-    QElapsedTimer clock;
-    clock.start();
-    QPointer<QEToast> toast = QEToast::showToast(QStringLiteral("Live Start"), nullptr, 500);
+    QPointer<QEToast> toast = QEToast::showToast(QStringLiteral("Live Start"), nullptr, 50);
     QSignalSpy hidden(toast.data(), &QEToast::hidden);
     QVERIFY(toast->isVisible());
     QCOMPARE(toast->text(), QStringLiteral("Live Start"));
 
-    // 500 ms appearing + 3000 ms shown: still there well after the appearance.
-    QTest::qWait(3300);
-    QVERIFY(toast);
+    // Once it has appeared it stays for the shown time.
+    QVERIFY(QTest::qWaitFor([&toast] { return toast->shownTimer()->isActive(); }, 5000));
+    QCOMPARE(toast->shownTimer()->interval(), QEToast::ShownMs);
     QVERIFY(toast->isVisible());
     QCOMPARE(hidden.count(), 0);
 
-    QTRY_COMPARE_WITH_TIMEOUT(hidden.count(), 1, 3000);
-    const qint64 lived = clock.elapsed();
-    QVERIFY2(lived >= 3700 && lived < 7000, qPrintable(QString::number(lived)));
-    QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 1000);
-    QTest::qWait(300);
+    // When the time is up it hides (animated), says so once and deletes itself.
+    QMetaObject::invokeMethod(toast->shownTimer(), "timeout");
+    QVERIFY(QTest::qWaitFor([&hidden] { return hidden.count() == 1; }, 5000));
+    QVERIFY(QTest::qWaitFor([&toast] { return toast.isNull(); }, 1000));
     QCOMPARE(hidden.count(), 1);
 }
 

@@ -2,7 +2,6 @@
 #include "qedropshadow.h"
 #include "qepopupmenu.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QPushButton>
 #include <QSlider>
 #include <QtTest>
@@ -95,15 +94,39 @@ void TestSmallWidgets::sliderPopsUpAboveItsButton()
     QCOMPARE(changed.first().first().toInt(), 42);
 }
 
+// What the user sees: a dark soft band just around the window's content, inside the window's own
+// margins, fading out before the window's edge.
 void TestSmallWidgets::dropShadow()
 {
-    QWidget widget;
-    QGraphicsDropShadowEffect *shadow = qeApplyDropShadow(&widget);
-    QCOMPARE(widget.graphicsEffect(), shadow);
-    QCOMPARE(shadow->color(), QColor(Qt::black));
-    QCOMPARE(shadow->blurRadius(), 5.0);
-    QCOMPARE(shadow->offset(), QPointF(0, 0));
-    QCOMPARE(widget.contentsMargins(), QMargins(5, 5, 5, 5));
+    QWidget backdrop;
+    backdrop.resize(140, 140);
+    QPalette white;
+    white.setColor(QPalette::Window, Qt::white);
+    backdrop.setPalette(white);
+    backdrop.setAutoFillBackground(true);
+    auto *window = new QWidget(&backdrop);
+    window->setGeometry(20, 20, 100, 100);
+    qeApplyDropShadow(window);
+    auto *content = new QWidget(window);
+    QPalette red;
+    red.setColor(QPalette::Window, Qt::red);
+    content->setPalette(red);
+    content->setAutoFillBackground(true);
+    content->setGeometry(window->contentsRect());
+    QVERIFY(window->contentsRect().left() > 0);
+
+    const QImage image = backdrop.grab().toImage();
+    const int y = 70;
+    const int contentLeft = 20 + window->contentsRect().left();
+    QCOMPARE(QColor(image.pixel(70, y)), QColor(Qt::red));
+    // Right outside the content, inside the window: shadow.
+    QVERIFY2(qGray(image.pixel(contentLeft - 1, y)) < 235,
+             qPrintable(QString::number(qGray(image.pixel(contentLeft - 1, y)))));
+    // Further out it has faded to the backdrop.
+    QCOMPARE(QColor(image.pixel(5, y)), QColor(Qt::white));
+    // The shadow is even around the content: no offset.
+    const int contentRight = 20 + window->contentsRect().right();
+    QVERIFY(qAbs(qGray(image.pixel(contentLeft - 2, y)) - qGray(image.pixel(contentRight + 2, y))) <= 8);
 }
 
 QTEST_MAIN(TestSmallWidgets)

@@ -8,9 +8,10 @@
 #include "livestartreply.h"
 #include "livetabs.h"
 #include "lmralertdialog.h"
+#include "lmrapiroute.h"
 #include "lmrapiservice.h"
-#include "lmrusercontext.h"
 #include "lmrservices.h"
+#include "lmrusercontext.h"
 #include "qedialogs.h"
 #include "qetoast.h"
 #include "topicselectordialog.h"
@@ -40,14 +41,6 @@ const char *const ReplyTexts[] = {
     QT_TRANSLATE_NOOP("AirConfigDialog", "Tips"),
     QT_TRANSLATE_NOOP("AirConfigDialog", "Error"),
 };
-
-QMap<QString, QString> receiver(const char *finished, const char *error = nullptr)
-{
-    QMap<QString, QString> map{{QStringLiteral("onApiFinishApi"), QLatin1String(finished)}};
-    if (error)
-        map.insert(QStringLiteral("onApiError"), QLatin1String(error));
-    return map;
-}
 } // namespace
 
 AirConfigDialog::AirConfigDialog(QWidget *parent) : QDialog(parent), ui(new Ui::AirConfigDialog)
@@ -173,7 +166,8 @@ void AirConfigDialog::didCheckedLiveMode(QAbstractButton *button, bool isChecked
         didClickedCourseSelector();
         if (!m_adminUrlRequested) {
             m_adminUrlRequested = true;
-            LMRApiService::instance()->getCourseAdminUrl(this, receiver("finishedGetCourseAdminUrl"));
+            LMRApiService::instance()->getCourseAdminUrl(
+                this, LMRApiRoute::replies(this, "finishedGetCourseAdminUrl"));
         }
         break;
     }
@@ -288,7 +282,7 @@ void AirConfigDialog::didClickedCourseSelector()
     if (member.isEmpty())
         return;
     setEnabled(false);
-    LMRApiService::instance()->getMemberPeriodList(member, this, receiver("finishedGetCourseList", "errorGetCourseList"));
+    LMRApiService::instance()->getMemberPeriodList(member, this, LMRApiRoute::replies(this, "finishedGetCourseList", "errorGetCourseList"));
 }
 
 void AirConfigDialog::errorGetCourseList()
@@ -474,9 +468,7 @@ void AirConfigDialog::didClickedOK()
         }
         setBusy(true);
         LMRApiService::instance()->uploadImage(
-            memberId(), bytes, this,
-            {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishedUploadCover")},
-             {QStringLiteral("onApiError"), QStringLiteral("errorUploadCover")}});
+            memberId(), bytes, this, LMRApiRoute::replies(this, "finishedUploadCover", "errorUploadCover"));
         return;
     }
     createLive();
@@ -528,8 +520,7 @@ void AirConfigDialog::createLive()
     setBusy(true);
     LMRApiService::instance()->createLiveVideoWithCategory(
         LiveCreateParams::build(input), this,
-        {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishedCreateLiveVideo")},
-         {QStringLiteral("onApiError"), QStringLiteral("errorCreateLiveVideo")}});
+        LMRApiRoute::replies(this, "finishedCreateLiveVideo", "errorCreateLiveVideo"));
 }
 
 void AirConfigDialog::finishedCreateLiveVideo(int result, QJsonObject *resObject)
@@ -546,7 +537,7 @@ void AirConfigDialog::finishedCreateLiveVideo(int result, QJsonObject *resObject
         return;
     LMRApiService::instance()->finishLiveVideo(
         {{QStringLiteral("memberid"), memberId()}, {QStringLiteral("scid"), running}}, this,
-        receiver("finishedLive"));
+        LMRApiRoute::replies(this, "finishedLive"));
 }
 
 void AirConfigDialog::errorCreateLiveVideo()

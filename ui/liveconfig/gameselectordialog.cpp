@@ -3,6 +3,7 @@
 #include "gamecache.h"
 #include "gameitemview.h"
 #include "lmralertdialog.h"
+#include "lmrapiroute.h"
 #include "lmrapiservice.h"
 #include "lmrusercontext.h"
 #include "qedialogs.h"
@@ -48,7 +49,7 @@ void GameSelectorDialog::load()
     fillList();
     if (LMRUser *user = LMRUserContext::instance()->user())
         LMRApiService::instance()->getGameCategoryInfo(
-            user->memberId(), this, {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishedGetGameList")}});
+            user->memberId(), this, LMRApiRoute::replies(this, "finishedGetGameList"));
 }
 
 int GameSelectorDialog::gameCount() const

@@ -1,6 +1,7 @@
 #include "preairconfigdialog.h"
 
 #include "livestartreply.h"
+#include "lmrapiroute.h"
 #include "lmrapiservice.h"
 #include "lmrservices.h"
 #include "lmrusercontext.h"
@@ -78,7 +79,7 @@ void PreAirConfigDialog::didClickedOK()
     // The title editor is only shown: the platform starts the broadcast as it was scheduled.
     LMRApiService::instance()->prevueLiveStart(
         PrevueInfo::startParams(PrevueInfo(m_prevue).scid(), member, outputSize), this,
-        {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishedPrevueLiveVideoStart")}});
+        LMRApiRoute::replies(this, "finishedPrevueLiveVideoStart"));
 }
 
 void PreAirConfigDialog::didClickedCancel()
@@ -104,7 +105,7 @@ void PreAirConfigDialog::finishedPrevueLiveVideoStart(int result, QJsonObject *r
         return;
     LMRApiService::instance()->finishLiveVideo(
         {{QStringLiteral("memberid"), memberId()}, {QStringLiteral("scid"), running}}, this,
-        {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishedLive")}});
+        LMRApiRoute::replies(this, "finishedLive"));
 }
 
 void PreAirConfigDialog::finishedLive(int result, QJsonObject *resObject)

@@ -1,6 +1,7 @@
 #include "topicselectordialog.h"
 
 #include "lmralertdialog.h"
+#include "lmrapiroute.h"
 #include "lmrapiservice.h"
 #include "lmrusercontext.h"
 #include "qedialogs.h"
@@ -62,10 +63,9 @@ void TopicSelectorDialog::loadNextPage()
     TopicPager::Request request;
     if (!m_pager.next(&request))
         return;
-    const QMap<QString, QString> callbacks{
-        {QStringLiteral("onApiFinishApi"),
-         request.search ? QStringLiteral("finishedSearchTopics") : QStringLiteral("finishedGetRankTopics")},
-        {QStringLiteral("onApiError"), QStringLiteral("errorGetTopics")}};
+    const LMRApiCallbacks callbacks = request.search
+                                          ? LMRApiRoute::replies(this, "finishedSearchTopics", "errorGetTopics")
+                                          : LMRApiRoute::replies(this, "finishedGetRankTopics", "errorGetTopics");
     if (request.search)
         LMRApiService::instance()->searchTopics(user->memberId(), request.key, request.page, request.limit, this,
                                                 callbacks);

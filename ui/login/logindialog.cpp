@@ -1,10 +1,11 @@
 #include "logindialog.h"
 
 #include "lmralertdialog.h"
+#include "lmrapiroute.h"
 #include "lmrapiservice.h"
+#include "lmrservices.h"
 #include "lmrusercontext.h"
 #include "logincode.h"
-#include "lmrservices.h"
 #include "qedialogs.h"
 #include "qrcodeimage.h"
 #include "thirdlogindialog.h"
@@ -101,9 +102,7 @@ void LoginDialog::didClickedWBLogin()
     dialog.load();
     if (dialog.exec() == QDialog::Accepted) {
         LMRApiService::instance()->thirdLogin(
-            dialog.code(), this,
-            {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishCheckThirdLogin")},
-             {QStringLiteral("onApiError"), QStringLiteral("errorCheckLogin")}});
+            dialog.code(), this, LMRApiRoute::replies(this, "finishCheckThirdLogin", "errorCheckLogin"));
         return;
     }
     if (!dialog.errorCode().isEmpty())
@@ -115,9 +114,7 @@ void LoginDialog::checkLogin()
     if (m_closing || m_signedIn)
         return;
     LMRApiService::instance()->checkQRCodeLogin(
-        m_code, this,
-        {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishCheckLogin")},
-         {QStringLiteral("onApiError"), QStringLiteral("errorCheckLogin")}});
+        m_code, this, LMRApiRoute::replies(this, "finishCheckLogin", "errorCheckLogin"));
 }
 
 void LoginDialog::finishCheckLogin(int result, QJsonObject *resObject)

@@ -48,7 +48,20 @@ int actionData(QObject *sender)
 
 } // namespace
 
-LiveCtrlPanel::LiveCtrlPanel(QWidget *parent) : QFrame(parent), ui(new Ui::LiveCtrlPanel)
+namespace {
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+} // namespace
+
+LiveCtrlPanel::LiveCtrlPanel(QWidget *parent)
+    : QFrame(parent), ui(new Ui::LiveCtrlPanel), m_now(monotonicMs)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -150,14 +163,14 @@ void LiveCtrlPanel::setLiving(bool living)
     m_living = living;
     if (living) {
         ui->buttonStart->setText(tr("Stop"));
-        m_clock.start();
+        m_liveStartMs = m_now();
         ui->labelTime->setText(formatElapsed(0));
         if (m_clockTimer) {
             m_clockTimer->start();
         }
     } else {
         ui->buttonStart->setText(tr("Start"));
-        m_clock.invalidate();
+        m_liveStartMs = -1;
         if (m_clockTimer) {
             m_clockTimer->stop();
         }
@@ -185,8 +198,8 @@ QString LiveCtrlPanel::formatElapsed(qint64 seconds)
 
 void LiveCtrlPanel::didLiveTimeInterval()
 {
-    if (m_clock.isValid()) {
-        ui->labelTime->setText(formatElapsed(m_clock.elapsed() / 1000));
+    if (m_liveStartMs >= 0) {
+        ui->labelTime->setText(formatElapsed((m_now() - m_liveStartMs) / 1000));
     }
 }
 

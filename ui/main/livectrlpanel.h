@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <functional>
 #include <QFrame>
 #include <QPointer>
 
@@ -36,6 +37,11 @@ public:
     Mode mode() const { return m_mode; }
     void setLiving(bool living);
     bool isLiving() const { return m_living; }
+    // The broadcast clock: a monotonic reading in milliseconds (tests put in their own) and the
+    // 1-second timer that refreshes the shown duration.
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock) { m_now = std::move(clock); }
+    QTimer *clockTimer() const { return m_clockTimer; }
     void setStartEnabled(bool enabled);
     // Moves the floating parts (tips) along with the window.
     void updatePosition();
@@ -104,7 +110,7 @@ private:
     LMRVerticalSlider *popupSlider(QWidget *button, int value);
     void setMutedLook(QWidget *button, bool muted);
     bool sceneIsEmpty() const;
-    // Whether the source can be edited by a selector of this build.
+    // Whether a selector dialog exists that can edit the source.
     static bool hasSelector(int type, const QString &name);
     void addFullScreen();
     // Overlay panels: closes the open one when it is a Panel (true), else nothing (false).
@@ -128,7 +134,8 @@ private:
     QPointer<LMRDisplay> m_display;
     LiveTipsWidget *m_tips = nullptr;
     QTimer *m_clockTimer = nullptr;
-    QElapsedTimer m_clock;
+    Clock m_now;
+    qint64 m_liveStartMs = -1; // -1 while not living
     QPointer<QWidget> m_overlayPanel;
     QPointer<LMRVerticalSlider> m_soundSlider;
     QPointer<LMRVerticalSlider> m_microSlider;

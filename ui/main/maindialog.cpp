@@ -35,38 +35,16 @@
 
 namespace {
 
-const char *const TranslationContext = "MainDialog";
-
-QString translated(const char *source)
-{
-    return QCoreApplication::translate(TranslationContext, source);
-}
-
-LMRApiCallbacks callbacks(const char *finished, const char *error = nullptr)
-{
-    LMRApiCallbacks map{{QStringLiteral("onApiFinishApi"), QString::fromLatin1(finished)}};
-    if (error) {
-        map.insert(QStringLiteral("onApiError"), QString::fromLatin1(error));
-    }
-    return map;
-}
-
 QSettings *appSettings()
 {
     return LMRServices::context()->appSettings();
-}
-
-// The message viewer lies beside this program (Windows adds ".exe" when it starts it).
-QString defaultViewerProgram()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/LuMessage");
 }
 
 } // namespace
 
 MainDialog::MainDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(new Ui::MainDialog),
-      m_viewerProgram(defaultViewerProgram())
+      m_session(new LiveSession(this))
 {
     ui->setupUi(this);
     resize(920, 590);
@@ -80,8 +58,6 @@ MainDialog::MainDialog(QWidget *parent)
     LMRAppContext *app = LMRServices::context();
     ui->labelConsole->setVisible(app->isAdvancedConfig());
 
-    m_statusTimer.setInterval(StatusIntervalMs);
-    connect(&m_statusTimer, &QTimer::timeout, this, &MainDialog::checkLiveStatus);
     m_userCardTimer.setSingleShot(true);
     connect(&m_userCardTimer, &QTimer::timeout, this, &MainDialog::didClosedUserCard);
 
@@ -96,15 +72,7 @@ MainDialog::MainDialog(QWidget *parent)
     connect(ui->labelConsole, &QELabel::clicked, this, &MainDialog::didClickedConsole);
     connect(ui->buttonGroupMode, QOverload<QAbstractButton *, bool>::of(&QButtonGroup::buttonToggled), this,
             &MainDialog::didCheckedMode);
-    connect(LMROBSService::instance(), &LMROBSService::obsEventNotify, this, &MainDialog::didOBSNotify,
-            Qt::QueuedConnection);
-
-    m_messageProc = new QProcess(this);
-    m_consoleProc = new QProcess(this);
-    connect(m_messageProc, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            &MainDialog::finishedMessageProc);
-    connect(m_consoleProc, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            &MainDialog::finishedConsoleProc);
+    connectSession();
 
     // Commands of the message viewer arrive while this window exists.
     m_commandServer = new LMRCommandServer(this);
@@ -123,40 +91,100 @@ MainDialog::MainDialog(QWidget *parent)
 
 MainDialog::~MainDialog()
 {
-    closeProcess(m_messageProc);
-    closeProcess(m_consoleProc);
+    m_session->closeViewers();
     delete m_userCard.data();
     delete ui;
 }
 
-// ---- state helpers ----
+// ---- the session's view ----
 
-bool MainDialog::isLiving() const
+void MainDialog::connectSession()
 {
-    return LMRUserContext::instance()->isLiving();
+    m_session->setLiveConfigDialog(
+        [this](const QJsonObject &permissions) { return runLiveConfig(permissions); });
+    m_session->setQuestionHook([this](LiveSession::Question question) { return askSession(question); });
+    connect(m_session, &LiveSession::livingChanged, this, [this](bool living) {
+        if (m_liveCtrlPanel) {
+            m_liveCtrlPanel->setLiving(living);
+        }
+        if (m_directorCtrlPanel) {
+            m_directorCtrlPanel->setLiving(living);
+        }
+    });
+    connect(m_session, &LiveSession::startEnabledChanged, this, [this](bool enabled) {
+        if (m_liveCtrlPanel) {
+            m_liveCtrlPanel->setStartEnabled(enabled);
+        }
+        if (m_directorCtrlPanel) {
+            m_directorCtrlPanel->setStartEnabled(enabled);
+        }
+    });
+    connect(m_session, &LiveSession::started, this, [this] {
+        m_closeAfterFinish = false;
+        QEToast::showToast(tr("Live Start"), this, 500);
+    });
+    connect(m_session, &LiveSession::alertRequested, this,
+            [this](const QString &title, const QString &message) {
+                LMRAlertDialog::alert(QApplication::activeWindow() ? QApplication::activeWindow() : this,
+                                      title, message);
+            });
+    connect(m_session, &LiveSession::signOutRequested, this, &MainDialog::didClickedLogout);
+    connect(m_session, &LiveSession::finishedWithResult, this, &MainDialog::showResult);
+    connect(m_session, &LiveSession::finishCompleted, this, &MainDialog::didCompletedFinish);
 }
 
-bool MainDialog::usesCustomPush() const
+void MainDialog::setScheduledLiveRunner(LiveDialogRunner runner)
 {
-    // A custom push needs its dialog; until a build provides it, broadcasts go to the platform.
-    return LMRServices::context()->isAdvancedConfig() && m_customPushRunner;
+    if (!runner) {
+        m_session->setScheduledLiveDialog(nullptr);
+        return;
+    }
+    m_session->setScheduledLiveDialog(
+        [this, runner](const QJsonObject &input) { return runner(this, input) == QDialog::Accepted; });
 }
 
-QString MainDialog::currentScid() const
+void MainDialog::setCustomPushRunner(LiveDialogRunner runner)
 {
-    return LMRLiveSessionMarker::scidOf(
-        QJsonObject::fromVariantMap(LMRUserContext::instance()->currentLive()));
+    if (!runner) {
+        m_session->setCustomPushDialog(nullptr);
+        return;
+    }
+    m_session->setCustomPushDialog(
+        [this, runner](const QJsonObject &input) { return runner(this, input) == QDialog::Accepted; });
 }
 
-QString MainDialog::storedScid() const
+bool MainDialog::askSession(LiveSession::Question question)
 {
-    return LMRLiveSessionMarker::readScid(*appSettings());
+    switch (question) {
+    case LiveSession::Question::ResumeLastLive:
+        return LMRAlertDialog::confirm(this, tr("Tips"),
+                                       tr("Last live is not stopped.<br/>Will you continue it?")) ==
+               QDialog::Accepted;
+    case LiveSession::Question::FinishFailedResume: {
+        LMRAlertDialog dialog(this);
+        dialog.setTitle(tr("Tips"));
+        dialog.setTipsIcon(true);
+        dialog.setCancelVisible(true);
+        dialog.setMessage(tr("Failed to resume living, do you want to stop it?"));
+        return dialog.exec() == QDialog::Accepted;
+    }
+    }
+    return false;
 }
 
-QString MainDialog::memberId() const
+void MainDialog::showResult(const QJsonObject &figures)
 {
-    LMRUser *user = LMRUserContext::instance()->user();
-    return user ? user->memberId() : QString();
+    LiveResultDialog dialog(this);
+    dialog.fill(figures);
+    dialog.exec();
+}
+
+void MainDialog::didCompletedFinish()
+{
+    if (m_closeAfterFinish) {
+        m_closeAfterFinish = false;
+        closeLater();
+    }
 }
 
 void MainDialog::closeLater()
@@ -292,7 +320,7 @@ void MainDialog::didCreatedDisplay()
         settings->sync();
         if (firstStart) {
             showUserCard(UserCardFirstShowMs);
-            checkLastLiveStatus();
+            m_session->checkLastLiveStatus();
         }
         return;
     }
@@ -349,7 +377,7 @@ void MainDialog::didCreatedDisplay()
 
     if (firstStart) {
         showUserCard(UserCardFirstShowMs);
-        checkLastLiveStatus();
+        m_session->checkLastLiveStatus();
     }
 }
 
@@ -391,16 +419,6 @@ void MainDialog::startEngineForDirector(bool *firstStart)
 
 // ---- start flow ----
 
-void MainDialog::setStartButtonsEnabled(bool enabled)
-{
-    if (m_liveCtrlPanel) {
-        m_liveCtrlPanel->setStartEnabled(enabled);
-    }
-    if (m_directorCtrlPanel) {
-        m_directorCtrlPanel->setStartEnabled(enabled);
-    }
-}
-
 void MainDialog::didClickedStartStop()
 {
     if (isLiving()) {
@@ -410,349 +428,22 @@ void MainDialog::didClickedStartStop()
         }
         return;
     }
-    if (m_finishing) {
-        return;
-    }
-    const QString member = memberId();
-    if (member.isEmpty()) {
-        return;
-    }
-    if (usesCustomPush()) {
-        // A custom push owes the platform nothing: no scheduled broadcast, no permission to ask for.
-        if (m_customPushRunner(this, QJsonObject()) == QDialog::Accepted) {
-            startLiveAndAnnounce();
-        }
-        return;
-    }
-    setStartButtonsEnabled(false);
-    LMRApiService::instance()->getLastestPrevue(
-        member, this, callbacks("didCheckedLatestPrevue", "errorCheckedLatestPrevue"));
+    m_session->start();
 }
 
-void MainDialog::didCheckedLatestPrevue(int result, QJsonObject *resObject)
-{
-    const bool skipTimer = LMRServices::context()->skipTimer() == QLatin1String("1");
-    QJsonObject liveInfo;
-    if (m_scheduledLiveRunner &&
-        LMRLiveStatus::useScheduledBroadcast(result, resObject, QDateTime::currentSecsSinceEpoch(), skipTimer,
-                                             &liveInfo)) {
-        setStartButtonsEnabled(true);
-        if (m_scheduledLiveRunner(this, liveInfo) == QDialog::Accepted) {
-            startLiveAndAnnounce();
-        }
-        return;
-    }
-    checkPermission();
-}
-
-void MainDialog::errorCheckedLatestPrevue()
-{
-    checkPermission();
-}
-
-void MainDialog::checkPermission()
-{
-    const QString member = memberId();
-    if (member.isEmpty()) {
-        setStartButtonsEnabled(true);
-        return;
-    }
-    LMRApiService::instance()->getMemberLivePermission(
-        member, this, callbacks("finishedCheckPermission", "errorCheckPermission"));
-}
-
-void MainDialog::finishedCheckPermission(int result, QJsonObject *resObject)
-{
-    setStartButtonsEnabled(true);
-    if (result != 1) {
-        LMRAlertDialog::alert(QApplication::activeWindow(), tr("Tips"),
-                              LMRApiService::errorMessage(resObject));
-        if (result == 406) {
-            didClickedLogout();
-        }
-        return;
-    }
-    const QJsonObject permissions =
-        resObject ? resObject->value(QStringLiteral("data")).toObject() : QJsonObject();
-    if (usesCustomPush()) {
-        if (m_customPushRunner(this, permissions) == QDialog::Accepted) {
-            startLiveAndAnnounce();
-        }
-        return;
-    }
-    runLiveConfig(permissions);
-}
-
-void MainDialog::errorCheckPermission()
-{
-    // Without an answer the start cannot go on; the user may try again.
-    setStartButtonsEnabled(true);
-    LMRAlertDialog::alert(this, tr("Error"), tr("Failed to start live, please try again later."));
-}
-
-void MainDialog::runLiveConfig(const QJsonObject &permissions)
+bool MainDialog::runLiveConfig(const QJsonObject &permissions)
 {
     AirConfigDialog dialog;
     connect(&dialog, &AirConfigDialog::finishedRunningLive, this, &MainDialog::didFinishedRunningLive);
-    if (dialog.exec(permissions) == QDialog::Accepted) {
-        startLiveAndAnnounce();
-    }
+    return dialog.exec(permissions) == QDialog::Accepted;
 }
 
 void MainDialog::didFinishedRunningLive(const QJsonObject &result)
 {
-    LiveResultDialog dialog(this);
-    dialog.fill(result);
-    dialog.exec();
-}
-
-void MainDialog::startLiveAndAnnounce()
-{
-    if (startStreaming()) {
-        QEToast::showToast(tr("Live Start"), this, 500);
-        startMessageViewer();
-        return;
-    }
-    LMRAlertDialog::alert(this, tr("Error"), tr("Failed to start live, please try again later."));
-    finishLive();
-}
-
-bool MainDialog::startStreaming()
-{
-    m_closeAfterFinish = false;
-    LMRUserContext *context = LMRUserContext::instance();
-    const QVariantMap live = context->currentLive();
-    context->setStreaming(!live.isEmpty());
-    if (live.isEmpty()) {
-        return false;
-    }
-    const LMRStreamTarget target =
-        usesCustomPush()
-            ? LMRStreamTarget::fromCustom(live.value(QStringLiteral("Adv_RTMPUrl")).toString(),
-                                          live.value(QStringLiteral("Adv_RTMPStreamKey")).toString())
-            : LMRStreamTarget::fromPushUrl(live.value(QStringLiteral("rtmpurl")).toString());
-    if (!target.isValid()) {
-        return false;
-    }
-    LMRStreamSettings stream{};
-    stream.server = target.server.constData();
-    stream.key = target.key.constData();
-    stream.flag = 0;
-    LMROBSService::instance()->setNewSettings(LMR_SETTINGS_STREAM, &stream);
-    // A failure to connect comes back as an engine event.
-    LMROBSService::instance()->startStreaming();
-    if (LMRServices::context()->recordEnabled()) {
-        LMROBSService::instance()->startRecording();
-    }
-    if (m_liveCtrlPanel) {
-        m_liveCtrlPanel->setLiving(true);
-    }
-    if (m_directorCtrlPanel) {
-        m_directorCtrlPanel->setLiving(true);
-    }
-    if (!usesCustomPush() && !m_statusTimer.isActive()) {
-        m_statusTimer.start();
-    }
-    return true;
-}
-
-// ---- status polling ----
-
-void MainDialog::checkLiveStatus()
-{
-    const QString scid = storedScid();
-    if (scid.isEmpty()) {
-        return;
-    }
-    LMRApiService::instance()->getLiveStatus(scid, this, callbacks("didCheckedLiveStatus"));
-}
-
-void MainDialog::didCheckedLiveStatus(int result, QJsonObject *resObject)
-{
-    m_statusTimer.stop();
-    const QString scid = storedScid();
-    if (result != 1 || scid.isEmpty() || m_finishing) {
-        return;
-    }
-    const int status = LMRLiveStatus::statusFromReply(resObject, scid);
-    const QString member = memberId();
-    if (!member.isEmpty()) {
-        LMRApiService::instance()->updateLiveHeart(member, scid, status);
-    }
-    const LMRLiveStatus::StatusOutcome outcome = LMRLiveStatus::outcomeForStatus(status);
-    if (outcome.keepPolling) {
-        m_statusTimer.start();
-        return;
-    }
-    LMRAlertDialog::alert(this, tr("Error"), translated(outcome.message));
-    finishLive();
-}
-
-// ---- engine events ----
-
-void MainDialog::didOBSNotify(int type, int code)
-{
-    Q_UNUSED(type)
-    const LMRLiveStatus::EngineEventOutcome outcome = LMRLiveStatus::outcomeForEngineEvent(code);
-    if (!outcome.handled) {
-        return;
-    }
-    LMRAlertDialog::alert(this, tr("Error"), translated(outcome.message));
-    // Checked after the alert: the broadcast may have ended while it was open.
-    if (outcome.finishWhenLiving && isLiving()) {
-        finishLive();
-    }
-}
-
-// ---- finishing ----
-
-void MainDialog::finishLive(const QString &scid)
-{
-    if (m_finishing) {
-        return;
-    }
-    const QString id = scid.isEmpty() ? currentScid() : scid;
-    if (LMRServices::context()->recordEnabled()) {
-        LMROBSService::instance()->stopRecording();
-    }
-    LMROBSService::instance()->stopStreaming();
-    m_statusTimer.stop();
-    const QString member = memberId();
-    if (usesCustomPush() || id.isEmpty() || member.isEmpty()) {
-        // Nothing the platform could be told about.
-        finishedLive(1, nullptr);
-        return;
-    }
-    m_finishing = true;
-    const QMap<QString, QString> params{{QStringLiteral("memberid"), member}, {QStringLiteral("scid"), id}};
-    LMRApiService::instance()->finishLiveVideo(params, this, callbacks("finishedLive", "errorFinishLive"));
-}
-
-void MainDialog::finishedLive(int result, QJsonObject *resObject)
-{
-    m_finishing = false;
-    if (m_liveCtrlPanel) {
-        m_liveCtrlPanel->setLiving(false);
-    }
-    if (m_directorCtrlPanel) {
-        m_directorCtrlPanel->setLiving(false);
-    }
-    LMRServices::context()->saveLiveSession();
-    if (result != 1) {
-        LMRAlertDialog::alert(this, tr("Error"), LMRApiService::errorMessage(resObject));
-    } else if (LMRUserContext::instance()->user() && resObject) {
-        LiveResultDialog dialog(this);
-        dialog.fill(resObject->value(QStringLiteral("data")).toObject());
-        dialog.exec();
-    }
-    if (m_closeAfterFinish) {
-        m_closeAfterFinish = false;
-        closeLater();
-    }
-}
-
-void MainDialog::errorFinishLive()
-{
-    // The platform was not told: the marker stays so the next start can clear or resume it.
-    m_finishing = false;
-    if (m_liveCtrlPanel) {
-        m_liveCtrlPanel->setLiving(false);
-    }
-    if (m_directorCtrlPanel) {
-        m_directorCtrlPanel->setLiving(false);
-    }
-    LMRUserContext *context = LMRUserContext::instance();
-    context->setStreaming(false);
-    context->setCurrentLive(QVariantMap());
-    LMRAlertDialog::alert(this, tr("Error"), tr("Failed to finish live, please check your network."));
-    if (m_closeAfterFinish) {
-        m_closeAfterFinish = false;
-        closeLater();
-    }
-}
-
-// ---- resuming an interrupted broadcast ----
-
-void MainDialog::checkLastLiveStatus()
-{
-    const QString scid = storedScid();
-    if (scid.isEmpty()) {
-        return;
-    }
-    LMRApiService::instance()->getLiveStatus(scid, this, callbacks("didCheckedLastLiveStatus"));
-}
-
-void MainDialog::didCheckedLastLiveStatus(int result, QJsonObject *resObject)
-{
-    const QString scid = storedScid();
-    if (result != 1 || scid.isEmpty() || isLiving()) {
-        return;
-    }
-    const int status = LMRLiveStatus::statusFromReply(resObject, scid);
-    if (LMRLiveStatus::resumeActionForStatus(status) == LMRLiveStatus::ResumeAction::ClearMarker) {
-        LMRServices::context()->saveLiveSession();
-        return;
-    }
-    if (LMRAlertDialog::confirm(this, tr("Tips"),
-                                tr("Last live is not stopped.<br/>Will you continue it?")) !=
-        QDialog::Accepted) {
-        return;
-    }
-    const QString member = memberId();
-    if (member.isEmpty()) {
-        return;
-    }
-    const QMap<QString, QString> params{{QStringLiteral("memberid"), member}, {QStringLiteral("scid"), scid}};
-    LMRApiService::instance()->createLiveVideo(params, this, callbacks("finishedContinueLive"));
-}
-
-void MainDialog::finishedContinueLive(int result, QJsonObject *resObject)
-{
-    if (result == 1 && resObject) {
-        LMRServices::context()->saveLiveSession(resObject->value(QStringLiteral("data")).toObject());
-        startLiveAndAnnounce();
-        return;
-    }
-    const QString scid = storedScid();
-    LMRAlertDialog dialog(this);
-    dialog.setTitle(tr("Tips"));
-    dialog.setTipsIcon(true);
-    dialog.setCancelVisible(true);
-    dialog.setMessage(tr("Failed to resume living, do you want to stop it?"));
-    if (dialog.exec() == QDialog::Accepted) {
-        finishLive(scid);
-    }
+    showResult(result);
 }
 
 // ---- message viewer ----
-
-void MainDialog::closeProcess(QProcess *process)
-{
-    if (process && process->state() != QProcess::NotRunning) {
-        process->close();
-    }
-}
-
-void MainDialog::startViewer(QProcess *process, const QStringList &arguments)
-{
-    closeProcess(process);
-    qDebug("Starting the message viewer: %s", qPrintable(QDir::toNativeSeparators(m_viewerProgram)));
-    process->start(m_viewerProgram, arguments);
-}
-
-void MainDialog::startMessageViewer()
-{
-    if (LMRServices::context()->isAdvancedConfig()) {
-        return;
-    }
-    const QString member = memberId();
-    const QString scid = currentScid();
-    if (member.isEmpty() || scid.isEmpty()) {
-        return;
-    }
-    const QString url = LMRApiService::instance()->liveMessageUrl(member, scid);
-    startViewer(m_messageProc, {QStringLiteral("--url"), url});
-}
 
 void MainDialog::didClickedMsg()
 {
@@ -765,30 +456,12 @@ void MainDialog::didClickedMsg()
 
 void MainDialog::didClickedConsole()
 {
-    startViewer(m_consoleProc, {QStringLiteral("--advurl"), LMRServices::context()->advUrl()});
-}
-
-void MainDialog::finishedMessageProc(int result, QProcess::ExitStatus status)
-{
-    Q_UNUSED(result)
-    Q_UNUSED(status)
-    m_messageProc->close();
-}
-
-void MainDialog::finishedConsoleProc(int result, QProcess::ExitStatus status)
-{
-    Q_UNUSED(result)
-    Q_UNUSED(status)
-    m_consoleProc->close();
+    m_session->startConsole();
 }
 
 void MainDialog::didReceivedCommand(const QUrl &url)
 {
-    LMRSeiCommand command;
-    if (!LMRSeiCommand::parse(url, &command)) {
-        return;
-    }
-    LMROBSService::instance()->handleSEI(command.data, command.expiredIn);
+    m_session->handleCommand(url);
 }
 
 // ---- title bar and account ----
@@ -882,14 +555,13 @@ void MainDialog::didClickedLogout()
         }
         didClickedStartStop();
         // Declined in the second question: the broadcast goes on, so the user stays signed in.
-        if (isLiving() && !m_finishing) {
+        if (isLiving() && !m_session->isFinishing()) {
             return;
         }
     }
     didClosedUserCard();
     GameSelectorDialog::clearCache();
-    closeProcess(m_messageProc);
-    closeProcess(m_consoleProc);
+    m_session->closeViewers();
     ui->labelNick->clear();
     ui->labelAvatar->setImageAddress(QString());
     if (LMRServices::context()->showLogin()) {
@@ -913,7 +585,7 @@ void MainDialog::closeEvent(QCloseEvent *event)
     }
     if (isLiving()) {
         event->ignore();
-        if (m_finishing) {
+        if (m_session->isFinishing()) {
             m_closeAfterFinish = true;
             return;
         }
@@ -924,8 +596,7 @@ void MainDialog::closeEvent(QCloseEvent *event)
         }
         return;
     }
-    closeProcess(m_messageProc);
-    closeProcess(m_consoleProc);
+    m_session->closeViewers();
     didClosedUserCard();
     event->accept();
 }

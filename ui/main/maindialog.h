@@ -2,7 +2,10 @@
 
 #include "directorctrlpanel.h"
 #include "livectrlpanel.h"
+#include "livesession.h"
+#include "lmrdisplay.h"
 #include "qenchandler.h"
+#include "usercardwidget.h"
 
 #include <QDialog>
 #include <QJsonObject>
@@ -10,29 +13,26 @@
 #include <QProcess>
 #include <QTimer>
 #include <functional>
+
 class LMRCommandServer;
-#include "lmrdisplay.h"
 class QAbstractButton;
-#include "usercardwidget.h"
 
 namespace Ui {
 class MainDialog;
 }
 
-// The program's main window and the owner of a broadcast's life: it starts the engine on its
-// preview, runs the start flow (scheduled broadcast, permission, live configuration), keeps the
-// platform informed while the broadcast runs, reacts to engine failures, finishes the broadcast,
-// offers to resume an interrupted one and starts the message viewer.
+// The program's main window, the view of a LiveSession: it starts the engine on its preview,
+// shows the session's alerts, questions and result, and hands the user's Start, Stop and close to it.
 class MainDialog : public QDialog, public QENCHandler
 {
     Q_OBJECT
 
 public:
-    static const int StatusIntervalMs = 30000;
+    static const int StatusIntervalMs = LiveSession::StatusIntervalMs;
     static const int UserCardFirstShowMs = 3600;
 
     // Runs a dialog that produces the broadcast and stores it through the application (current
-    // live and marker); returns the dialog result. Used for dialogs that later builds add.
+    // live and marker); returns the dialog result.
     using LiveDialogRunner = std::function<int(QWidget *parent, const QJsonObject &input)>;
 
     explicit MainDialog(QWidget *parent = nullptr);
@@ -40,31 +40,32 @@ public:
 
     // Scheduled broadcasts ("live_info" of the latest prevue) and custom pushes: without a runner
     // the start flow goes on with the live configuration dialog.
-    void setScheduledLiveRunner(LiveDialogRunner runner) { m_scheduledLiveRunner = std::move(runner); }
-    void setCustomPushRunner(LiveDialogRunner runner) { m_customPushRunner = std::move(runner); }
+    void setScheduledLiveRunner(LiveDialogRunner runner);
+    void setCustomPushRunner(LiveDialogRunner runner);
 
     // The message viewer program; defaults to "LuMessage" beside this program.
-    void setMessageViewerProgram(const QString &program) { m_viewerProgram = program; }
-    QString messageViewerProgram() const { return m_viewerProgram; }
+    void setMessageViewerProgram(const QString &program) { m_session->setMessageViewerProgram(program); }
+    QString messageViewerProgram() const { return m_session->messageViewerProgram(); }
 
+    LiveSession *liveSession() const { return m_session; }
     LiveCtrlPanel *liveCtrlPanel() const { return m_liveCtrlPanel; }
     LMRDisplay *previewDisplay() const { return m_previewDisplay; }
     DirectorCtrlPanel *directorCtrlPanel() const { return m_directorCtrlPanel; }
     LMRDisplay *programDisplay() const { return m_programDisplay; }
     bool isDirectorMode() const;
     UserCardWidget *userCard() const { return m_userCard; }
-    QTimer *statusTimer() { return &m_statusTimer; }
-    QProcess *messageProcess() const { return m_messageProc; }
-    QProcess *consoleProcess() const { return m_consoleProc; }
+    QTimer *statusTimer() { return m_session->statusTimer(); }
+    QProcess *messageProcess() const { return m_session->messageProcess(); }
+    QProcess *consoleProcess() const { return m_session->consoleProcess(); }
     LMRCommandServer *commandServer() const { return m_commandServer; }
-    bool isLiving() const;
+    bool isLiving() const { return m_session->isLiving(); }
     bool isEngineStarted() const { return m_engineStarted; }
 
     // Stops the engine's outputs and tells the platform; `scid` defaults to the current live's.
-    void finishLive(const QString &scid = QString());
+    void finishLive(const QString &scid = QString()) { m_session->finish(scid); }
     // Hands the current live's push address to the engine and starts the outputs.
-    bool startStreaming();
-    void startMessageViewer();
+    bool startStreaming() { return m_session->startStreaming(); }
+    void startMessageViewer() { m_session->startMessageViewer(); }
     void showUserCard(int hideAfterMs);
 
 public slots:
@@ -82,20 +83,6 @@ public slots:
     void didClosedUserCard();
     void didCreatedDisplay();
     void didClickedStartStop();
-    void finishedLive(int result, QJsonObject *resObject);
-    void errorFinishLive();
-    void finishedContinueLive(int result, QJsonObject *resObject);
-    void didOBSNotify(int type, int code);
-    void finishedMessageProc(int result, QProcess::ExitStatus status);
-    void finishedConsoleProc(int result, QProcess::ExitStatus status);
-    void finishedCheckPermission(int result, QJsonObject *resObject);
-    void errorCheckPermission();
-    void checkLastLiveStatus();
-    void didCheckedLastLiveStatus(int result, QJsonObject *resObject);
-    void didCheckedLatestPrevue(int result, QJsonObject *resObject);
-    void errorCheckedLatestPrevue();
-    void checkLiveStatus();
-    void didCheckedLiveStatus(int result, QJsonObject *resObject);
     void didReceivedCommand(const QUrl &url);
     void didFinishedRunningLive(const QJsonObject &result);
 
@@ -108,39 +95,28 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void connectSession();
     void enterLiveMode();
     void enterDirectorMode();
     void createDisplays();
     void startEngineForDirector(bool *firstStart);
-    void setStartButtonsEnabled(bool enabled);
-    void checkPermission();
-    void runLiveConfig(const QJsonObject &permissions);
-    void startLiveAndAnnounce();
+    bool runLiveConfig(const QJsonObject &permissions);
+    bool askSession(LiveSession::Question question);
+    void showResult(const QJsonObject &figures);
+    void didCompletedFinish();
     void showUserInfo();
-    void closeProcess(QProcess *process);
-    void startViewer(QProcess *process, const QStringList &arguments);
-    bool usesCustomPush() const;
-    QString currentScid() const;
-    QString storedScid() const;
-    QString memberId() const;
     void closeLater();
 
     Ui::MainDialog *ui;
+    LiveSession *m_session = nullptr;
     QPointer<LiveCtrlPanel> m_liveCtrlPanel;
     QPointer<UserCardWidget> m_userCard;
     QPointer<LMRDisplay> m_previewDisplay;
     QPointer<DirectorCtrlPanel> m_directorCtrlPanel;
     QPointer<LMRDisplay> m_programDisplay;
-    QTimer m_statusTimer;
     QTimer m_userCardTimer;
-    QProcess *m_messageProc = nullptr;
-    QProcess *m_consoleProc = nullptr;
     LMRCommandServer *m_commandServer = nullptr;
-    QString m_viewerProgram;
-    LiveDialogRunner m_scheduledLiveRunner;
-    LiveDialogRunner m_customPushRunner;
     QAbstractButton *m_modeButton = nullptr;
     bool m_closeAfterFinish = false;
-    bool m_finishing = false;
     bool m_engineStarted = false;
 };

@@ -1,9 +1,10 @@
 #include "usercardwidget.h"
 
 #include "lmralertdialog.h"
+#include "lmrapiroute.h"
 #include "lmrapiservice.h"
-#include "lmrusercontext.h"
 #include "lmrservices.h"
+#include "lmrusercontext.h"
 #include "qedialogs.h"
 #include "ui_usercardwidget.h"
 
@@ -55,9 +56,8 @@ void UserCardWidget::fill()
     }
     ui->labelNick->setText(user->nickname());
     ui->labelUid->setText(tr("ID %1").arg(user->memberId()));
-    LMRApiService::instance()->getMemberInfo(
-        user->memberId(), this,
-        {{QStringLiteral("onApiFinishApi"), QStringLiteral("finishedGetMemberInfo")}});
+    LMRApiService::instance()->getMemberInfo(user->memberId(), this,
+                                             LMRApiRoute::replies(this, "finishedGetMemberInfo"));
 }
 
 void UserCardWidget::finishedGetMemberInfo(int result, QJsonObject *resObject)

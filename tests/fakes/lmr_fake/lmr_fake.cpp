@@ -1045,7 +1045,7 @@ int LMRStartStreaming(void)
     Engine &e = engine();
     std::string host;
     int port = 0;
-    unsigned generation;
+    unsigned generation = 0;
     {
         Lock lock(e.mutex);
         if (!e.initialized)

@@ -190,13 +190,13 @@ private slots:
         const QJsonObject level{
             {"video", QJsonObject{{"encoding_resolution", QJsonObject{{"pc_h", "960*540"}}},
                                   {"fps", QJsonObject{{"pc_h", 25}}}}}};
-        lmrApp->setLiveConfig(QJsonObject{{"standard", level}, {"high", level}, {"fluent", level}});
-        emit lmrApp->appSettingChanged();
+        LumoraAssistantApp::instance()->setLiveConfig(QJsonObject{{"standard", level}, {"high", level}, {"fluent", level}});
+        emit LumoraAssistantApp::instance()->appSettingChanged();
         QVERIFY(lmrWaitFor([this] {
             return m_preview->outputSize() == QSize(960, 540) && m_program->outputSize() == QSize(960, 540);
         }));
-        lmrApp->setLiveConfig(QJsonObject());
-        emit lmrApp->appSettingChanged();
+        LumoraAssistantApp::instance()->setLiveConfig(QJsonObject());
+        emit LumoraAssistantApp::instance()->appSettingChanged();
         QVERIFY(lmrWaitFor([this] {
             return m_preview->outputSize() == QSize(1280, 720) && m_program->outputSize() == QSize(1280, 720);
         }));

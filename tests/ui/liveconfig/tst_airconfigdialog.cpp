@@ -4,7 +4,7 @@
 #include "lmralertanswerer.h"
 #include "lmrapiservice.h"
 #include "lmrapptest.h"
-#include "lmrplatformsimulator.h"
+#include "lmrsimfixture.h"
 #include "lmrtestwait.h"
 #include "lmrusercontext.h"
 #include "lumoraassistantapp.h"
@@ -29,28 +29,19 @@ class TestAirConfigDialog : public QObject
     Q_OBJECT
 
 private:
-    LMRPlatformSimulator m_sim;
+    LMRSimFixture m_sim;
     QTemporaryDir m_files;
     // Answers every alert, so that an unexpected one fails a check instead of blocking the run.
     QScopedPointer<LMRAlertAnswerer> m_answerer;
 
     QList<LMRAlertAnswerer::Seen> alerts() const { return m_answerer->seen(); }
 
-    void signIn(const QString &memberId)
-    {
-        const QString token = m_sim.accessToken(memberId);
-        LMRUserContext::instance()->setUserInfo(
-            QJsonObject{{QStringLiteral("login_member_id"), memberId.toInt()},
-                        {QStringLiteral("login_nickname"), QStringLiteral("N")},
-                        {QStringLiteral("login_avatar"), QString()},
-                        {QStringLiteral("accesstoken"), token}});
-        LMRApiService::instance()->setAccessToken(token);
-    }
+    void signIn(const QString &memberId) { m_sim.signIn(memberId); }
 
     static void setPortrait(bool portrait)
     {
-        lmrApp->appSettings()->setValue(QStringLiteral("Output/Orientation"), portrait);
-        lmrApp->appSettings()->sync();
+        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/Orientation"), portrait);
+        LumoraAssistantApp::instance()->appSettings()->sync();
     }
 
     static void setTitle(AirConfigDialog &dialog, const QString &title)
@@ -87,10 +78,10 @@ private:
     void settle(AirConfigDialog &dialog)
     {
         if (dialog.result() == QDialog::Accepted &&
-            lmrApp->appSettings()->value(QStringLiteral("Output/ShareSNS")).toBool()) {
+            LumoraAssistantApp::instance()->appSettings()->value(QStringLiteral("Output/ShareSNS")).toBool()) {
             const QString scid = dialog.createdLive().value(QStringLiteral("scid")).toString();
             lmrWaitFor([&] {
-                const QList<LMRSimRequest> shares = m_sim.requests(SharePath);
+                const QList<LMRSimRequest> shares = m_sim->requests(SharePath);
                 return std::any_of(shares.cbegin(), shares.cend(), [&](const LMRSimRequest &r) {
                     return r.signedParams.value(QStringLiteral("scid")) == scid;
                 });
@@ -120,17 +111,15 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_sim.start());
-        LMRApiService::instance()->setBaseHost(m_sim.baseUrl());
-        LMRApiService::instance()->setWebHost(m_sim.baseUrl());
     }
 
     void init()
     {
-        m_sim.reset();
+        m_sim->reset();
         signIn(QStringLiteral("10001"));
         setPortrait(false);
-        lmrApp->appSettings()->setValue(QStringLiteral("Output/ShareSNS"), 1);
-        lmrApp->saveLiveSession();
+        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/ShareSNS"), 1);
+        LumoraAssistantApp::instance()->saveLiveSession();
         m_answerer.reset(new LMRAlertAnswerer);
     }
 
@@ -271,8 +260,8 @@ private slots:
             QCOMPARE(alerts().first().title, QStringLiteral("Tips"));
             QCOMPARE(alerts().first().message, alert);
         }
-        QVERIFY(m_sim.requests(CreatePath).isEmpty());
-        QVERIFY(m_sim.requests(UploadPath).isEmpty());
+        QVERIFY(m_sim->requests(CreatePath).isEmpty());
+        QVERIFY(m_sim->requests(UploadPath).isEmpty());
         QVERIFY(dialog.result() != QDialog::Accepted);
     }
 
@@ -294,7 +283,7 @@ private slots:
         dialog.didClickedOK();
         QVERIFY(lmrWaitFor([&] { return dialog.result() == QDialog::Accepted || !alerts().isEmpty(); }));
         settle(dialog);
-        const LMRSimRequest create = m_sim.lastRequest(CreatePath);
+        const LMRSimRequest create = m_sim->lastRequest(CreatePath);
         QCOMPARE(create.signedParams.value(QStringLiteral("price")), coins);
         QCOMPARE(create.rawField(QStringLiteral("live_category")), QStringLiteral("2"));
         QVERIFY(create.signatureValid);
@@ -315,11 +304,11 @@ private slots:
         QCOMPARE(alerts().size(), 2);
         QCOMPARE(alerts().last().message,
                  QStringLiteral("Current game is landscape only, please switch live mode in setting."));
-        QVERIFY(m_sim.requests(CreatePath).isEmpty());
+        QVERIFY(m_sim->requests(CreatePath).isEmpty());
 
         setPortrait(false);
         QVERIFY(saveAndWait(dialog));
-        const LMRSimRequest create = m_sim.lastRequest(CreatePath);
+        const LMRSimRequest create = m_sim->lastRequest(CreatePath);
         QCOMPARE(create.signedParams.value(QStringLiteral("cate_id")), QStringLiteral("100"));
         QCOMPARE(create.signedParams.value(QStringLiteral("sub_cate_id")), QStringLiteral("2"));
         QVERIFY(!create.signedParams.contains(QStringLiteral("live_category")));
@@ -341,11 +330,11 @@ private slots:
         AirConfigDialog dialog;
         setTitle(dialog, QStringLiteral("Hello"));
         QVERIFY(saveAndWait(dialog));
-        const LMRSimRequest create = m_sim.lastRequest(CreatePath);
+        const LMRSimRequest create = m_sim->lastRequest(CreatePath);
         QCOMPARE(create.signedParams.contains(QStringLiteral("width")), !portrait);
         QCOMPARE(create.signedParams.contains(QStringLiteral("height")), !portrait);
         if (!portrait) {
-            const QSize size = lmrApp->outputResolution();
+            const QSize size = LumoraAssistantApp::instance()->outputResolution();
             QCOMPARE(create.signedParams.value(QStringLiteral("width")), QString::number(size.width()));
             QCOMPARE(create.signedParams.value(QStringLiteral("height")), QString::number(size.height()));
         }
@@ -366,21 +355,21 @@ private slots:
         QCOMPARE(LMRUserContext::instance()->currentLive().value(QStringLiteral("scid")).toString(), scid);
         const QJsonObject marker =
             QJsonDocument::fromJson(
-                lmrApp->appSettings()->value(QStringLiteral("LMRGeneral/LiveSession")).toString().toUtf8())
+                LumoraAssistantApp::instance()->appSettings()->value(QStringLiteral("LMRGeneral/LiveSession")).toString().toUtf8())
                 .object();
         QCOMPARE(marker.value(QStringLiteral("scid")).toString(), scid);
-        QVERIFY(lmrWaitFor([&] { return !m_sim.requests(SharePath).isEmpty(); }));
-        QCOMPARE(m_sim.lastRequest(SharePath).signedParams.value(QStringLiteral("scid")), scid);
+        QVERIFY(lmrWaitFor([&] { return !m_sim->requests(SharePath).isEmpty(); }));
+        QCOMPARE(m_sim->lastRequest(SharePath).signedParams.value(QStringLiteral("scid")), scid);
     }
 
     void noSharingWhenSwitchedOff()
     {
-        lmrApp->appSettings()->setValue(QStringLiteral("Output/ShareSNS"), 0);
+        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/ShareSNS"), 0);
         AirConfigDialog dialog;
         setTitle(dialog, QStringLiteral("Quiet"));
         QVERIFY(saveAndWait(dialog));
         lmrSpin(500);
-        QVERIFY(m_sim.requests(SharePath).isEmpty());
+        QVERIFY(m_sim->requests(SharePath).isEmpty());
     }
 
     void pickedCoverIsCroppedUploadedAndSent()
@@ -394,7 +383,7 @@ private slots:
 
         setTitle(dialog, QStringLiteral("With cover"));
         QVERIFY(saveAndWait(dialog));
-        const LMRSimRequest upload = m_sim.lastRequest(UploadPath);
+        const LMRSimRequest upload = m_sim->lastRequest(UploadPath);
         QVERIFY(upload.signatureValid);
         QByteArray jpeg;
         for (const SimMultipartPart &part : upload.parts) {
@@ -403,9 +392,9 @@ private slots:
         }
         const QImage sent = QImage::fromData(jpeg, "JPG");
         QCOMPARE(sent.size(), QSize(600, 600));
-        const QString url = m_sim.lastRequest(CreatePath).signedParams.value(QStringLiteral("cover"));
+        const QString url = m_sim->lastRequest(CreatePath).signedParams.value(QStringLiteral("cover"));
         QVERIFY(!url.isEmpty());
-        QCOMPARE(m_sim.uploadedFile(url), jpeg);
+        QCOMPARE(m_sim->uploadedFile(url), jpeg);
     }
 
     void unreadablePictureIsReported()
@@ -424,8 +413,8 @@ private slots:
 
     void runningBroadcastIsFinishedOnRequest()
     {
-        const QString running = m_sim.addLivingBroadcast(QStringLiteral("10001"));
-        lmrApp->saveLiveSession(QJsonObject{{QStringLiteral("scid"), running}});
+        const QString running = m_sim->addLivingBroadcast(QStringLiteral("10001"));
+        LumoraAssistantApp::instance()->saveLiveSession(QJsonObject{{QStringLiteral("scid"), running}});
         AirConfigDialog dialog;
         QSignalSpy finished(&dialog, &AirConfigDialog::finishedRunningLive);
         QVERIFY(dialog.setCoverImageFile(pictureFile(QSize(800, 600))));
@@ -439,23 +428,23 @@ private slots:
         QVERIFY(question.cancelVisible);
         QVERIFY(question.tipsIcon);
         QVERIFY(lmrWaitFor([&] { return finished.size() == 1; }));
-        QCOMPARE(m_sim.lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), running);
+        QCOMPARE(m_sim->lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), running);
         QCOMPARE(finished.first().first().toJsonObject().value(QStringLiteral("scid")).toString(), running);
-        QVERIFY(lmrApp->appSettings()->value(QStringLiteral("LMRGeneral/LiveSession")).isNull());
+        QVERIFY(LumoraAssistantApp::instance()->appSettings()->value(QStringLiteral("LMRGeneral/LiveSession")).isNull());
         QVERIFY(dialog.isVisible());
         QVERIFY(!dialog.isBusy());
 
         // Saving again creates the broadcast with the cover uploaded the first time.
         QVERIFY(saveAndWait(dialog));
-        QCOMPARE(m_sim.requests(UploadPath).size(), 1);
-        QCOMPARE(m_sim.requests(CreatePath).size(), 2);
-        QCOMPARE(m_sim.lastRequest(CreatePath).signedParams.value(QStringLiteral("cover")),
+        QCOMPARE(m_sim->requests(UploadPath).size(), 1);
+        QCOMPARE(m_sim->requests(CreatePath).size(), 2);
+        QCOMPARE(m_sim->lastRequest(CreatePath).signedParams.value(QStringLiteral("cover")),
                  dialog.coverUrl());
     }
 
     void runningBroadcastKeptWhenDeclined()
     {
-        const QString running = m_sim.addLivingBroadcast(QStringLiteral("10001"));
+        const QString running = m_sim->addLivingBroadcast(QStringLiteral("10001"));
         m_answerer->setAnswer(LMRAlertAnswerer::Reject);
         AirConfigDialog dialog;
         setTitle(dialog, QStringLiteral("Declined"));
@@ -463,8 +452,8 @@ private slots:
         dialog.didClickedOK();
         QVERIFY(m_answerer->waitForAlert());
         lmrSpin(500);
-        QVERIFY(m_sim.requests(FinishPath).isEmpty());
-        QCOMPARE(m_sim.broadcast(running).value(QStringLiteral("status")).toInt(), 10);
+        QVERIFY(m_sim->requests(FinishPath).isEmpty());
+        QCOMPARE(m_sim->broadcast(running).value(QStringLiteral("status")).toInt(), 10);
         QVERIFY(!dialog.isBusy());
     }
 
@@ -497,13 +486,13 @@ private slots:
         QFETCH(bool, tipsIcon);
         signIn(member);
         if (force == 1)
-            m_sim.forceResult(CreatePath, 302, QStringLiteral("busy"));
+            m_sim->forceResult(CreatePath, 302, QStringLiteral("busy"));
         else if (force == 2)
-            m_sim.forceRawBody(CreatePath, "not json");
+            m_sim->forceRawBody(CreatePath, "not json");
         else if (force == 3)
-            m_sim.forceHttpStatus(CreatePath, 500);
+            m_sim->forceHttpStatus(CreatePath, 500);
         else if (force == 4)
-            m_sim.forceResult(CreatePath, 1, QString(), QJsonValue());
+            m_sim->forceResult(CreatePath, 1, QString(), QJsonValue());
         AirConfigDialog dialog;
         setTitle(dialog, QStringLiteral("Refused"));
         dialog.show();
@@ -537,11 +526,11 @@ private slots:
         QFETCH(int, force);
         QFETCH(QString, message);
         if (force == 1)
-            m_sim.forceResult(UploadPath, 302, QStringLiteral("too big"));
+            m_sim->forceResult(UploadPath, 302, QStringLiteral("too big"));
         else if (force == 2)
-            m_sim.forceHttpStatus(UploadPath, 500);
+            m_sim->forceHttpStatus(UploadPath, 500);
         else
-            m_sim.forceResult(UploadPath, 1, QString(), QString());
+            m_sim->forceResult(UploadPath, 1, QString(), QString());
         AirConfigDialog dialog;
         QVERIFY(dialog.setCoverImageFile(pictureFile(QSize(640, 480))));
         setTitle(dialog, QStringLiteral("Upload"));
@@ -551,7 +540,7 @@ private slots:
         QCOMPARE(alerts().first().title, QStringLiteral("Error"));
         QCOMPARE(alerts().first().message, message);
         QVERIFY(idle(dialog));
-        QVERIFY(m_sim.requests(CreatePath).isEmpty());
+        QVERIFY(m_sim->requests(CreatePath).isEmpty());
         QVERIFY(dialog.coverUrl().isEmpty());
     }
 
@@ -568,7 +557,7 @@ private slots:
         QTest::keyClick(&dialog, Qt::Key_Return);
         lmrSpin(200);
         QVERIFY(dialog.isVisible());
-        QVERIFY(m_sim.requests(CreatePath).isEmpty());
+        QVERIFY(m_sim->requests(CreatePath).isEmpty());
     }
 
     void topicIsInsertedAtTheCursor()

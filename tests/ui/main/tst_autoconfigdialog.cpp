@@ -23,8 +23,8 @@ const QString UploadPath = QStringLiteral("/chinanetcenter/wangsu_test.flv");
 
 QVariant stored(const char *key)
 {
-    lmrApp->appSettings()->sync();
-    return lmrApp->appSettings()->value(QLatin1String("Output/") + QLatin1String(key));
+    LumoraAssistantApp::instance()->appSettings()->sync();
+    return LumoraAssistantApp::instance()->appSettings()->value(QLatin1String("Output/") + QLatin1String(key));
 }
 
 QWidget *part(QWidget *dialog, const char *name)
@@ -63,10 +63,10 @@ private slots:
         QCOMPARE(LMROBSService::instance()->initEngine(0, 1920, 1080, 0x1234, 640, 360, 0, QSize(), 1, {}, 0, 0,
                                                        1.0f),
                  0);
-        lmrApp->appSettings()->setValue(QStringLiteral("Output/Quality"), QStringLiteral("UHD"));
-        lmrApp->appSettings()->setValue(QStringLiteral("Output/Orientation"), false);
-        lmrApp->appSettings()->setValue(QStringLiteral("Output/Aspect"), 1);
-        lmrApp->appSettings()->sync();
+        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/Quality"), QStringLiteral("UHD"));
+        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/Orientation"), false);
+        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/Aspect"), 1);
+        LumoraAssistantApp::instance()->appSettings()->sync();
         lmrfake::clearCalls();
     }
 

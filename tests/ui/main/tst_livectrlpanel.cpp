@@ -98,20 +98,34 @@ private slots:
 
     void clockCountsWhileLiving()
     {
-        // Under load a tick can come late and the clock skip a second, so wait for any count.
+        qint64 now = 5000;
+        m_panel->setClock([&now] { return now; });
+        QTimer *tick = m_panel->clockTimer();
+        QVERIFY(tick);
         m_panel->setLiving(true);
         QCOMPARE(button("buttonStart")->text(), QStringLiteral("Stop"));
         QCOMPARE(m_panel->durationText(), QStringLiteral("00:00:00"));
-        QVERIFY(lmrWaitFor([this] { return m_panel->durationText() != QLatin1String("00:00:00"); }, 3000));
+        QVERIFY(tick->isActive());
+        QCOMPARE(tick->interval(), 1000);
+        now += 3725 * 1000 + 400;
+        QMetaObject::invokeMethod(tick, "timeout");
+        QCOMPARE(m_panel->durationText(), QStringLiteral("01:02:05"));
+
         m_panel->setLiving(false);
         QCOMPARE(button("buttonStart")->text(), QStringLiteral("Start"));
         QCOMPARE(m_panel->durationText(), QStringLiteral("00:00:00"));
-        lmrSpin(1200);
+        QVERIFY(!tick->isActive());
+        now += 10000;
+        QMetaObject::invokeMethod(tick, "timeout"); // a tick already queued when the broadcast ended
         QCOMPARE(m_panel->durationText(), QStringLiteral("00:00:00"));
+
         // The next broadcast counts from zero again.
         m_panel->setLiving(true);
         QCOMPARE(m_panel->durationText(), QStringLiteral("00:00:00"));
-        QVERIFY(lmrWaitFor([this] { return m_panel->durationText() != QLatin1String("00:00:00"); }, 3000));
+        now += 2000;
+        QMetaObject::invokeMethod(tick, "timeout");
+        QCOMPARE(m_panel->durationText(), QStringLiteral("00:00:02"));
+        m_panel->setLiving(false);
     }
 
     void elapsedFormat_data()
@@ -538,18 +552,22 @@ private slots:
 
     void soundSliderStoresTheOutputVolume()
     {
-        lmrApp->outputVolume(50);
+        LumoraAssistantApp::instance()->outputVolume(50);
         QTest::mouseClick(button("buttonSound"), Qt::LeftButton);
         QVERIFY(m_panel->soundSlider());
         QCOMPARE(m_panel->soundSlider()->value(), 50);
         m_panel->soundSlider()->setValue(0);
         QCOMPARE(lmrfake::lastCall("LMRSetOutputVolLevel").intArg(0), 0);
         QCOMPARE(lmrfake::lastCall("LMRSetOutputMute").intArg(0), 1);
-        QCOMPARE(lmrApp->outputVolume(), 0);
+        QCOMPARE(LumoraAssistantApp::instance()->outputVolume(), 0);
         m_panel->soundSlider()->setValue(70);
         QCOMPARE(lmrfake::lastCall("LMRSetOutputMute").intArg(0), 0);
-        lmrApp->appSettings()->sync();
-        QCOMPARE(lmrApp->appSettings()->value(QStringLiteral("Output/OutputVolume")).toInt(), 70);
+        LumoraAssistantApp::instance()->appSettings()->sync();
+        QCOMPARE(LumoraAssistantApp::instance()
+                     ->appSettings()
+                     ->value(QStringLiteral("Output/OutputVolume"))
+                     .toInt(),
+                 70);
     }
 
     void previewFollowsTheOutputResolution()
@@ -558,11 +576,12 @@ private slots:
         const QJsonObject level{
             {"video", QJsonObject{{"encoding_resolution", QJsonObject{{"pc_h", "960*540"}}},
                                   {"fps", QJsonObject{{"pc_h", 25}}}}}};
-        lmrApp->setLiveConfig(QJsonObject{{"standard", level}, {"high", level}, {"fluent", level}});
-        emit lmrApp->appSettingChanged();
+        LumoraAssistantApp::instance()->setLiveConfig(
+            QJsonObject{{"standard", level}, {"high", level}, {"fluent", level}});
+        emit LumoraAssistantApp::instance()->appSettingChanged();
         QVERIFY(lmrWaitFor([this] { return m_display->outputSize() == QSize(960, 540); }));
-        lmrApp->setLiveConfig(QJsonObject());
-        emit lmrApp->appSettingChanged();
+        LumoraAssistantApp::instance()->setLiveConfig(QJsonObject());
+        emit LumoraAssistantApp::instance()->appSettingChanged();
         QVERIFY(lmrWaitFor([this] { return m_display->outputSize() == QSize(1280, 720); }));
     }
 

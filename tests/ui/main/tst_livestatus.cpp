@@ -6,15 +6,6 @@
 
 using namespace LMRLiveStatus;
 
-namespace {
-
-QJsonObject json(const char *text)
-{
-    return QJsonDocument::fromJson(text).object();
-}
-
-} // namespace
-
 class TestLiveStatus : public QObject
 {
     Q_OBJECT

@@ -10,7 +10,7 @@
 #include "lmrapptest.h"
 #include "lmrcommandchannel.h"
 #include "lmrobsservice.h"
-#include "lmrplatformsimulator.h"
+#include "lmrsimfixture.h"
 #include "lmrtestwait.h"
 #include "lmrusercontext.h"
 #include "maindialog.h"
@@ -32,7 +32,7 @@
 
 namespace {
 
-const QString Member = QStringLiteral("10001");
+const QString Member = LMRSimFixture::Member;
 const QString StatusPath = QStringLiteral("/openapi/live_v2/get_live_status");
 const QString HeartPath = QStringLiteral("/openapi/live_v2/live_on_update_heart");
 const QString FinishPath = QStringLiteral("/openapi/live_v2/finish_live_video");
@@ -41,7 +41,7 @@ const QString PermissionPath = QStringLiteral("/openapi/live_v2/member_live_perm
 
 QSettings *settings()
 {
-    return lmrApp->appSettings();
+    return LumoraAssistantApp::instance()->appSettings();
 }
 
 QString storedMarker()
@@ -67,9 +67,7 @@ class TestMainDialog : public QObject
     Q_OBJECT
 
 private:
-    // The engine double only checks that the push server accepts connections.
-    QTcpServer m_rtmp;
-    std::unique_ptr<LMRPlatformSimulator> m_simulator;
+    LMRSimFixture m_sim;
     QTemporaryDir m_files;
     std::unique_ptr<MainDialog> m_dialog;
     // Result dialogs are closed as a user would after reading them; their figures are kept.
@@ -79,16 +77,7 @@ private:
 
     QString viewerArgsFile() const { return m_files.filePath(QStringLiteral("viewer.sh.args")); }
 
-    void signIn()
-    {
-        const QString token = m_simulator->accessToken(Member);
-        LMRUserContext::instance()->setUserInfo(
-            QJsonObject{{QStringLiteral("login_member_id"), Member.toInt()},
-                        {QStringLiteral("login_nickname"), QStringLiteral("Demo")},
-                        {QStringLiteral("login_avatar"), QString()},
-                        {QStringLiteral("accesstoken"), token}});
-        LMRApiService::instance()->setAccessToken(token);
-    }
+    void signIn() { m_sim.signIn(Member); }
 
     // A main window whose engine has started on its preview.
     MainDialog *openWindow()
@@ -141,13 +130,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_rtmp.listen(QHostAddress::LocalHost));
-        LMRPlatformSimulator::Options options;
-        options.rtmpBase = QStringLiteral("rtmp://127.0.0.1:%1/live").arg(m_rtmp.serverPort());
-        m_simulator.reset(new LMRPlatformSimulator(options));
-        QVERIFY(m_simulator->start());
-        LMRApiService::instance()->setBaseHost(m_simulator->baseUrl());
-        LMRApiService::instance()->setWebHost(m_simulator->baseUrl());
+        QVERIFY(m_sim.start());
         QFile viewer(m_files.filePath(QStringLiteral("viewer.sh")));
         QVERIFY(viewer.open(QIODevice::WriteOnly));
         viewer.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
@@ -162,10 +145,10 @@ private slots:
 
     void init()
     {
-        m_simulator->reset();
+        m_sim->reset();
         lmrfake::reset();
         LMROBSService::destroyInstance();
-        lmrApp->saveLiveSession();
+        LumoraAssistantApp::instance()->saveLiveSession();
         QFile::remove(viewerArgsFile());
         m_resultDurations.clear();
         m_resultCoins.clear();
@@ -179,7 +162,7 @@ private slots:
             LMRUserContext::instance()->setStreaming(false);
             m_dialog.reset();
         }
-        lmrApp->saveLiveSession();
+        LumoraAssistantApp::instance()->saveLiveSession();
         // Every test opens in Live mode unless it says otherwise.
         settings()->setValue(QStringLiteral("LMRGeneral/EditMode"), QStringLiteral("Live"));
     }
@@ -323,7 +306,7 @@ private slots:
 
         const QString scid = liveScid();
         QVERIFY(!scid.isEmpty());
-        const QString pushUrl = m_simulator->broadcast(scid).value(QStringLiteral("rtmpurl")).toString();
+        const QString pushUrl = m_sim->broadcast(scid).value(QStringLiteral("rtmpurl")).toString();
         QCOMPARE(QString::fromStdString(lmrfake::streamServer() + "/" + lmrfake::streamKey()), pushUrl);
         QVERIFY(!lmrfake::streamKey().empty());
         QCOMPARE(QJsonDocument::fromJson(storedMarker().toUtf8()).object().value("scid").toString(), scid);
@@ -369,12 +352,12 @@ private slots:
         QVERIFY(goLive(dialog));
         const QString scid = liveScid();
         LMRAlertAnswerer answerer;
-        m_simulator->forceLiveStatus(status, scid);
+        m_sim->forceLiveStatus(status, scid);
         pollStatusNow(dialog);
 
         // Every status reply is answered with a heartbeat carrying that status.
-        QVERIFY(lmrWaitFor([this] { return !m_simulator->requests(HeartPath).isEmpty(); }));
-        const LMRSimRequest heart = m_simulator->lastRequest(HeartPath);
+        QVERIFY(lmrWaitFor([this] { return !m_sim->requests(HeartPath).isEmpty(); }));
+        const LMRSimRequest heart = m_sim->lastRequest(HeartPath);
         QCOMPARE(heart.signedParams.value(QStringLiteral("scid")), scid);
         QCOMPARE(heart.rawField(QStringLiteral("status")), QString::number(status));
 
@@ -383,14 +366,14 @@ private slots:
             lmrSpin(200);
             QVERIFY(dialog->isLiving());
             QVERIFY(answerer.seen().isEmpty());
-            QVERIFY(m_simulator->requests(FinishPath).isEmpty());
+            QVERIFY(m_sim->requests(FinishPath).isEmpty());
             return;
         }
         QVERIFY(lmrWaitFor([dialog] { return !dialog->isLiving(); }));
         QCOMPARE(answerer.seen().size(), 1);
         QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Error"), alert));
-        QCOMPARE(m_simulator->requests(FinishPath).size(), 1);
-        QCOMPARE(m_simulator->lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), scid);
+        QCOMPARE(m_sim->requests(FinishPath).size(), 1);
+        QCOMPARE(m_sim->lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), scid);
         QVERIFY(storedMarker().isEmpty());
         QVERIFY(!lmrfake::streaming());
         QVERIFY(!dialog->statusTimer()->isActive());
@@ -402,12 +385,12 @@ private slots:
         MainDialog *dialog = openWindow();
         QVERIFY(dialog);
         QVERIFY(goLive(dialog));
-        m_simulator->forceResult(StatusPath, 0, QStringLiteral("busy"));
+        m_sim->forceResult(StatusPath, 0, QStringLiteral("busy"));
         pollStatusNow(dialog);
-        QVERIFY(lmrWaitFor([this] { return !m_simulator->requests(StatusPath).isEmpty(); }));
+        QVERIFY(lmrWaitFor([this] { return !m_sim->requests(StatusPath).isEmpty(); }));
         lmrSpin(300);
         QVERIFY(!dialog->statusTimer()->isActive());
-        QVERIFY(m_simulator->requests(HeartPath).isEmpty());
+        QVERIFY(m_sim->requests(HeartPath).isEmpty());
         QVERIFY(dialog->isLiving());
     }
 
@@ -436,12 +419,12 @@ private slots:
         QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Error"), message));
         if (finishes) {
             QVERIFY(lmrWaitFor([dialog] { return !dialog->isLiving(); }));
-            QCOMPARE(m_simulator->requests(FinishPath).size(), 1);
+            QCOMPARE(m_sim->requests(FinishPath).size(), 1);
             QVERIFY(storedMarker().isEmpty());
         } else {
             lmrSpin(300);
             QVERIFY(dialog->isLiving());
-            QVERIFY(m_simulator->requests(FinishPath).isEmpty());
+            QVERIFY(m_sim->requests(FinishPath).isEmpty());
             QVERIFY(!storedMarker().isEmpty());
         }
         QCOMPARE(answerer.seen().size(), 1);
@@ -457,7 +440,7 @@ private slots:
         lmrfake::fireEvent(LMR_EVENT_TYPE_STREAM, 2);
         lmrSpin(200);
         QCOMPARE(answerer.seen().size(), 1);
-        QVERIFY(m_simulator->requests(FinishPath).isEmpty());
+        QVERIFY(m_sim->requests(FinishPath).isEmpty());
     }
 
     void stopFinishesAndShowsTheResult()
@@ -465,7 +448,7 @@ private slots:
         MainDialog *dialog = openWindow();
         QVERIFY(dialog);
         QVERIFY(goLive(dialog));
-        m_simulator->setResultFigures(QJsonObject{{"duration", 3725}, {"goldcoins", 120}});
+        m_sim->setResultFigures(QJsonObject{{"duration", 3725}, {"goldcoins", 120}});
         LMRAlertAnswerer answerer;
         QTest::mouseClick(startButton(dialog), Qt::LeftButton);
         QVERIFY(lmrWaitFor([this] { return !m_resultDurations.isEmpty(); }));
@@ -491,7 +474,7 @@ private slots:
         lmrSpin(200);
         QVERIFY(dialog->isLiving());
         QVERIFY(lmrfake::streaming());
-        QVERIFY(m_simulator->requests(FinishPath).isEmpty());
+        QVERIFY(m_sim->requests(FinishPath).isEmpty());
     }
 
     void switchingModeWhileLivingKeepsTheMode_data()
@@ -521,12 +504,12 @@ private slots:
         QVERIFY(dialog->liveCtrlPanel()->isVisible());
         if (stop) {
             QVERIFY(lmrWaitFor([dialog] { return !dialog->isLiving(); }));
-            QCOMPARE(m_simulator->requests(FinishPath).size(), 1);
+            QCOMPARE(m_sim->requests(FinishPath).size(), 1);
         } else {
             lmrSpin(200);
             QVERIFY(dialog->isLiving());
             QVERIFY(lmrfake::streaming());
-            QVERIFY(m_simulator->requests(FinishPath).isEmpty());
+            QVERIFY(m_sim->requests(FinishPath).isEmpty());
         }
     }
 
@@ -589,7 +572,7 @@ private slots:
         // The finish reply has not arrived yet: the window is still there.
         QVERIFY(dialog->isVisible());
         QVERIFY(lmrWaitFor([dialog] { return !dialog->isVisible(); }));
-        QCOMPARE(m_simulator->requests(FinishPath).size(), 1);
+        QCOMPARE(m_sim->requests(FinishPath).size(), 1);
         QVERIFY(storedMarker().isEmpty());
         QVERIFY(lmrfake::callCount("LMRSave") > 0);
     }
@@ -598,7 +581,7 @@ private slots:
     {
         MainDialog *dialog = openWindow();
         QVERIFY(dialog);
-        m_simulator->forceResult(PermissionPath, 302, QStringLiteral("busy"));
+        m_sim->forceResult(PermissionPath, 302, QStringLiteral("busy"));
         LMRAlertAnswerer answerer;
         QTest::mouseClick(startButton(dialog), Qt::LeftButton);
         QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
@@ -619,7 +602,7 @@ private slots:
     {
         QFETCH(int, startsIn);
         QFETCH(bool, scheduledUsed);
-        m_simulator->addScheduledBroadcast(Member, QDateTime::currentSecsSinceEpoch() + startsIn);
+        m_sim->addScheduledBroadcast(Member, QDateTime::currentSecsSinceEpoch() + startsIn);
         MainDialog *dialog = openWindow();
         QVERIFY(dialog);
         QJsonObject scheduledInfo;
@@ -632,12 +615,12 @@ private slots:
         if (scheduledUsed) {
             QVERIFY(lmrWaitFor([&scheduledInfo] { return !scheduledInfo.isEmpty(); }));
             lmrSpin(200);
-            QVERIFY(m_simulator->requests(PermissionPath).isEmpty());
+            QVERIFY(m_sim->requests(PermissionPath).isEmpty());
             QCOMPARE(config.handled(), 0);
         } else {
             QVERIFY(lmrWaitFor([&config] { return config.handled() == 1; }));
             QVERIFY(scheduledInfo.isEmpty());
-            QCOMPARE(m_simulator->requests(PermissionPath).size(), 1);
+            QCOMPARE(m_sim->requests(PermissionPath).size(), 1);
         }
         QVERIFY(lmrWaitFor([dialog] { return startButton(dialog)->isEnabled(); }));
         QVERIFY(!dialog->isLiving());
@@ -663,13 +646,13 @@ private slots:
         QFETCH(bool, offered);
         QFETCH(bool, resumed);
         QFETCH(bool, markerKept);
-        const QString scid = m_simulator->addLivingBroadcast(Member);
-        m_simulator->setBroadcastStatus(scid, status);
+        const QString scid = m_sim->addLivingBroadcast(Member);
+        m_sim->setBroadcastStatus(scid, status);
         storeMarker(scid);
         LMRAlertAnswerer answerer(accept ? LMRAlertAnswerer::Accept : LMRAlertAnswerer::Reject);
         MainDialog *dialog = openWindow();
         QVERIFY(dialog);
-        QVERIFY(lmrWaitFor([this] { return !m_simulator->requests(StatusPath).isEmpty(); }));
+        QVERIFY(lmrWaitFor([this] { return !m_sim->requests(StatusPath).isEmpty(); }));
         if (offered) {
             QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
             QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Tips"),
@@ -677,13 +660,13 @@ private slots:
         }
         if (resumed) {
             QVERIFY(lmrWaitFor([dialog] { return dialog->isLiving() && lmrfake::streaming(); }));
-            QCOMPARE(m_simulator->lastRequest(CreatePath).signedParams.value(QStringLiteral("scid")), scid);
-            QCOMPARE(m_simulator->broadcast(scid).value("params").toObject().value("resumed").toInt(), 1);
+            QCOMPARE(m_sim->lastRequest(CreatePath).signedParams.value(QStringLiteral("scid")), scid);
+            QCOMPARE(m_sim->broadcast(scid).value("params").toObject().value("resumed").toInt(), 1);
             QVERIFY(dialog->statusTimer()->isActive());
         } else {
             lmrSpin(300);
             QVERIFY(!dialog->isLiving());
-            QVERIFY(m_simulator->requests(CreatePath).isEmpty());
+            QVERIFY(m_sim->requests(CreatePath).isEmpty());
         }
         if (!offered) {
             QVERIFY(answerer.seen().isEmpty());
@@ -693,19 +676,19 @@ private slots:
 
     void failedResumeOffersToFinish()
     {
-        const QString scid = m_simulator->addLivingBroadcast(Member);
+        const QString scid = m_sim->addLivingBroadcast(Member);
         storeMarker(scid);
-        m_simulator->forceResult(CreatePath, 10004, QStringLiteral("cannot resume"));
+        m_sim->forceResult(CreatePath, 10004, QStringLiteral("cannot resume"));
         LMRAlertAnswerer answerer;
         MainDialog *dialog = openWindow();
         QVERIFY(dialog);
-        QVERIFY(lmrWaitFor([this] { return !m_simulator->requests(FinishPath).isEmpty(); }));
+        QVERIFY(lmrWaitFor([this] { return !m_sim->requests(FinishPath).isEmpty(); }));
         QCOMPARE(answerer.seen().size(), 2);
         const LMRAlertAnswerer::Seen question = answerer.seen().at(1);
         QCOMPARE(question.message, QStringLiteral("Failed to resume living, do you want to stop it?"));
         QVERIFY(question.tipsIcon);
         QVERIFY(question.cancelVisible);
-        QCOMPARE(m_simulator->lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), scid);
+        QCOMPARE(m_sim->lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), scid);
         QVERIFY(lmrWaitFor([] { return storedMarker().isEmpty(); }));
         QVERIFY(!dialog->isLiving());
     }
@@ -716,7 +699,7 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(goLive(dialog));
         const QString scid = liveScid();
-        m_simulator->forceHttpStatus(FinishPath, 500);
+        m_sim->forceHttpStatus(FinishPath, 500);
         LMRAlertAnswerer answerer;
         dialog->finishLive();
         QVERIFY(lmrWaitFor([dialog] { return !dialog->isLiving(); }));
@@ -789,7 +772,7 @@ private slots:
         MainDialog *dialog = openWindow();
         QVERIFY(dialog);
         int logins = 0;
-        lmrApp->setLoginRunner([this, &logins, signsInAgain] {
+        LumoraAssistantApp::instance()->setLoginRunner([this, &logins, signsInAgain] {
             ++logins;
             // The previous user was signed out before the sign-in dialog runs.
             if (LMRUserContext::instance()->user() || !LMRApiService::instance()->accessToken().isEmpty()) {
@@ -804,7 +787,7 @@ private slots:
         GameCache::replace(QJsonArray{QJsonObject{{"id", 1}, {"title", "Kart"}}});
         LMRAlertAnswerer answerer;
         if (refusedPermission) {
-            m_simulator->forceResult(PermissionPath, 406, QStringLiteral("token expired"));
+            m_sim->forceResult(PermissionPath, 406, QStringLiteral("token expired"));
             QTest::mouseClick(startButton(dialog), Qt::LeftButton);
         } else {
             dialog->showUserCard(0);
@@ -823,7 +806,7 @@ private slots:
         } else {
             QVERIFY(lmrWaitFor([dialog] { return !dialog->isVisible(); }));
         }
-        lmrApp->setLoginRunner(nullptr);
+        LumoraAssistantApp::instance()->setLoginRunner(nullptr);
     }
 
     void messageButtonNeedsABroadcast()

@@ -3,7 +3,7 @@
 #include "lmralertanswerer.h"
 #include "lmrapiservice.h"
 #include "lmrapptest.h"
-#include "lmrplatformsimulator.h"
+#include "lmrsimfixture.h"
 #include "lmrtestwait.h"
 #include "lmrusercontext.h"
 #include "usercardwidget.h"
@@ -31,11 +31,11 @@ class TestResultAndCard : public QObject
     Q_OBJECT
 
 private:
-    LMRPlatformSimulator m_sim;
+    LMRSimFixture m_sim;
 
     void waitForMemberInfo(int count)
     {
-        QVERIFY(lmrWaitFor([this, count] { return m_sim.requests(MemberInfoPath).size() == count; }));
+        QVERIFY(lmrWaitFor([this, count] { return m_sim->requests(MemberInfoPath).size() == count; }));
         lmrSpin(100);
     }
 
@@ -43,17 +43,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_sim.start());
-        LMRApiService::instance()->setBaseHost(m_sim.baseUrl());
-        const QString token = m_sim.accessToken(QStringLiteral("10001"));
-        LMRUserContext::instance()->setUserInfo(
-            QJsonObject{{QStringLiteral("login_member_id"), 10001},
-                        {QStringLiteral("login_nickname"), QStringLiteral("Demo")},
-                        {QStringLiteral("login_avatar"), QString()},
-                        {QStringLiteral("accesstoken"), token}});
-        LMRApiService::instance()->setAccessToken(token);
+        m_sim.signIn();
     }
 
-    void init() { m_sim.reset(); }
+    void init() { m_sim->reset(); }
 
     void resultShowsTheFigures_data()
     {
@@ -108,7 +101,7 @@ private slots:
             lmrWaitFor([&card] { return labelText(&card, "labelFollowerCount") == QLatin1String("1288"); }));
         QCOMPARE(labelText(&card, "labelSendCount"), QStringLiteral("120"));
         QCOMPARE(labelText(&card, "labelRecvCount"), QStringLiteral("5400"));
-        QCOMPARE(m_sim.lastRequest(MemberInfoPath).signedParams.value(QStringLiteral("memberid")),
+        QCOMPARE(m_sim->lastRequest(MemberInfoPath).signedParams.value(QStringLiteral("memberid")),
                  QStringLiteral("10001"));
     }
 
@@ -120,14 +113,14 @@ private slots:
             lmrWaitFor([&card] { return labelText(&card, "labelFollowerCount") == QLatin1String("1288"); }));
 
         // A failed answer changes nothing.
-        m_sim.forceResult(MemberInfoPath, 406, QStringLiteral("token"));
+        m_sim->forceResult(MemberInfoPath, 406, QStringLiteral("token"));
         card.fill();
         waitForMemberInfo(2);
         QCOMPARE(labelText(&card, "labelFollowerCount"), QStringLiteral("1288"));
         QCOMPARE(labelText(&card, "labelSendCount"), QStringLiteral("120"));
 
         // Null members keep their labels; the others change.
-        m_sim.forceResult(
+        m_sim->forceResult(
             MemberInfoPath, 1, QString(),
             QJsonObject{{"fanstotal", QJsonValue::Null}, {"focustotal", 5}, {"sent_goldcoin", 9}});
         card.fill();

@@ -17,7 +17,7 @@ namespace {
 
 QSettings *settings()
 {
-    return lmrApp->appSettings();
+    return LumoraAssistantApp::instance()->appSettings();
 }
 
 QVariant stored(const char *key)

@@ -19,7 +19,7 @@ private:
     QString m_red;
     QString m_blue;
 
-    QSettings *extras() const { return lmrApp->sourceSettings(); }
+    QSettings *extras() const { return LumoraAssistantApp::instance()->sourceSettings(); }
 
     QSlider *slider(ImageSelectorDialog &dialog) const
     {

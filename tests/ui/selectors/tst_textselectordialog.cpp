@@ -51,7 +51,7 @@ class TestTextSelectorDialog : public QObject
     Q_OBJECT
 
 private:
-    QSettings *extras() const { return lmrApp->sourceSettings(); }
+    QSettings *extras() const { return LumoraAssistantApp::instance()->sourceSettings(); }
 
     template <class T> static T *child(TextSelectorDialog &dialog, const char *name)
     {

@@ -754,4 +754,4 @@ void TestDirector::directorSurvivesAudioFormatChange()
 }
 
 QTEST_MAIN(TestDirector)
-#include "tst_director.moc"
+#include "tst_lmrdirectorstream.moc"

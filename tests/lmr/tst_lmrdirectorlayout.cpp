@@ -1,6 +1,7 @@
 // Director mode: templates lay the five slots' videos out in the preview and the program, the
 // program is what goes out, drags move slots between cells, slots can be removed and previewed on
 // their own, and the director scenes survive a restart.
+#include "lmrenginehelpers.h"
 #include "lmrtestsupport.h"
 #include "nativewindow.h"
 
@@ -12,31 +13,16 @@
 
 namespace {
 
-bool near(const QColor &c, const QColor &want, int tolerance = 60)
+bool near(const QColor &c, const QColor &want)
 {
-    return qAbs(c.red() - want.red()) <= tolerance && qAbs(c.green() - want.green()) <= tolerance &&
-           qAbs(c.blue() - want.blue()) <= tolerance;
+    return lmrtest::near(c, want, 60);
 }
 
-QString describe(const QColor &c)
-{
-    return QString("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
-}
+using lmrtest::describe;
 
 const QColor kRed(255, 0, 0), kBlue(0, 0, 255), kGreen(0, 255, 0), kYellow(255, 255, 0), kBlack(0, 0, 0);
 
-QStringList sceneNames()
-{
-    char *names[LMR_MAX_LIST_ITEMS] = {};
-    int count = 0;
-    LMREnumSource(names, &count);
-    QStringList out;
-    for (int i = 0; i < count; ++i) {
-        out << QString::fromUtf8(names[i]);
-        free(names[i]);
-    }
-    return out;
-}
+using lmrtest::sceneNames;
 
 // Left and right halves of a 640x360 frame, sampled where a 16:9 picture fitted into a half lands.
 struct Halves
@@ -375,4 +361,4 @@ void TestLmrDirector::directorScenesSurviveRestart()
 }
 
 QTEST_MAIN(TestLmrDirector)
-#include "tst_lmrdirector.moc"
+#include "tst_lmrdirectorlayout.moc"
