@@ -51,6 +51,10 @@ LMR_EXPORT void LMRStopRecording(void)
 {
     Engine::instance().stopRecording();
 }
+LMR_EXPORT int LMRGetOutputStats(int output, LMROutputStats *stats)
+{
+    return Engine::instance().outputStats(output, stats);
+}
 LMR_EXPORT int LMRSwitchScene(int mode, LMRWindowHandle window, int width, int height)
 {
     return Engine::instance().switchScene(mode, window, width, height);

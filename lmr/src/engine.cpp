@@ -392,6 +392,16 @@ void Engine::stopRecording()
         m_outputs->stopRecording();
 }
 
+int Engine::outputStats(int output, LMROutputStats *stats)
+{
+    Lock lock(m_mutex);
+    if (!m_initialized)
+        return LMR_ERROR_NOT_INITIALIZED;
+    if (!stats || (output != LMR_EVENT_TYPE_STREAM && output != LMR_EVENT_TYPE_RECORD))
+        return LMR_ERROR_INVALID_ARGUMENT;
+    return m_outputs->stats(output, stats) ? LMR_OK : LMR_ERROR_INVALID_ARGUMENT;
+}
+
 std::string Engine::recordingPath()
 {
     Lock lock(m_mutex);

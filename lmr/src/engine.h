@@ -137,6 +137,7 @@ public:
 
     // For the benchmark and diagnostics.
     bool initialized() const { return m_initialized; }
+    int outputStats(int output, LMROutputStats *stats);
     std::string recordingPath();
     std::string dataFolder() const;
     std::string sceneFilePath() const;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <lmr/lmr.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -101,6 +102,156 @@ Outputs::Outputs(Notifier notifier) : m_notify(std::move(notifier))
 Outputs::~Outputs()
 {
     shutdown();
+}
+
+int Outputs::reconnectDelayMs(int attempt)
+{
+    return std::min(std::max(attempt, 1) * kReconnectStepMs, kReconnectMaxDelayMs);
+}
+
+void Outputs::beginTally(Tally &t)
+{
+    t = Tally();
+    t.renderedStart = obs_get_total_frames();
+    t.laggedStart = obs_get_lagged_frames();
+    if (video_t *v = obs_get_video())
+        t.skippedStart = video_output_get_skipped_frames(v);
+}
+
+void Outputs::foldRun(Tally &t, obs_output_t *out)
+{
+    if (t.runFolded || !out)
+        return;
+    t.bytesBase += static_cast<long long>(obs_output_get_total_bytes(out));
+    t.framesBase += obs_output_get_total_frames(out);
+    t.droppedBase += obs_output_get_frames_dropped(out);
+    t.runFolded = true;
+}
+
+void Outputs::fillStats(Tally &t, obs_output_t *out, LMROutputStats *s)
+{
+    *s = LMROutputStats();
+    s->state = t.state;
+    if (t.state == LMR_OUTPUT_STOPPED)
+        return;
+    const Clock::time_point now = Clock::now();
+    long long bytes = t.bytesBase;
+    s->framesSent = t.framesBase;
+    s->framesDropped = t.droppedBase;
+    if (t.state == LMR_OUTPUT_LIVE && !t.runFolded && out) {
+        bytes += static_cast<long long>(obs_output_get_total_bytes(out));
+        s->framesSent += obs_output_get_total_frames(out);
+        s->framesDropped += obs_output_get_frames_dropped(out);
+        s->connectedMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - t.connectedAt).count();
+    }
+    s->bytesSent = bytes;
+    s->framesRendered = static_cast<long long>(obs_get_total_frames() - t.renderedStart);
+    s->framesLagged = static_cast<long long>(obs_get_lagged_frames() - t.laggedStart);
+    if (video_t *v = obs_get_video())
+        s->framesSkipped = static_cast<long long>(video_output_get_skipped_frames(v) - t.skippedStart);
+
+    // The rate over the last three seconds or so of calls.
+    t.recent.emplace_back(now, bytes);
+    while (t.recent.size() > 2 && now - t.recent[1].first >= std::chrono::seconds(3))
+        t.recent.pop_front();
+    const auto &first = t.recent.front();
+    long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - first.first).count();
+    if (ms > 0 && bytes >= first.second)
+        s->bitrateKbps = static_cast<int32_t>((bytes - first.second) * 8 / ms);
+
+    if (t.state == LMR_OUTPUT_RECONNECTING) {
+        s->reconnectAttempt = m_attempt;
+        s->reconnectDelayMs = m_attemptDelayMs;
+    }
+}
+
+bool Outputs::stats(int which, LMROutputStats *out)
+{
+    std::lock_guard<std::mutex> lock(m_statsMutex);
+    if (which == LMR_EVENT_TYPE_STREAM)
+        fillStats(m_streamTally, m_stream, out);
+    else if (which == LMR_EVENT_TYPE_RECORD)
+        fillStats(m_recordTally, m_record, out);
+    else
+        return false;
+    return true;
+}
+
+bool Outputs::scheduleReconnectLocked()
+{
+    const Clock::time_point now = Clock::now();
+    if (now - m_outageStart >= std::chrono::milliseconds(kReconnectWindowMs))
+        return false;
+    ++m_attempt;
+    m_attemptDelayMs = reconnectDelayMs(m_attempt);
+    m_attemptDue = now + std::chrono::milliseconds(m_attemptDelayMs);
+    m_attemptPending = true;
+    m_reconnectWake.notify_all();
+    return true;
+}
+
+void Outputs::reconnectLoop()
+{
+    std::unique_lock<std::mutex> lock(m_statsMutex);
+    while (!m_reconnectQuit) {
+        if (!m_attemptPending) {
+            m_reconnectWake.wait(lock);
+            continue;
+        }
+        if (Clock::now() < m_attemptDue) {
+            m_reconnectWake.wait_until(lock, m_attemptDue);
+            continue;
+        }
+        m_attemptPending = false;
+        m_attemptInFlight = true;
+        lock.unlock();
+        // libobs lets go of a stopped output a moment after its stop signal.
+        for (int i = 0; i < 300 && obs_output_active(m_stream); ++i)
+            usleep(10 * 1000);
+        bool started = false;
+        bool cancelled;
+        {
+            std::lock_guard<std::mutex> check(m_statsMutex);
+            cancelled = m_reconnectQuit || m_userStop || m_streamTally.state != LMR_OUTPUT_RECONNECTING;
+        }
+        if (!cancelled)
+            started = obs_output_start(m_stream);
+        lock.lock();
+        m_attemptInFlight = false;
+        if (cancelled)
+            continue;
+        if (started) {
+            // Stopped while this attempt was being made.
+            if (m_userStop) {
+                lock.unlock();
+                obs_output_stop(m_stream);
+                lock.lock();
+            }
+            continue;
+        }
+        if (!scheduleReconnectLocked()) {
+            m_streamTally.state = LMR_OUTPUT_STOPPED;
+            m_streamBusy = false;
+            lock.unlock();
+            clearSei();
+            notify(LMR_EVENT_TYPE_STREAM, LMR_EVENT_DISCONNECTED);
+            lock.lock();
+        }
+    }
+}
+
+void Outputs::stopReconnectThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_statsMutex);
+        m_reconnectQuit = true;
+        m_attemptPending = false;
+        m_reconnectWake.notify_all();
+    }
+    if (m_reconnectThread.joinable())
+        m_reconnectThread.join();
+    m_reconnectQuit = false;
 }
 
 void Outputs::notify(int type, int code)
@@ -202,11 +353,26 @@ int Outputs::startStreaming()
     obs_output_set_video_encoder(m_stream, m_video);
     obs_output_set_audio_encoder(m_stream, m_audio, 0);
     obs_output_set_service(m_stream, m_service);
-    // libobs grows the delay by half each attempt; a lost stream is reported after the last one.
-    obs_output_set_reconnect_settings(m_stream, kReconnectAttempts, kReconnectFirstDelaySec);
+    // Reconnection is ours (reconnectLoop): libobs only reports the drop.
+    obs_output_set_reconnect_settings(m_stream, 0, 0);
+    {
+        std::lock_guard<std::mutex> lock(m_statsMutex);
+        beginTally(m_streamTally);
+        m_streamTally.state = LMR_OUTPUT_CONNECTING;
+        m_userStop = false;
+        m_attempt = 0;
+        m_attemptDelayMs = 0;
+        m_attemptPending = false;
+    }
+    if (!m_reconnectThread.joinable())
+        m_reconnectThread = std::thread(&Outputs::reconnectLoop, this);
     m_streamBusy = true;
     if (!obs_output_start(m_stream)) {
         m_streamBusy = false;
+        {
+            std::lock_guard<std::mutex> lock(m_statsMutex);
+            m_streamTally.state = LMR_OUTPUT_STOPPED;
+        }
         const char *err = obs_output_get_last_error(m_stream);
         blog(LOG_WARNING, "stream did not start: %s", err ? err : "?");
         notify(LMR_EVENT_TYPE_STREAM, LMR_EVENT_CONNECT_ERROR);
@@ -217,8 +383,27 @@ int Outputs::startStreaming()
 
 void Outputs::stopStreaming()
 {
-    if (streaming())
-        obs_output_stop(m_stream);
+    if (!streaming())
+        return;
+    bool stoppedBetweenAttempts = false;
+    {
+        std::lock_guard<std::mutex> lock(m_statsMutex);
+        m_userStop = true;
+        if (m_streamTally.state == LMR_OUTPUT_RECONNECTING && !m_attemptInFlight &&
+            !obs_output_active(m_stream)) {
+            // Between two attempts there is no output to stop and no signal to come.
+            m_attemptPending = false;
+            m_streamTally.state = LMR_OUTPUT_STOPPED;
+            m_streamBusy = false;
+            stoppedBetweenAttempts = true;
+        }
+    }
+    if (stoppedBetweenAttempts) {
+        clearSei();
+        notify(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED);
+        return;
+    }
+    obs_output_stop(m_stream);
 }
 
 int Outputs::startRecording()
@@ -260,9 +445,18 @@ int Outputs::startRecording()
     obs_output_update(m_record, s);
     obs_output_set_video_encoder(m_record, m_video);
     obs_output_set_audio_encoder(m_record, m_audio, 0);
+    {
+        std::lock_guard<std::mutex> lock(m_statsMutex);
+        beginTally(m_recordTally);
+        m_recordTally.state = LMR_OUTPUT_CONNECTING;
+    }
     m_recordBusy = true;
     if (!obs_output_start(m_record)) {
         m_recordBusy = false;
+        {
+            std::lock_guard<std::mutex> lock(m_statsMutex);
+            m_recordTally.state = LMR_OUTPUT_STOPPED;
+        }
         const char *err = obs_output_get_last_error(m_record);
         blog(LOG_WARNING, "recording did not start: %s", err ? err : "?");
         notify(LMR_EVENT_TYPE_RECORD, LMR_EVENT_INVALID_RECORD_PATH);
@@ -307,6 +501,7 @@ bool Outputs::waitUntilReleased(int timeoutMs) const
 
 void Outputs::shutdown()
 {
+    stopReconnectThread();
     stopStreaming();
     stopRecording();
     // Stopping is asynchronous; wait so that recordings are complete before libobs goes away.
@@ -336,26 +531,78 @@ void Outputs::shutdown()
 
 void Outputs::onStreamStart(void *data, calldata_t *)
 {
-    static_cast<Outputs *>(data)->notify(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED);
+    Outputs *self = static_cast<Outputs *>(data);
+    bool reconnected;
+    {
+        std::lock_guard<std::mutex> lock(self->m_statsMutex);
+        reconnected = self->m_streamTally.state == LMR_OUTPUT_RECONNECTING;
+        self->m_streamTally.state = LMR_OUTPUT_LIVE;
+        self->m_streamTally.runFolded = false;
+        self->m_streamTally.connectedAt = Clock::now();
+        self->m_attempt = 0;
+        self->m_attemptDelayMs = 0;
+    }
+    // The broadcast never stopped for the application: a restored connection is no new start.
+    if (!reconnected)
+        self->notify(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED);
 }
 
 void Outputs::onStreamStop(void *data, calldata_t *cd)
 {
-    static_cast<Outputs *>(data)->m_streamBusy = false;
+    Outputs *self = static_cast<Outputs *>(data);
+    int code = static_cast<int>(calldata_int(cd, "code"));
+    bool report = true;
+    bool gaveUp = false;
+    bool userStop;
+    {
+        std::lock_guard<std::mutex> lock(self->m_statsMutex);
+        userStop = self->m_userStop;
+        Tally &t = self->m_streamTally;
+        self->foldRun(t, self->m_stream);
+        const bool wasUp = t.state == LMR_OUTPUT_LIVE || t.state == LMR_OUTPUT_RECONNECTING;
+        const bool retryable = code == OBS_OUTPUT_DISCONNECTED || code == OBS_OUTPUT_CONNECT_FAILED ||
+                               code == OBS_OUTPUT_ERROR;
+        if (!userStop && wasUp && retryable) {
+            if (t.state == LMR_OUTPUT_LIVE) {
+                self->m_attempt = 0;
+                self->m_outageStart = Clock::now();
+            }
+            t.state = LMR_OUTPUT_RECONNECTING;
+            report = !self->scheduleReconnectLocked();
+            gaveUp = report;
+        }
+        if (report) {
+            t.state = LMR_OUTPUT_STOPPED;
+            self->m_attemptPending = false;
+            self->m_streamBusy = false;
+        }
+    }
+    if (!report)
+        return;
     // Timed user data belongs to the stream that ended.
     clearSei();
-    int code = static_cast<int>(calldata_int(cd, "code"));
-    static_cast<Outputs *>(data)->notify(
-        LMR_EVENT_TYPE_STREAM, code == OBS_OUTPUT_SUCCESS ? LMR_EVENT_STOPPED : streamEventCode(code));
+    int event = code == OBS_OUTPUT_SUCCESS || userStop ? LMR_EVENT_STOPPED : streamEventCode(code);
+    self->notify(LMR_EVENT_TYPE_STREAM, gaveUp ? LMR_EVENT_DISCONNECTED : event);
 }
 
 void Outputs::onRecordStart(void *data, calldata_t *)
 {
-    static_cast<Outputs *>(data)->notify(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STARTED);
+    Outputs *self = static_cast<Outputs *>(data);
+    {
+        std::lock_guard<std::mutex> lock(self->m_statsMutex);
+        self->m_recordTally.state = LMR_OUTPUT_LIVE;
+        self->m_recordTally.runFolded = false;
+        self->m_recordTally.connectedAt = Clock::now();
+    }
+    self->notify(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STARTED);
 }
 
 void Outputs::onRecordStop(void *data, calldata_t *cd)
 {
+    {
+        std::lock_guard<std::mutex> lock(static_cast<Outputs *>(data)->m_statsMutex);
+        static_cast<Outputs *>(data)->m_recordTally.state = LMR_OUTPUT_STOPPED;
+    }
     static_cast<Outputs *>(data)->m_recordBusy = false;
     int code = static_cast<int>(calldata_int(cd, "code"));
     static_cast<Outputs *>(data)->notify(

@@ -1,10 +1,16 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <obs.hpp>
 #include <string>
+#include <thread>
+
+struct LMROutputStats;
 
 namespace lmr {
 
@@ -49,9 +55,16 @@ public:
     // After a stop, libobs needs a moment before it lets go of the outputs; waits up to timeoutMs.
     bool waitUntilReleased(int timeoutMs) const;
 
-    // Reconnect attempts of a dropped stream before it is reported as lost.
-    static constexpr int kReconnectAttempts = 3;
-    static constexpr int kReconnectFirstDelaySec = 1;
+    // A dropped stream is reconnected with waits growing by kReconnectStepMs up to
+    // kReconnectMaxDelayMs; it is reported lost once the outage has lasted kReconnectWindowMs.
+    // (libobs' own retries grow by half each time without a useful cap.)
+    static constexpr int kReconnectStepMs = 1000;
+    static constexpr int kReconnectMaxDelayMs = 5000;
+    static constexpr int kReconnectWindowMs = 60000;
+    static int reconnectDelayMs(int attempt);
+
+    // LMR_EVENT_TYPE_STREAM or LMR_EVENT_TYPE_RECORD; false for another output.
+    bool stats(int which, LMROutputStats *out);
 
     // The video encoder in use (created on first start).
     obs_encoder_t *videoEncoder() const { return m_video; }
@@ -65,6 +78,28 @@ private:
     static void onRecordStop(void *data, calldata_t *cd);
     void notify(int type, int code);
 
+    using Clock = std::chrono::steady_clock;
+    // Figures of one output that survive its restarts, and its recent byte counts for the rate.
+    struct Tally
+    {
+        int state = 0; // LMR_OUTPUT_*
+        long long bytesBase = 0, framesBase = 0, droppedBase = 0;
+        unsigned long long renderedStart = 0, laggedStart = 0, skippedStart = 0;
+        Clock::time_point connectedAt;
+        bool runFolded = true; // the output's own counters are already in the bases
+        std::deque<std::pair<Clock::time_point, long long>> recent;
+    };
+    void beginTally(Tally &t);
+    void foldRun(Tally &t, obs_output_t *out);
+    void fillStats(Tally &t, obs_output_t *out, LMROutputStats *s);
+
+    // Reconnection of a dropped stream, run on its own thread (libobs signals must not restart
+    // the output they come from).
+    void reconnectLoop();
+    // Called with m_statsMutex held; false when the outage has lasted too long.
+    bool scheduleReconnectLocked();
+    void stopReconnectThread();
+
     Notifier m_notify;
     EncodeSettings m_settings;
     std::string m_server, m_key;
@@ -77,6 +112,18 @@ private:
     std::atomic<bool> m_streamBusy{false};
     std::atomic<bool> m_recordBusy{false};
     bool m_encodersDirty = true;
+
+    std::mutex m_statsMutex; // guards the tallies and the reconnection state below
+    Tally m_streamTally, m_recordTally;
+    bool m_userStop = false;
+    int m_attempt = 0;
+    int m_attemptDelayMs = 0;
+    Clock::time_point m_outageStart, m_attemptDue;
+    bool m_attemptPending = false;
+    bool m_attemptInFlight = false;
+    bool m_reconnectQuit = false;
+    std::condition_variable m_reconnectWake;
+    std::thread m_reconnectThread;
 };
 
 // Event codes for a libobs stop code.

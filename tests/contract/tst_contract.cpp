@@ -163,6 +163,9 @@ private slots:
     void recordingWithoutFolder();
     void missingRecordFolderIsCreated();
     void seiNeedsStream();
+    void outputStatsArguments_data();
+    void outputStatsArguments();
+    void outputStatsFollowRecording();
     void audioDevices();
 
 private:
@@ -275,6 +278,9 @@ void TestEngineContract::callsBeforeStartFail()
     LMRMonitorList monitors;
     QCOMPARE(CreateMonitorSource("MonitorSelector", &monitors, 0, -1), notStarted);
     QCOMPARE(monitors.count, 0);
+    LMROutputStats stats;
+    QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &stats), notStarted);
+    QCOMPARE(LMRGetOutputStats(0, nullptr), notStarted);
 }
 
 void TestEngineContract::secondStartIsRefused()
@@ -883,6 +889,56 @@ void TestEngineContract::seiNeedsStream()
 {
     const char data[] = "{\"k\":1}";
     QCOMPARE(LMRHandleSEI(data, int(sizeof data - 1), 10), int(LMR_ERROR_STATE));
+}
+
+void TestEngineContract::outputStatsArguments_data()
+{
+    QTest::addColumn<int>("output");
+    QTest::addColumn<bool>("withRecord");
+    QTest::addColumn<int>("result");
+    QTest::newRow("stream") << int(LMR_EVENT_TYPE_STREAM) << true << int(LMR_OK);
+    QTest::newRow("record") << int(LMR_EVENT_TYPE_RECORD) << true << int(LMR_OK);
+    QTest::newRow("no record") << int(LMR_EVENT_TYPE_STREAM) << false << int(LMR_ERROR_INVALID_ARGUMENT);
+    QTest::newRow("unknown output") << 0 << true << int(LMR_ERROR_INVALID_ARGUMENT);
+    QTest::newRow("another unknown output") << 3 << true << int(LMR_ERROR_INVALID_ARGUMENT);
+}
+
+void TestEngineContract::outputStatsArguments()
+{
+    QFETCH(int, output);
+    QFETCH(bool, withRecord);
+    QFETCH(int, result);
+    LMROutputStats stats;
+    memset(&stats, 0xAB, sizeof stats);
+    QCOMPARE(LMRGetOutputStats(output, withRecord ? &stats : nullptr), result);
+    if (result == LMR_OK) {
+        // An output that does not run reports nothing but its state.
+        LMROutputStats zero = {};
+        QCOMPARE(stats.state, int(LMR_OUTPUT_STOPPED));
+        QVERIFY(memcmp(&stats, &zero, sizeof stats) == 0);
+    }
+}
+
+void TestEngineContract::outputStatsFollowRecording()
+{
+    const QByteArray folder = m_files.filePath("stats").toUtf8();
+    const LMROutputSettings out = recordingProfile(folder.constData());
+    QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_OUTPUT, &out), int(LMR_OK));
+    QCOMPARE(LMRStartRecording(), int(LMR_OK));
+    QVERIFY(waitFor([] { return g_recorder.hasEvent(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STARTED); }, 10000));
+    LMROutputStats stats = {};
+    QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_RECORD, &stats), int(LMR_OK));
+    QCOMPARE(stats.state, int(LMR_OUTPUT_LIVE));
+    QCOMPARE(stats.reconnectAttempt, 0);
+    QVERIFY(stats.bytesSent >= 0 && stats.framesDropped >= 0 && stats.framesLagged >= 0);
+    QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &stats), int(LMR_OK));
+    QCOMPARE(stats.state, int(LMR_OUTPUT_STOPPED));
+
+    LMRStopRecording();
+    QVERIFY(waitFor([] { return g_recorder.hasEvent(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STOPPED); }, 10000));
+    QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_RECORD, &stats), int(LMR_OK));
+    QCOMPARE(stats.state, int(LMR_OUTPUT_STOPPED));
+    QDir(m_files.filePath("stats")).removeRecursively();
 }
 
 void TestEngineContract::audioDevices()

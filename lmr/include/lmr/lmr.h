@@ -106,7 +106,7 @@ enum {
     LMR_EVENT_CONNECT_FAILED = -2,      /* the server could not be reached */
     LMR_EVENT_INVALID_STREAM = -3,      /* the server refused the stream (key, application) */
     LMR_EVENT_CONNECT_ERROR = -4,       /* any other error while connecting */
-    LMR_EVENT_DISCONNECTED = -5,        /* the connection broke while streaming */
+    LMR_EVENT_DISCONNECTED = -5,        /* the connection broke and could not be restored */
     LMR_EVENT_UNSUPPORTED_FORMAT = -6,  /* encoder or container not available */
     LMR_EVENT_NO_SPACE = -7,            /* recording ran out of disk space */
     LMR_EVENT_INVALID_RECORD_PATH = -8  /* recording path empty, missing or not writable */
@@ -444,11 +444,46 @@ LMR_EXPORT int LMRSetNewSettings(int kind, const void *record);
  * LMR_ERROR_STATE when it already runs. A missing or unusable stream target also sends the event
  * (LMR_EVENT_TYPE_STREAM, LMR_EVENT_INVALID_OUTPUT_PATH). A missing record folder is created; an
  * empty one, or one that cannot be created or written, sends (LMR_EVENT_TYPE_RECORD,
- * LMR_EVENT_INVALID_RECORD_PATH) and LMRStartRecording returns a negative result. */
+ * LMR_EVENT_INVALID_RECORD_PATH) and LMRStartRecording returns a negative result.
+ * A stream whose connection breaks after it started is reconnected by the engine, with waits
+ * growing from 1 s by 1 s per attempt up to 5 s, for about a minute; only then does
+ * (LMR_EVENT_TYPE_STREAM, LMR_EVENT_DISCONNECTED) follow. A restored connection sends no event
+ * (LMRGetOutputStats tells the state meanwhile); the recording goes on throughout. */
 LMR_EXPORT int LMRStartStreaming(void);
 LMR_EXPORT void LMRStopStreaming(void);
 LMR_EXPORT int LMRStartRecording(void);
 LMR_EXPORT void LMRStopRecording(void);
+/* Connection states of LMROutputStats. A recording is LIVE while its file is written. */
+enum {
+    LMR_OUTPUT_STOPPED = 0,
+    LMR_OUTPUT_CONNECTING = 1,
+    LMR_OUTPUT_LIVE = 2,
+    LMR_OUTPUT_RECONNECTING = 3 /* the connection broke; the engine retries (see LMRStartStreaming) */
+};
+
+/* Figures of one output since its start (a stream's reconnections included). Frame counts are
+ * video frames. */
+typedef struct LMROutputStats
+{
+    int32_t state;            /* LMR_OUTPUT_* */
+    int32_t reconnectAttempt; /* while reconnecting: the attempt under way or next (1 = first) */
+    int32_t reconnectDelayMs; /* while reconnecting: the wait before that attempt */
+    int64_t bytesSent;        /* bytes sent to the server / written to the file */
+    int32_t bitrateKbps;      /* over the last few seconds (measured between calls) */
+    int64_t connectedMs;      /* time since the current connection (file) was established */
+    int64_t framesSent;       /* frames handed to the output */
+    int64_t framesDropped;    /* frames the output dropped (network congestion) */
+    int64_t framesRendered;   /* frames composed while the output ran */
+    int64_t framesLagged;     /* frames the compositor missed (rendering too slow) */
+    int64_t framesSkipped;    /* frames the encoder skipped (encoding too slow) */
+    int32_t reserved[8];      /* zero */
+} LMROutputStats;
+
+/* output LMR_EVENT_TYPE_STREAM or LMR_EVENT_TYPE_RECORD. Fills stats (all zero and
+ * LMR_OUTPUT_STOPPED when the output does not run) and returns LMR_OK; LMR_ERROR_NOT_INITIALIZED
+ * before LMRInit, else LMR_ERROR_INVALID_ARGUMENT for NULL stats or another output. Cheap enough to call
+ * every second. */
+LMR_EXPORT int LMRGetOutputStats(int output, LMROutputStats *stats);
 /* mode LMR_SCENE_NORMAL (window 0, sizes 0) or LMR_SCENE_DIRECTOR with the program display.
  * The program window must outlive its use: switch back to normal mode (or direct the program to
  * another window) before destroying it. */

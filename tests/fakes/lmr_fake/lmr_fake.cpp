@@ -278,6 +278,8 @@ struct Engine
     std::string server, key;
     lmrfake::OutputRecord output;
     bool streaming = false, recording = false;
+    bool streamConnected = false;
+    std::map<int, LMROutputStats> statsOverride; // figures a test gave, per output
     unsigned streamGeneration = 0;
     std::thread connector;
     std::string sei;
@@ -576,6 +578,7 @@ void stopOutputs(bool notify)
         wasStreaming = e.streaming;
         wasRecording = e.recording;
         e.streaming = false;
+        e.streamConnected = false;
         e.recording = false;
         ++e.streamGeneration;
     }
@@ -605,6 +608,18 @@ template <class T> T readLocked(T Engine::*field)
     return engine().*field;
 }
 } // namespace
+
+void setOutputStats(int output, const LMROutputStats &stats)
+{
+    std::lock_guard<std::recursive_mutex> lock(engine().mutex);
+    engine().statsOverride[output] = stats;
+}
+
+void clearOutputStats()
+{
+    std::lock_guard<std::recursive_mutex> lock(engine().mutex);
+    engine().statsOverride.clear();
+}
 
 int Call::intArg(size_t i) const
 {
@@ -641,6 +656,7 @@ void reset()
     e.validity.clear();
     e.previews.clear();
     e.tplt = 0;
+    e.statsOverride.clear();
     e.setDefaultDevices();
 }
 
@@ -1073,11 +1089,38 @@ int LMRStartStreaming(void)
                 return;
             if (!ok)
                 e.streaming = false;
+            e.streamConnected = ok;
         }
         notifyEvent(LMR_EVENT_TYPE_STREAM, ok ? LMR_EVENT_STARTED : LMR_EVENT_CONNECT_FAILED);
     });
     Lock lock(e.mutex);
     e.connector = std::move(t);
+    return LMR_OK;
+}
+
+int LMRGetOutputStats(int output, LMROutputStats *stats)
+{
+    logCall("LMRGetOutputStats", {num(output)});
+    int forced;
+    if (forcedFailure("LMRGetOutputStats", &forced))
+        return forced;
+    Engine &e = engine();
+    Lock lock(e.mutex);
+    if (!e.initialized)
+        return LMR_ERROR_NOT_INITIALIZED;
+    if (!stats || (output != LMR_EVENT_TYPE_STREAM && output != LMR_EVENT_TYPE_RECORD))
+        return LMR_ERROR_INVALID_ARGUMENT;
+    *stats = LMROutputStats();
+    const bool running = output == LMR_EVENT_TYPE_STREAM ? e.streaming : e.recording;
+    if (!running)
+        return LMR_OK;
+    auto given = e.statsOverride.find(output);
+    if (given != e.statsOverride.end())
+        *stats = given->second;
+    else if (output == LMR_EVENT_TYPE_RECORD || e.streamConnected)
+        stats->state = LMR_OUTPUT_LIVE;
+    else
+        stats->state = LMR_OUTPUT_CONNECTING;
     return LMR_OK;
 }
 
@@ -1090,6 +1133,7 @@ void LMRStopStreaming(void)
         Lock lock(e.mutex);
         was = e.streaming;
         e.streaming = false;
+        e.streamConnected = false;
         ++e.streamGeneration;
     }
     joinConnector();

@@ -67,6 +67,12 @@ void fireEvent(int type, int code);
 void fireSelection(const char *name, int type, const void *settings); // raw callback call
 void clickSelect(const std::string &name); // a click in the preview selecting name ("" = none)
 
+// Figures LMRGetOutputStats reports for a running output (LMR_EVENT_TYPE_STREAM or _RECORD),
+// state included, until reset or clearOutputStats. Without them a running output is reported
+// connecting / live with zero figures.
+void setOutputStats(int output, const LMROutputStats &stats);
+void clearOutputStats();
+
 // State.
 bool initialized();
 int initCount();
