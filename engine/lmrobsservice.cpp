@@ -8,8 +8,11 @@
 
 LMROBSService *LMROBSService::s_instance = nullptr;
 
-LMROBSService::LMROBSService(QObject *parent) : QObject(parent)
+LMROBSService::LMROBSService(QObject *parent) : QObject(parent), m_healthSampler(this)
 {
+    // Events come from engine threads: queued, the sampler acts on the GUI thread.
+    connect(this, &LMROBSService::obsEventNotify, &m_healthSampler, &LMRHealthSampler::didEngineEvent,
+            Qt::QueuedConnection);
 }
 
 LMROBSService::~LMROBSService()

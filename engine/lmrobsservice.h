@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lmrhealthsampler.h"
 #include "lmrobscontrols.h"
 #include "lmrobssourcecontrol.h"
 
@@ -96,6 +97,9 @@ public:
     int handleSEI(const QByteArray &data, int expirySeconds);
     int switchScene(int mode, LMRWindowHandle window, int width, int height);
     int save();
+    // The stream's health, read once a second while the stream runs.
+    LMRStreamHealth *streamHealth() { return m_healthSampler.health(); }
+    LMRHealthSampler *healthSampler() { return &m_healthSampler; }
 
     // Operations on the current source.
     void moveCurrentSource(int direction);
@@ -179,5 +183,6 @@ private:
     LMRWindowHandle m_previewWindow = 0;
     LMRWindowHandle m_programWindow = 0;
     LMROutputProfileCopy m_output;
+    LMRHealthSampler m_healthSampler;
     static LMROBSService *s_instance;
 };
