@@ -1,6 +1,7 @@
 #include "livectrlpanel.h"
 
 #include "assetscontrolpanel.h"
+#include "healthmarkbutton.h"
 #include "imagecontrolpanel.h"
 #include "cameraselectordialog.h"
 #include "fileselectordialog.h"
@@ -18,6 +19,7 @@
 #include "monitorselectordialog.h"
 #include "netstreamselectordialog.h"
 #include "qepopupmenu.h"
+#include "qetoast.h"
 #include "textcontrolpanel.h"
 #include "textselectordialog.h"
 #include "windowselectordialog.h"
@@ -82,6 +84,20 @@ LiveCtrlPanel::LiveCtrlPanel(QWidget *parent)
 
     m_tips = new LiveTipsWidget(this);
     m_tips->hide();
+
+    m_healthMark = new HealthMarkButton(ui->widgetLive);
+    ui->layoutLiveButtons->insertWidget(ui->layoutLiveButtons->indexOf(ui->labelTime) + 1, m_healthMark);
+    LMRStreamHealth *health = LMROBSService::instance()->streamHealth();
+    m_healthMark->setHealth(health);
+    connect(health, &LMRStreamHealth::lowerQualitySuggested, this, &LiveCtrlPanel::didSuggestLowerQuality);
+}
+
+void LiveCtrlPanel::didSuggestLowerQuality()
+{
+    QEToast *toast = QEToast::showToast(
+        tr("The stream keeps losing frames. Lower the quality in Settings, or let Auto Configuration choose it."),
+        window(), 500);
+    toast->setObjectName(QStringLiteral("toastLowerQuality"));
 }
 
 LiveCtrlPanel::~LiveCtrlPanel()

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class AssetsControlPanel;
+class HealthMarkButton;
 class ImageControlPanel;
 class LiveTipsWidget;
 class TextControlPanel;
@@ -49,6 +50,8 @@ public:
     void refreshTips();
 
     LiveTipsWidget *tipsWidget() const { return m_tips; }
+    // The stream's health beside the clock.
+    HealthMarkButton *healthMark() const { return m_healthMark; }
     QString durationText() const;
     // The context menu of the current source, as the right button opens it.
     QMenu *createSourceMenu(QWidget *parent);
@@ -95,6 +98,8 @@ public slots:
     void didChangedAuxVolume(int value);
     void didClickedLive();
     void didLiveTimeInterval();
+    // The stream stayed unhealthy: suggest a lower quality (nothing changes by itself).
+    void didSuggestLowerQuality();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -133,6 +138,7 @@ private:
     bool m_living = false;
     QPointer<LMRDisplay> m_display;
     LiveTipsWidget *m_tips = nullptr;
+    HealthMarkButton *m_healthMark = nullptr;
     QTimer *m_clockTimer = nullptr;
     Clock m_now;
     qint64 m_liveStartMs = -1; // -1 while not living

@@ -4,6 +4,7 @@
 #include "imagecontrolpanelitemview.h"
 #include "fileselectordialog.h"
 #include "freeclipselectordialog.h"
+#include "healthmarkbutton.h"
 #include "imageselectordialog.h"
 #include "livectrlpanel.h"
 #include "lmrapiservice.h"
@@ -17,6 +18,7 @@
 #include "lmrverticalslider.h"
 #include "mobileselectordialog.h"
 #include "monitorselectordialog.h"
+#include "qetoast.h"
 #include "qelabel.h"
 #include "selectorchoosers.h"
 #include "textcontrolpanel.h"
@@ -30,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTcpServer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <memory>
@@ -583,6 +586,53 @@ private slots:
         LumoraAssistantApp::instance()->setLiveConfig(QJsonObject());
         emit LumoraAssistantApp::instance()->appSettingChanged();
         QVERIFY(lmrWaitFor([this] { return m_display->outputSize() == QSize(1280, 720); }));
+    }
+
+    void healthMarkFollowsTheStream()
+    {
+        HealthMarkButton *mark = m_panel->healthMark();
+        QVERIFY(!mark->isVisible());
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        const QByteArray url = "rtmp://127.0.0.1:" + QByteArray::number(server.serverPort()) + "/live";
+        LMRStreamSettings target = {url.constData(), "k", 0};
+        QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_STREAM, &target), int(LMR_OK));
+        LMRHealthSampler *sampler = LMROBSService::instance()->healthSampler();
+        sampler->setIntervalMs(20);
+        sampler->health()->setBadHoldMs(200);
+
+        LMROutputStats stats = {};
+        stats.state = LMR_OUTPUT_LIVE;
+        stats.framesSent = 600;
+        stats.framesRendered = 600;
+        stats.bytesSent = 3 * 1024 * 1024;
+        lmrfake::setOutputStats(LMR_EVENT_TYPE_STREAM, stats);
+        QCOMPARE(LMROBSService::instance()->startStreaming(), int(LMR_OK));
+        QVERIFY(lmrWaitFor([&] { return mark->isVisible(); }));
+        QCOMPARE(mark->property("mark").toString(), QStringLiteral("good"));
+        QVERIFY2(mark->toolTip().contains("Sent: 3.0 MB"), qPrintable(mark->toolTip()));
+
+        stats.state = LMR_OUTPUT_RECONNECTING;
+        stats.reconnectAttempt = 3;
+        stats.reconnectDelayMs = 3000;
+        lmrfake::setOutputStats(LMR_EVENT_TYPE_STREAM, stats);
+        QVERIFY(lmrWaitFor([&] { return mark->property("mark").toString() == "reconnecting"; }));
+        QCOMPARE(mark->text(), QStringLiteral("Reconnecting"));
+        QVERIFY2(mark->toolTip().contains("attempt 3, next in 3.0 s"), qPrintable(mark->toolTip()));
+
+        // Back, but losing a tenth of the frames: red, and after a while the suggestion, once.
+        stats.state = LMR_OUTPUT_LIVE;
+        stats.framesSent = 1200;
+        stats.framesRendered = 1200;
+        stats.framesDropped = 60;
+        lmrfake::setOutputStats(LMR_EVENT_TYPE_STREAM, stats);
+        QVERIFY(lmrWaitFor([&] { return mark->property("mark").toString() == "bad"; }));
+        QVERIFY(mark->text().isEmpty());
+        QVERIFY(lmrWaitFor([this] { return m_panel->window()->findChild<QEToast *>("toastLowerQuality"); }));
+        QCOMPARE(lmrfake::callCount("LMRSetNewSettings"), 1); // the target only: nothing changed by itself
+
+        LMROBSService::instance()->stopStreaming();
+        QVERIFY(lmrWaitFor([&] { return !mark->isVisible(); }));
     }
 
     void tipsFollowTheScene()

@@ -1,0 +1,122 @@
+#include "healthmarkbutton.h"
+
+#include "lmrstreamhealth.h"
+
+#include <QStyle>
+#include <QVariant>
+#include <QToolTip>
+
+namespace {
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1);
+}
+
+QString clockText(qint64 ms)
+{
+    const qint64 s = ms / 1000;
+    return QString("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+HealthMarkButton::HealthMarkButton(QWidget *parent) : QPushButton(parent)
+{
+    setObjectName(QStringLiteral("buttonHealth"));
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QPushButton::clicked, this, &HealthMarkButton::didClickedMark);
+    didChangedMark(LMRStreamHealth::Off);
+}
+
+void HealthMarkButton::setHealth(LMRStreamHealth *health)
+{
+    if (m_health)
+        disconnect(m_health, nullptr, this, nullptr);
+    m_health = health;
+    if (!m_health) {
+        didChangedMark(LMRStreamHealth::Off);
+        return;
+    }
+    connect(m_health, &LMRStreamHealth::markChanged, this, &HealthMarkButton::didChangedMark);
+    connect(m_health, &LMRStreamHealth::sampleAdded, this, &HealthMarkButton::refreshFigures);
+    didChangedMark(m_health->mark());
+}
+
+QString HealthMarkButton::markName(int mark)
+{
+    switch (mark) {
+    case LMRStreamHealth::Good:
+        return QStringLiteral("good");
+    case LMRStreamHealth::Warning:
+        return QStringLiteral("warning");
+    case LMRStreamHealth::Bad:
+        return QStringLiteral("bad");
+    case LMRStreamHealth::Reconnecting:
+        return QStringLiteral("reconnecting");
+    default:
+        return QStringLiteral("off");
+    }
+}
+
+void HealthMarkButton::didChangedMark(int mark)
+{
+    setProperty("mark", markName(mark));
+    setText(mark == LMRStreamHealth::Reconnecting ? tr("Reconnecting") : QString());
+    setVisible(mark != LMRStreamHealth::Off);
+    style()->unpolish(this);
+    style()->polish(this);
+    refreshFigures();
+}
+
+void HealthMarkButton::didClickedMark()
+{
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), figuresText(), this);
+}
+
+void HealthMarkButton::refreshFigures()
+{
+    setToolTip(figuresText());
+    if (QToolTip::isVisible() && underMouse())
+        QToolTip::showText(QCursor::pos(), toolTip(), this);
+}
+
+QString HealthMarkButton::figuresText() const
+{
+    if (!m_health || !m_health->hasSample())
+        return tr("No figures yet");
+    const LMRHealthSample &s = m_health->latest();
+    const LMROutputStats &st = s.stream;
+    QString state;
+    switch (st.state) {
+    case LMR_OUTPUT_CONNECTING:
+        state = tr("Connecting");
+        break;
+    case LMR_OUTPUT_LIVE:
+        state = tr("Live for %1").arg(clockText(st.connectedMs));
+        break;
+    case LMR_OUTPUT_RECONNECTING:
+        state = tr("Reconnecting: attempt %1, next in %2 s")
+                    .arg(st.reconnectAttempt)
+                    .arg(QString::number(st.reconnectDelayMs / 1000.0, 'f', 1));
+        break;
+    default:
+        state = tr("Stopped");
+    }
+    QStringList lines;
+    lines << tr("Stream: %1").arg(state);
+    lines << tr("Sent: %1 MB at %2 kbit/s").arg(megabytes(st.bytesSent)).arg(st.bitrateKbps);
+    lines << tr("Frames lost in the last minute: %1 %").arg(QString::number(m_health->lostShare() * 100, 'f', 1));
+    lines << tr("Frames sent: %1").arg(st.framesSent);
+    lines << tr("Dropped by the network: %1").arg(st.framesDropped);
+    lines << tr("Lagged in rendering: %1").arg(st.framesLagged);
+    lines << tr("Skipped by the encoder: %1").arg(st.framesSkipped);
+    if (s.record.state != LMR_OUTPUT_STOPPED)
+        lines << tr("Recording: %1 MB").arg(megabytes(s.record.bytesSent));
+    lines << tr("CPU: %1 %").arg(QString::number(s.cpuPercent, 'f', 0));
+    return lines.join(QLatin1Char('\n'));
+}
