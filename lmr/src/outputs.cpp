@@ -4,10 +4,13 @@
 #include "seiencoder.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <algorithm>
 #include <lmr/lmr.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -40,6 +43,50 @@ bool validServer(const std::string &server)
 {
     auto starts = [&](const char *p) { return server.compare(0, std::strlen(p), p) == 0; };
     return (starts("rtmp://") || starts("rtmps://")) && server.size() > 8;
+}
+
+// The port of an "rtmp[s]://host[:port]/app" address (1935 / 443 by default).
+int serverPort(const std::string &server)
+{
+    const bool secure = server.compare(0, 8, "rtmps://") == 0;
+    const size_t hostStart = server.find("://");
+    if (hostStart == std::string::npos)
+        return 0;
+    const size_t hostEnd = server.find('/', hostStart + 3);
+    const std::string host = server.substr(hostStart + 3, hostEnd == std::string::npos ? std::string::npos
+                                                                                      : hostEnd - hostStart - 3);
+    const size_t colon = host.rfind(':');
+    if (colon == std::string::npos || host.find(']', colon) != std::string::npos)
+        return secure ? 443 : 1935;
+    return std::atoi(host.c_str() + colon + 1);
+}
+
+// Caps the send buffer of this process's TCP sockets connected to port. libobs measures
+// congestion by the packets it still holds; with the kernel's self-tuning buffer (up to 4 MB on
+// Linux) a slow uplink is absorbed by the socket for tens of seconds before a frame is dropped,
+// and the stream runs that far behind. libobs does not hand out its socket, so it is found by peer.
+void capSendBuffers(int port, int bytes)
+{
+    if (port <= 0)
+        return;
+    const long maxFd = std::min(sysconf(_SC_OPEN_MAX), 4096L);
+    for (int fd = 0; fd < maxFd; ++fd) {
+        int type = 0;
+        socklen_t len = sizeof type;
+        if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_STREAM)
+            continue;
+        sockaddr_storage peer = {};
+        socklen_t peerLen = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLen) != 0)
+            continue;
+        int peerPort = 0;
+        if (peer.ss_family == AF_INET)
+            peerPort = ntohs(reinterpret_cast<sockaddr_in *>(&peer)->sin_port);
+        else if (peer.ss_family == AF_INET6)
+            peerPort = ntohs(reinterpret_cast<sockaddr_in6 *>(&peer)->sin6_port);
+        if (peerPort == port)
+            setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+    }
 }
 
 } // namespace
@@ -217,6 +264,8 @@ void Outputs::reconnectLoop()
         }
         if (!cancelled)
             started = obs_output_start(m_stream);
+        blog(LOG_INFO, "stream reconnect attempt %d: %s", m_attempt,
+             cancelled ? "cancelled" : started ? "connecting" : "refused");
         lock.lock();
         m_attemptInFlight = false;
         if (cancelled)
@@ -542,6 +591,9 @@ void Outputs::onStreamStart(void *data, calldata_t *)
         self->m_attempt = 0;
         self->m_attemptDelayMs = 0;
     }
+    // About half a second of the stream (the kernel doubles it), at least 64 KB.
+    const int bitrateKbps = self->m_settings.videoBitrate + self->m_settings.audioBitrate;
+    capSendBuffers(serverPort(self->m_server), std::max(64 * 1024, bitrateKbps * 1000 / 8 / 2));
     // The broadcast never stopped for the application: a restored connection is no new start.
     if (!reconnected)
         self->notify(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED);
@@ -551,6 +603,7 @@ void Outputs::onStreamStop(void *data, calldata_t *cd)
 {
     Outputs *self = static_cast<Outputs *>(data);
     int code = static_cast<int>(calldata_int(cd, "code"));
+    blog(LOG_INFO, "stream stopped with code %d", code);
     bool report = true;
     bool gaveUp = false;
     bool userStop;

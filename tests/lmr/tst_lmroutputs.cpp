@@ -366,22 +366,38 @@ void TestLmrOutputs::lostConnectionIsRetriedThenReported()
     QVERIFY(server.start());
     Profile p;
     p.resolution = "320*180";
+    p.recordPath = (m_data->path() + "/rec").toUtf8();
     QCOMPARE(p.apply(), int(LMR_OK));
     QCOMPARE(setStreamTarget(server.url(), "drop"), int(LMR_OK));
     EngineEvents &ev = EngineEvents::instance();
     QCOMPARE(LMRStartStreaming(), int(LMR_OK));
+    QCOMPARE(LMRStartRecording(), int(LMR_OK));
     QVERIFY(ev.waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED, 15000));
     sleepMs(1000);
 
     server.stop();
     QElapsedTimer lost;
     lost.start();
-    QVERIFY(ev.waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_DISCONNECTED, 60000));
-    // Reported only after the reconnect attempts (1 s, then growing) have all failed.
-    QVERIFY2(lost.elapsed() >= 2500, qPrintable(QString::number(lost.elapsed())));
+    QVERIFY(ev.waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_DISCONNECTED, 90000));
+    // Reported only after about a minute of attempts, the last ones 5 s apart.
+    QVERIFY2(lost.elapsed() >= 59000 && lost.elapsed() < 75000, qPrintable(QString::number(lost.elapsed())));
     const auto events = ev.events();
     QCOMPARE(events.count(qMakePair(int(LMR_EVENT_TYPE_STREAM), int(LMR_EVENT_DISCONNECTED))), 1);
     QVERIFY(!ev.has(LMR_EVENT_TYPE_STREAM, LMR_EVENT_CONNECT_FAILED));
+    LMROutputStats stats = {};
+    QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &stats), int(LMR_OK));
+    QCOMPARE(stats.state, int(LMR_OUTPUT_STOPPED));
+    // The recording went on and ends whole.
+    QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_RECORD, &stats), int(LMR_OK));
+    QCOMPARE(stats.state, int(LMR_OUTPUT_LIVE));
+    const double seconds = stats.connectedMs / 1000.0;
+    LMRStopRecording();
+    QVERIFY(ev.waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STOPPED, 15000));
+    const QStringList files = recordings(m_data->path() + "/rec");
+    QCOMPARE(files.size(), 1);
+    Probe r = probe(files[0]);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QVERIFY2(r.duration > seconds - 2.5, qPrintable(QString("%1 s of %2 s").arg(r.duration).arg(seconds)));
 }
 
 void TestLmrOutputs::killedRecorderLeavesReadableFile()

@@ -1,0 +1,251 @@
+// Stream health on the real engine: a real RTMP server on 127.0.0.1 behind a relay that can slow
+// the uplink or go down. The figures the engine reports match what reached the server; the mark
+// follows the link; a dropped connection is retried and resumed while the recording goes on.
+#include "lmrstreamhealth.h"
+#include "lmrtestsupport.h"
+#include "throttledrelay.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+QString onlyRecording(const QString &folder)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files);
+    return names.size() == 1 ? QDir(folder).filePath(names.first()) : QString();
+}
+
+QString describe(const LMROutputStats &s)
+{
+    return QString("state %1 (attempt %8, wait %9 ms) sent %2 dropped %3 lagged %4 rendered %5 bytes %6 "
+                   "kbit/s %7")
+        .arg(s.state)
+        .arg(s.framesSent)
+        .arg(s.framesDropped)
+        .arg(s.framesLagged)
+        .arg(s.framesRendered)
+        .arg(s.bytesSent)
+        .arg(s.bitrateKbps)
+        .arg(s.reconnectAttempt)
+        .arg(s.reconnectDelayMs);
+}
+
+QString markList(const QList<int> &marks)
+{
+    QStringList out;
+    for (int m : marks)
+        out << QString::number(m);
+    return out.join(',');
+}
+
+} // namespace
+
+class TestLmrHealth : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void figuresMatchTheServer();
+    void markFollowsTheLink();
+    void outageIsBridged();
+
+private:
+    // Streams the looping clip to the relay (and records when folder is given).
+    void startBroadcast(const QByteArray &key, const QString &recordFolder = QString());
+
+    QTemporaryDir m_media;
+    QString m_clip;
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<EngineSession> m_session;
+    std::unique_ptr<RtmpServer> m_server;
+    std::unique_ptr<ThrottledRelay> m_relay;
+    std::unique_ptr<LMRStreamHealth> m_health;
+    QTimer m_sampling;
+    QElapsedTimer m_clock;
+};
+
+void TestLmrHealth::initTestCase()
+{
+    QVERIFY(m_media.isValid());
+    m_clip = m_media.filePath("clip.mp4");
+    QVERIFY(makeClip(m_clip, 4, 640, 360));
+}
+
+void TestLmrHealth::init()
+{
+    m_data.reset(new QTemporaryDir);
+    m_session.reset(new EngineSession(m_data->path()));
+    QCOMPARE(m_session->result(), int(LMR_OK));
+    m_server.reset(new RtmpServer);
+    QVERIFY(m_server->start());
+    m_relay.reset(new ThrottledRelay);
+    QVERIFY(m_relay->start(m_server->port()));
+    m_health.reset(new LMRStreamHealth);
+    // Real-time test: a 30 s window instead of a minute keeps it short.
+    m_health->setWindowMs(30000);
+    // The engine read once a second, as the engine service does. Rendering lag is left out: the
+    // machines running the tests are shared and loaded, and the link is what is tested here.
+    m_sampling.setInterval(1000);
+    m_clock.start();
+    connect(&m_sampling, &QTimer::timeout, this, [this] {
+        LMRHealthSample sample;
+        sample.atMs = m_clock.elapsed();
+        if (LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &sample.stream) != LMR_OK)
+            return;
+        sample.stream.framesLagged = 0;
+        m_health->addSample(sample);
+    });
+}
+
+void TestLmrHealth::cleanup()
+{
+    LMRStopRecording();
+    LMRStopStreaming();
+    m_sampling.stop();
+    m_health.reset();
+    m_session.reset();
+    m_relay.reset();
+    m_server.reset();
+    m_data.reset();
+}
+
+void TestLmrHealth::startBroadcast(const QByteArray &key, const QString &recordFolder)
+{
+    QByteArray clip = m_clip.toUtf8();
+    LMRMediaSettings m = {};
+    m.input = clip.constData();
+    m.isLocalFile = 1;
+    m.looping = 1;
+    m.visible = 1;
+    QVERIFY(CreateSource(LMR_SOURCE_MEDIA, "clip", &m, 1, -1) >= 0);
+    Profile p;
+    p.resolution = "640*360";
+    p.frameRate = "30";
+    p.bitrate = 900;
+    p.recordPath = recordFolder.toUtf8();
+    QCOMPARE(p.apply(), int(LMR_OK));
+    const QByteArray url = "rtmp://127.0.0.1:" + QByteArray::number(m_relay->port()) + "/live";
+    QCOMPARE(setStreamTarget(url, key), int(LMR_OK));
+    QCOMPARE(LMRStartStreaming(), int(LMR_OK));
+    if (!recordFolder.isEmpty())
+        QCOMPARE(LMRStartRecording(), int(LMR_OK));
+    QVERIFY(EngineEvents::instance().waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED, 15000));
+    m_sampling.start();
+}
+
+void TestLmrHealth::figuresMatchTheServer()
+{
+    startBroadcast("figures");
+    QTest::qWait(10000);
+    LMROutputStats stats = {};
+    QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &stats), int(LMR_OK));
+    const long long relayed = m_relay->upstreamBytes();
+    LMRStopStreaming();
+    QVERIFY(EngineEvents::instance().waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED, 15000));
+    m_server->stop();
+
+    QCOMPARE(stats.state, int(LMR_OUTPUT_LIVE));
+    // What the engine says it sent is what reached the server (give or take what was in flight).
+    QVERIFY2(qAbs(stats.bytesSent - relayed) < relayed * 0.03,
+             qPrintable(QString("engine %1, relay %2").arg(stats.bytesSent).arg(relayed)));
+    QVERIFY2(stats.bitrateKbps > 900 * 0.7 && stats.bitrateKbps < 900 * 1.3, qPrintable(describe(stats)));
+    Probe r = probe(m_server->recordingOf("figures"));
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QVERIFY2(qAbs(r.duration - stats.connectedMs / 1000.0) < 1.5,
+             qPrintable(QString("server %1 s, engine %2 ms").arg(r.duration).arg(stats.connectedMs)));
+    // 30 frames a second, nearly all of them sent.
+    QVERIFY2(stats.framesSent > stats.connectedMs / 1000.0 * 30 * 0.8, qPrintable(describe(stats)));
+    QCOMPARE(stats.framesDropped, 0LL);
+}
+
+void TestLmrHealth::markFollowsTheLink()
+{
+    LMRStreamHealth *health = m_health.get();
+    QList<int> marks;
+    connect(health, &LMRStreamHealth::markChanged, this, [&](int mark) { marks << mark; });
+    startBroadcast("link");
+    QVERIFY(QTest::qWaitFor([&] { return health->hasSample(); }, 3000));
+    QTest::qWait(5000);
+    QCOMPARE(health->mark(), LMRStreamHealth::Good);
+
+    // A third of the stream's rate gets through: frames are dropped and the mark worsens to red
+    // (through yellow when the drops come gradually; libobs drops up to the next keyframe at once,
+    // so a young broadcast can go straight to red).
+    m_relay->setLimit(300 * 1000 / 8);
+    QVERIFY2(QTest::qWaitFor([&] { return health->mark() == LMRStreamHealth::Bad; }, 30000),
+             qPrintable(describe(health->latest().stream)));
+    QVERIFY(health->latest().stream.framesDropped > 0);
+    QVERIFY(health->lostShare() >= LMRStreamHealth::kBadShare);
+    QList<int> worsening = {LMRStreamHealth::Good, LMRStreamHealth::Warning, LMRStreamHealth::Bad};
+    QVERIFY2(marks == worsening || marks == QList<int>({LMRStreamHealth::Good, LMRStreamHealth::Bad}),
+             qPrintable(QString("marks %1").arg(markList(marks))));
+
+    // The limit lifted: once the losses have left the window it is green again.
+    m_relay->setLimit(0);
+    QVERIFY2(QTest::qWaitFor([&] { return health->mark() == LMRStreamHealth::Good; }, 45000),
+             qPrintable(describe(health->latest().stream)));
+}
+
+void TestLmrHealth::outageIsBridged()
+{
+    const QString folder = m_data->path() + "/rec";
+    LMRStreamHealth *health = m_health.get();
+    startBroadcast("outage", folder);
+    QElapsedTimer broadcast;
+    broadcast.start();
+    QTest::qWait(3000);
+    const int connections = m_relay->connections();
+
+    // The server is out of reach for 20 s: the engine retries, the mark says so.
+    m_relay->setDown(true);
+    QVERIFY(QTest::qWaitFor([&] { return health->mark() == LMRStreamHealth::Reconnecting; }, 10000));
+    QTest::qWait(17000);
+    LMROutputStats stats = {};
+    QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &stats), int(LMR_OK));
+    QCOMPARE(stats.state, int(LMR_OUTPUT_RECONNECTING));
+    QVERIFY2(stats.reconnectAttempt >= 3 && stats.reconnectDelayMs <= 5000, qPrintable(describe(stats)));
+    QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_RECORD, &stats), int(LMR_OK));
+    QCOMPARE(stats.state, int(LMR_OUTPUT_LIVE));
+
+    // Back: the stream resumes on its own (within the longest wait), no event tells the application.
+    const long long before = m_relay->upstreamBytes();
+    m_relay->setDown(false);
+    QVERIFY(QTest::qWaitFor([&] { return health->mark() == LMRStreamHealth::Good ||
+                                         health->mark() == LMRStreamHealth::Warning; },
+                            10000));
+    QTest::qWait(3000);
+    QVERIFY(m_relay->connections() > connections);
+    QVERIFY(m_relay->upstreamBytes() > before + 100 * 1000);
+    for (const auto &e : EngineEvents::instance().events())
+        QVERIFY2(e.second >= 0, qPrintable(QString("failure event %1 %2").arg(e.first).arg(e.second)));
+    QCOMPARE(EngineEvents::instance().events().count(qMakePair(int(LMR_EVENT_TYPE_STREAM), int(LMR_EVENT_STARTED))),
+             1);
+
+    LMRStopRecording();
+    LMRStopStreaming();
+    QVERIFY(EngineEvents::instance().waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED, 15000));
+    QVERIFY(EngineEvents::instance().waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STOPPED, 15000));
+    const double seconds = broadcast.elapsed() / 1000.0;
+    m_server->stop();
+    // The recording went on through the outage: one file as long as the broadcast.
+    const QString file = onlyRecording(folder);
+    QVERIFY(!file.isEmpty());
+    Probe r = probe(file);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QVERIFY2(r.duration > seconds - 2.5, qPrintable(QString("%1 s of %2 s").arg(r.duration).arg(seconds)));
+    // And the server received the resumed stream.
+    Probe s = probe(m_server->recordingOf("outage"));
+    QVERIFY2(s.ok && s.duration > 2.0, qPrintable(s.error));
+}
+
+QTEST_GUILESS_MAIN(TestLmrHealth)
+#include "tst_lmrhealth.moc"
