@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // What a run is asked to do.
 struct BenchConfig
@@ -15,6 +16,7 @@ struct BenchConfig
     std::string recordFolder;
     std::string clip;  // looping video
     std::string image; // overlay picture
+    int statsEveryMs = 0; // read the output figures this often (0: never)
 };
 
 // What a run measured.
@@ -31,6 +33,9 @@ struct BenchResult
     int recordDropped = 0;
     double cpuAtStart = 0;  // this process' CPU seconds when the outputs started
     double cpuAtSample = 0; // ... and when the counters were sampled
+    long statsCalls = 0;      // readings of the output figures
+    double statsCpuSeconds = 0; // CPU they took
+    std::vector<double> memoryReports; // peak memory (MB) at each minute's report
 };
 
 // CPU seconds (user + system) this process has used so far.

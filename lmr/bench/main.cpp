@@ -3,6 +3,11 @@
 // peak memory. "--baseline" runs the same work on libobs directly, so the engine's overhead shows.
 //
 //   lmr_bench [--seconds N] [--baseline] [--size WxH] [--fps N] [--bitrate kbps] [--server URL]
+//             [--stats-every MS]
+// "--stats-every" reads the output figures (LMRGetOutputStats) at that interval, as the program's
+// health mark does, and prints what the reading cost. Every minute (and at the end) a line gives
+// the resident and peak memory and the frames lagged since the previous line, so a long run shows
+// whether memory stays flat.
 #include "bench.h"
 
 #include <atomic>
@@ -10,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <lmr/lmr.h>
 #include <obs.h>
 #include <string>
@@ -41,6 +47,21 @@ std::string makeTempDir()
     char tmpl[] = "/tmp/lmr_bench_XXXXXX";
     const char *d = mkdtemp(tmpl);
     return d ? d : "";
+}
+
+double residentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024.0) / 1024.0;
+}
+
+double threadCpuSeconds()
+{
+    timespec t = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
 }
 
 int pickPort()
@@ -109,7 +130,47 @@ BenchResult runEngine(const BenchConfig &cfg)
         LMRUnInit();
         return r;
     }
-    std::this_thread::sleep_for(std::chrono::seconds(cfg.seconds));
+    // Wait in small steps: read the figures when asked, report each minute.
+    using Clock = std::chrono::steady_clock;
+    const auto end = start + std::chrono::seconds(cfg.seconds);
+    auto nextStats = start;
+    auto nextReport = start + std::chrono::minutes(1);
+    unsigned long long renderedAtReport = rendered0, laggedAtReport = lagged0;
+    double statsCpu = 0;
+    long statsCalls = 0;
+    auto report = [&](Clock::time_point now) {
+        rusage self = {};
+        getrusage(RUSAGE_SELF, &self);
+        const unsigned long long rendered = obs_get_total_frames(), lagged = obs_get_lagged_frames();
+        const unsigned long long windowFrames = rendered - renderedAtReport, windowLagged = lagged - laggedAtReport;
+        const double minutes = std::chrono::duration<double>(now - start).count() / 60.0;
+        std::printf("at %5.1f min          resident %.1f MB, peak %.1f MB, lagged %llu of %llu (%.1f %%)\n",
+                    minutes, residentMegabytes(), self.ru_maxrss / 1024.0, windowLagged, windowFrames,
+                    windowFrames ? 100.0 * windowLagged / windowFrames : 0.0);
+        std::fflush(stdout);
+        r.memoryReports.push_back(self.ru_maxrss / 1024.0);
+        renderedAtReport = rendered;
+        laggedAtReport = lagged;
+    };
+    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+        if (cfg.statsEveryMs > 0 && now >= nextStats) {
+            const double before = threadCpuSeconds();
+            LMROutputStats st = {}, rec = {};
+            LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &st);
+            LMRGetOutputStats(LMR_EVENT_TYPE_RECORD, &rec);
+            statsCpu += threadCpuSeconds() - before;
+            ++statsCalls;
+            nextStats += std::chrono::milliseconds(cfg.statsEveryMs);
+        }
+        if (now >= nextReport) {
+            report(now);
+            nextReport += std::chrono::minutes(1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    report(Clock::now());
+    r.statsCalls = statsCalls;
+    r.statsCpuSeconds = statsCpu;
     sampleCounters(r, "lmr_stream", "lmr_record");
     r.cpuAtSample = processCpuSeconds();
     r.framesRendered -= rendered0;
@@ -128,7 +189,7 @@ void usage(const char *argv0)
 {
     std::fprintf(stderr,
                  "usage: %s [--seconds N] [--baseline] [--size WxH] [--fps N] [--bitrate kbps] "
-                 "[--server rtmp://...]\n",
+                 "[--server rtmp://...] [--stats-every MS]\n",
                  argv0);
 }
 
@@ -178,6 +239,8 @@ int main(int argc, char **argv)
             cfg.fps = std::max(1, std::atoi(v));
         } else if (a == "--bitrate" && (v = next())) {
             cfg.bitrate = std::max(100, std::atoi(v));
+        } else if (a == "--stats-every" && (v = next())) {
+            cfg.statsEveryMs = std::max(0, std::atoi(v));
         } else if (a == "--server" && (v = next())) {
             cfg.server = v;
         } else {
@@ -241,6 +304,12 @@ int main(int argc, char **argv)
     std::printf("cpu seconds / frame  %.4f\n",
                 r.framesRendered ? (cpuRun + cpuHelpers) / static_cast<double>(r.framesRendered) : 0.0);
     std::printf("peak memory          %.1f MB\n", self.ru_maxrss / 1024.0);
+    if (r.memoryReports.size() > 1)
+        std::printf("memory growth        %.1f %% after the first minute\n",
+                    100.0 * (r.memoryReports.back() - r.memoryReports.front()) / r.memoryReports.front());
+    if (r.statsCalls > 0)
+        std::printf("output figures read  %ld times, %.1f us CPU each, %.4f %% of one core\n", r.statsCalls,
+                    1e6 * r.statsCpuSeconds / r.statsCalls, 100.0 * r.statsCpuSeconds / r.seconds);
     if (!r.ok) {
         std::printf("result               FAILED: %s\n", r.error.c_str());
         return 1;
