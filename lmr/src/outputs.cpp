@@ -9,6 +9,7 @@
 #include <ctime>
 #include <algorithm>
 #include <lmr/lmr.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -20,6 +21,8 @@ namespace {
 
 // Below this, a recording would fail within seconds: refuse it up front.
 const unsigned long long kMinFreeBytes = 32ull * 1024 * 1024;
+// A running recording is stopped below this, while what it wrote can still be closed properly.
+const unsigned long long kMinRunningFreeBytes = 4ull * 1024 * 1024;
 
 bool makeFolder(const std::string &path)
 {
@@ -474,6 +477,12 @@ int Outputs::startRecording()
         notify(LMR_EVENT_TYPE_RECORD, LMR_EVENT_UNSUPPORTED_FORMAT);
         return LMR_ERROR_UNSUPPORTED;
     }
+    // libobs writes the recording into a pipe to its muxer helper. When the helper ends early (disk
+    // full, killed), the next write would raise SIGPIPE and end the whole program, broadcast included;
+    // ignored, the write fails and the recording stops with an error event.
+    struct sigaction current = {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        std::signal(SIGPIPE, SIG_IGN);
     if (!m_record) {
         OBSOutputAutoRelease out = obs_output_create("ffmpeg_muxer", "lmr_record", nullptr, nullptr);
         m_record = out.Get();
@@ -499,6 +508,8 @@ int Outputs::startRecording()
         beginTally(m_recordTally);
         m_recordTally.state = LMR_OUTPUT_CONNECTING;
     }
+    stopRecordWatch();
+    m_recordFault = 0;
     m_recordBusy = true;
     if (!obs_output_start(m_record)) {
         m_recordBusy = false;
@@ -511,13 +522,44 @@ int Outputs::startRecording()
         notify(LMR_EVENT_TYPE_RECORD, LMR_EVENT_INVALID_RECORD_PATH);
         return LMR_ERROR_FAILED;
     }
+    m_recordWatch = std::thread(&Outputs::recordWatchLoop, this, folder);
     return LMR_OK;
 }
 
 void Outputs::stopRecording()
 {
+    stopRecordWatch();
     if (recording())
         obs_output_stop(m_record);
+}
+
+void Outputs::recordWatchLoop(std::string folder)
+{
+    while (!m_recordWatchQuit && m_recordBusy) {
+        int fault = 0;
+        struct statvfs fs;
+        if (access(folder.c_str(), W_OK) != 0)
+            fault = LMR_EVENT_INVALID_RECORD_PATH;
+        else if (statvfs(folder.c_str(), &fs) == 0 &&
+                 static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kMinRunningFreeBytes)
+            fault = LMR_EVENT_NO_SPACE;
+        if (fault) {
+            blog(LOG_WARNING, "recording stopped: %s", fault == LMR_EVENT_NO_SPACE ? "disk full" : "folder gone");
+            m_recordFault = fault;
+            obs_output_stop(m_record);
+            return;
+        }
+        for (int i = 0; i < 10 && !m_recordWatchQuit; ++i)
+            usleep(50 * 1000);
+    }
+}
+
+void Outputs::stopRecordWatch()
+{
+    m_recordWatchQuit = true;
+    if (m_recordWatch.joinable())
+        m_recordWatch.join();
+    m_recordWatchQuit = false;
 }
 
 bool Outputs::streaming() const
@@ -551,6 +593,7 @@ bool Outputs::waitUntilReleased(int timeoutMs) const
 void Outputs::shutdown()
 {
     stopReconnectThread();
+    stopRecordWatch();
     stopStreaming();
     stopRecording();
     // Stopping is asynchronous; wait so that recordings are complete before libobs goes away.
@@ -658,8 +701,10 @@ void Outputs::onRecordStop(void *data, calldata_t *cd)
     }
     static_cast<Outputs *>(data)->m_recordBusy = false;
     int code = static_cast<int>(calldata_int(cd, "code"));
+    const int fault = static_cast<Outputs *>(data)->m_recordFault.exchange(0);
     static_cast<Outputs *>(data)->notify(
-        LMR_EVENT_TYPE_RECORD, code == OBS_OUTPUT_SUCCESS ? LMR_EVENT_STOPPED : recordEventCode(code));
+        LMR_EVENT_TYPE_RECORD,
+        fault ? fault : code == OBS_OUTPUT_SUCCESS ? LMR_EVENT_STOPPED : recordEventCode(code));
 }
 
 } // namespace lmr

@@ -100,6 +100,11 @@ private:
     bool scheduleReconnectLocked();
     void stopReconnectThread();
 
+    // Watches the record folder while recording: the muxer helper only logs failed writes, so a
+    // full disk or a removed folder would otherwise end the recording silently.
+    void recordWatchLoop(std::string folder);
+    void stopRecordWatch();
+
     Notifier m_notify;
     EncodeSettings m_settings;
     std::string m_server, m_key;
@@ -124,6 +129,10 @@ private:
     bool m_reconnectQuit = false;
     std::condition_variable m_reconnectWake;
     std::thread m_reconnectThread;
+
+    std::thread m_recordWatch;
+    std::atomic<bool> m_recordWatchQuit{false};
+    std::atomic<int> m_recordFault{0}; // the event to report when the watch stopped the recording
 };
 
 // Event codes for a libobs stop code.

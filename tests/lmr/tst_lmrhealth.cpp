@@ -6,10 +6,13 @@
 #include "throttledrelay.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -57,6 +60,7 @@ private slots:
     void figuresMatchTheServer();
     void markFollowsTheLink();
     void outageIsBridged();
+    void fullRecordFolderKeepsTheStream();
 
 private:
     // Streams the looping clip to the relay (and records when folder is given).
@@ -245,6 +249,60 @@ void TestLmrHealth::outageIsBridged()
     // And the server received the resumed stream.
     Probe s = probe(m_server->recordingOf("outage"));
     QVERIFY2(s.ok && s.duration > 2.0, qPrintable(s.error));
+}
+
+void TestLmrHealth::fullRecordFolderKeepsTheStream()
+{
+    // A small file system of its own that the test can fill: needs root (mount), else skipped.
+    const QString folder = m_data->path() + "/small";
+    QVERIFY(QDir().mkpath(folder));
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=40m", "tmpfs", folder}) != 0)
+        QSKIP("cannot mount a small file system here (needs root)");
+    struct Unmount
+    {
+        QString path;
+        ~Unmount() { QProcess::execute("umount", {"-l", path}); }
+    } unmount{folder};
+
+    // As in the program: QtTest reports SIGPIPE as a crash, the program leaves it at its default,
+    // which the engine replaces.
+    std::signal(SIGPIPE, SIG_DFL);
+    startBroadcast("full", folder);
+    QVERIFY(EngineEvents::instance().waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STARTED, 15000));
+    QTest::qWait(3000);
+    // Fill the file system but for about a second of the recording.
+    QCOMPARE(QProcess::execute("sh", {"-c", QString("dd if=/dev/zero of='%1/filler' bs=64k 2>/dev/null; "
+                                                    "truncate -s -160K '%1/filler'")
+                                                .arg(folder)}),
+             0);
+    QVERIFY2(QTest::qWaitFor(
+                 [] {
+                     return EngineEvents::instance().has(LMR_EVENT_TYPE_RECORD, LMR_EVENT_NO_SPACE) ||
+                            EngineEvents::instance().has(LMR_EVENT_TYPE_RECORD, LMR_EVENT_INVALID_RECORD_PATH);
+                 },
+                 30000),
+             "no recording failure reported");
+
+    // The stream goes on; what was recorded stays readable.
+    QTest::qWait(2000);
+    LMROutputStats stats = {};
+    QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &stats), int(LMR_OK));
+    QCOMPARE(stats.state, int(LMR_OUTPUT_LIVE));
+    QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_RECORD, &stats), int(LMR_OK));
+    QCOMPARE(stats.state, int(LMR_OUTPUT_STOPPED));
+    for (const auto &e : EngineEvents::instance().events())
+        QVERIFY2(e.first != LMR_EVENT_TYPE_STREAM || e.second >= 0, "the stream failed");
+    LMRStopStreaming();
+    QVERIFY(EngineEvents::instance().waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED, 15000));
+    QFile::remove(folder + "/filler");
+    QStringList files = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    Probe r = probe(folder + "/" + files.first());
+    QVERIFY2(r.ok, qPrintable(r.error));
+    // The file's header could not be completed on the full disk, but the first seconds are there.
+    int w = 0, h = 0;
+    QVERIFY(!grabFrame(folder + "/" + files.first(), 2.0, &w, &h).isEmpty());
+    QCOMPARE(QSize(w, h), QSize(640, 360));
 }
 
 QTEST_GUILESS_MAIN(TestLmrHealth)

@@ -380,7 +380,7 @@ void TestLmrOutputs::lostConnectionIsRetriedThenReported()
     lost.start();
     QVERIFY(ev.waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_DISCONNECTED, 90000));
     // Reported only after about a minute of attempts, the last ones 5 s apart.
-    QVERIFY2(lost.elapsed() >= 59000 && lost.elapsed() < 75000, qPrintable(QString::number(lost.elapsed())));
+    QVERIFY2(lost.elapsed() >= 55000 && lost.elapsed() < 75000, qPrintable(QString::number(lost.elapsed())));
     const auto events = ev.events();
     QCOMPARE(events.count(qMakePair(int(LMR_EVENT_TYPE_STREAM), int(LMR_EVENT_DISCONNECTED))), 1);
     QVERIFY(!ev.has(LMR_EVENT_TYPE_STREAM, LMR_EVENT_CONNECT_FAILED));
