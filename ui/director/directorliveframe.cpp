@@ -2,6 +2,7 @@
 
 #include "directorvolume.h"
 #include "lmrdisplay.h"
+#include "lmrhealthmark.h"
 #include "lmrobsservice.h"
 #include "lmrservices.h"
 #include "qedialogs.h"
@@ -33,6 +34,10 @@ DirectorLiveFrame::DirectorLiveFrame(QWidget *parent)
     connect(ui->buttonSoundMinus, &QPushButton::clicked, this, &DirectorLiveFrame::didClickedSoundMinus);
     connect(ui->sliderSound, &QSlider::valueChanged, this, &DirectorLiveFrame::didSoundChanged);
     ui->sliderSound->setRange(LMRDirectorVolume::Minimum, LMRDirectorVolume::Maximum);
+    // The stream's health beside the clock, as in Live mode.
+    m_healthMark = new LMRHealthMark(ui->frameTitle);
+    ui->layoutTitle->insertWidget(ui->layoutTitle->indexOf(ui->labelStatus) + 1, m_healthMark);
+    m_healthMark->setHealth(LMROBSService::instance()->streamHealth());
     setLive(false);
 }
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "lmrdisplay.h"
+class LMRHealthMark;
 class QTimer;
 
 namespace Ui {
@@ -35,6 +36,7 @@ public:
     void setStartEnabled(bool enabled);
     int volume() const;
     QString statusText() const;
+    LMRHealthMark *healthMark() const { return m_healthMark; }
 
 signals:
     void clickedStartStop();
@@ -56,5 +58,6 @@ private:
     DirectorDropTarget m_drop;
     QTimer *m_timer = nullptr;
     QElapsedTimer m_clock;
+    LMRHealthMark *m_healthMark = nullptr;
     bool m_living = false;
 };

@@ -1,7 +1,7 @@
 #include "livectrlpanel.h"
 
 #include "assetscontrolpanel.h"
-#include "healthmarkbutton.h"
+#include "lmrhealthmark.h"
 #include "imagecontrolpanel.h"
 #include "cameraselectordialog.h"
 #include "fileselectordialog.h"
@@ -85,7 +85,7 @@ LiveCtrlPanel::LiveCtrlPanel(QWidget *parent)
     m_tips = new LiveTipsWidget(this);
     m_tips->hide();
 
-    m_healthMark = new HealthMarkButton(ui->widgetLive);
+    m_healthMark = new LMRHealthMark(ui->widgetLive);
     ui->layoutLiveButtons->insertWidget(ui->layoutLiveButtons->indexOf(ui->labelTime) + 1, m_healthMark);
     LMRStreamHealth *health = LMROBSService::instance()->streamHealth();
     m_healthMark->setHealth(health);

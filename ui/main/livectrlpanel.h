@@ -6,7 +6,7 @@
 #include <QPointer>
 
 class AssetsControlPanel;
-class HealthMarkButton;
+class LMRHealthMark;
 class ImageControlPanel;
 class LiveTipsWidget;
 class TextControlPanel;
@@ -51,7 +51,7 @@ public:
 
     LiveTipsWidget *tipsWidget() const { return m_tips; }
     // The stream's health beside the clock.
-    HealthMarkButton *healthMark() const { return m_healthMark; }
+    LMRHealthMark *healthMark() const { return m_healthMark; }
     QString durationText() const;
     // The context menu of the current source, as the right button opens it.
     QMenu *createSourceMenu(QWidget *parent);
@@ -138,7 +138,7 @@ private:
     bool m_living = false;
     QPointer<LMRDisplay> m_display;
     LiveTipsWidget *m_tips = nullptr;
-    HealthMarkButton *m_healthMark = nullptr;
+    LMRHealthMark *m_healthMark = nullptr;
     QTimer *m_clockTimer = nullptr;
     Clock m_now;
     qint64 m_liveStartMs = -1; // -1 while not living

@@ -14,6 +14,7 @@
 #include "lmr_fake_control.h"
 #include "lmrapptest.h"
 #include "lmrdisplay.h"
+#include "lmrhealthmark.h"
 #include "lmrobsservice.h"
 #include "lmrservices.h"
 #include "lmrtestwait.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -399,6 +401,29 @@ private slots:
         m_panel->setLiving(false);
         QCOMPARE(button->text(), QStringLiteral("Start"));
         QCOMPARE(live->statusText(), QStringLiteral("00:00:00"));
+    }
+
+    void liveFrameShowsTheStreamHealth()
+    {
+        LMRHealthMark *mark = m_panel->liveFrame()->healthMark();
+        QVERIFY(!mark->isVisible());
+        LMRHealthSampler *sampler = LMROBSService::instance()->healthSampler();
+        sampler->setIntervalMs(20);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        const QByteArray url = "rtmp://127.0.0.1:" + QByteArray::number(server.serverPort()) + "/live";
+        LMRStreamSettings target = {url.constData(), "k", 0};
+        QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_STREAM, &target), int(LMR_OK));
+        LMROutputStats stats = {};
+        stats.state = LMR_OUTPUT_RECONNECTING;
+        stats.reconnectAttempt = 1;
+        stats.reconnectDelayMs = 1000;
+        lmrfake::setOutputStats(LMR_EVENT_TYPE_STREAM, stats);
+        QCOMPARE(LMROBSService::instance()->startStreaming(), int(LMR_OK));
+        QVERIFY(lmrWaitFor([&] { return mark->isVisible() && mark->property("mark").toString() == "reconnecting"; }));
+        QCOMPARE(mark->text(), QStringLiteral("Reconnecting"));
+        LMROBSService::instance()->stopStreaming();
+        QVERIFY(lmrWaitFor([&] { return !mark->isVisible(); }));
     }
 
     void addAndDeleteKeepTheSlotBits()

@@ -4,7 +4,7 @@
 #include "imagecontrolpanelitemview.h"
 #include "fileselectordialog.h"
 #include "freeclipselectordialog.h"
-#include "healthmarkbutton.h"
+#include "lmrhealthmark.h"
 #include "imageselectordialog.h"
 #include "livectrlpanel.h"
 #include "lmrapiservice.h"
@@ -590,7 +590,7 @@ private slots:
 
     void healthMarkFollowsTheStream()
     {
-        HealthMarkButton *mark = m_panel->healthMark();
+        LMRHealthMark *mark = m_panel->healthMark();
         QVERIFY(!mark->isVisible());
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));

@@ -1,4 +1,4 @@
-#include "healthmarkbutton.h"
+#include "lmrhealthmark.h"
 
 #include "lmrstreamhealth.h"
 
@@ -24,16 +24,16 @@ QString clockText(qint64 ms)
 
 } // namespace
 
-HealthMarkButton::HealthMarkButton(QWidget *parent) : QPushButton(parent)
+LMRHealthMark::LMRHealthMark(QWidget *parent) : QPushButton(parent)
 {
     setObjectName(QStringLiteral("buttonHealth"));
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    connect(this, &QPushButton::clicked, this, &HealthMarkButton::didClickedMark);
+    connect(this, &QPushButton::clicked, this, &LMRHealthMark::didClickedMark);
     didChangedMark(LMRStreamHealth::Off);
 }
 
-void HealthMarkButton::setHealth(LMRStreamHealth *health)
+void LMRHealthMark::setHealth(LMRStreamHealth *health)
 {
     if (m_health)
         disconnect(m_health, nullptr, this, nullptr);
@@ -42,12 +42,12 @@ void HealthMarkButton::setHealth(LMRStreamHealth *health)
         didChangedMark(LMRStreamHealth::Off);
         return;
     }
-    connect(m_health, &LMRStreamHealth::markChanged, this, &HealthMarkButton::didChangedMark);
-    connect(m_health, &LMRStreamHealth::sampleAdded, this, &HealthMarkButton::refreshFigures);
+    connect(m_health, &LMRStreamHealth::markChanged, this, &LMRHealthMark::didChangedMark);
+    connect(m_health, &LMRStreamHealth::sampleAdded, this, &LMRHealthMark::refreshFigures);
     didChangedMark(m_health->mark());
 }
 
-QString HealthMarkButton::markName(int mark)
+QString LMRHealthMark::markName(int mark)
 {
     switch (mark) {
     case LMRStreamHealth::Good:
@@ -63,7 +63,7 @@ QString HealthMarkButton::markName(int mark)
     }
 }
 
-void HealthMarkButton::didChangedMark(int mark)
+void LMRHealthMark::didChangedMark(int mark)
 {
     setProperty("mark", markName(mark));
     setText(mark == LMRStreamHealth::Reconnecting ? tr("Reconnecting") : QString());
@@ -73,19 +73,19 @@ void HealthMarkButton::didChangedMark(int mark)
     refreshFigures();
 }
 
-void HealthMarkButton::didClickedMark()
+void LMRHealthMark::didClickedMark()
 {
     QToolTip::showText(mapToGlobal(QPoint(0, height())), figuresText(), this);
 }
 
-void HealthMarkButton::refreshFigures()
+void LMRHealthMark::refreshFigures()
 {
     setToolTip(figuresText());
     if (QToolTip::isVisible() && underMouse())
         QToolTip::showText(QCursor::pos(), toolTip(), this);
 }
 
-QString HealthMarkButton::figuresText() const
+QString LMRHealthMark::figuresText() const
 {
     if (!m_health || !m_health->hasSample())
         return tr("No figures yet");

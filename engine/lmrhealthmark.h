@@ -7,12 +7,12 @@ class LMRStreamHealth;
 
 // The small mark beside the live clock: green, yellow or red by the share of frames lost over the
 // last minute, "Reconnecting" while the engine retries. Hovering or clicking shows the figures.
-class HealthMarkButton : public QPushButton
+class LMRHealthMark : public QPushButton
 {
     Q_OBJECT
 
 public:
-    explicit HealthMarkButton(QWidget *parent = nullptr);
+    explicit LMRHealthMark(QWidget *parent = nullptr);
 
     void setHealth(LMRStreamHealth *health);
     // The figures as the tooltip shows them.
