@@ -235,8 +235,15 @@ void LiveSession::didCheckedLiveStatus(int result, QJsonObject *resObject)
 {
     m_statusTimer.stop();
     const QString scid = storedScid();
-    if (result != 1 || scid.isEmpty() || m_finishing)
+    if (scid.isEmpty() || m_finishing)
         return;
+    if (result != 1) {
+        // The platform did not answer this time (busy, unreachable, timed out): no heartbeat for
+        // this round, but keep asking; stopping here would end status polls and heartbeats for the
+        // rest of the broadcast after one network blip.
+        m_statusTimer.start();
+        return;
+    }
     const int status = LMRLiveStatus::statusFromReply(resObject, scid);
     const QString member = memberId();
     if (!member.isEmpty())

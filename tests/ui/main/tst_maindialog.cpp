@@ -380,17 +380,43 @@ private slots:
         QCOMPARE(startButton(dialog)->text(), QStringLiteral("Start"));
     }
 
-    void failedStatusRequestStopsHeartbeats()
+    void failedStatusRequestSkipsOneHeartbeat_data()
     {
+        QTest::addColumn<bool>("stalled");
+        QTest::newRow("refused") << false;
+        QTest::newRow("no answer within the transfer time-out") << true;
+    }
+
+    void failedStatusRequestSkipsOneHeartbeat()
+    {
+        QFETCH(bool, stalled);
         MainDialog *dialog = openWindow();
         QVERIFY(dialog);
         QVERIFY(goLive(dialog));
-        m_sim->forceResult(StatusPath, 0, QStringLiteral("busy"));
-        pollStatusNow(dialog);
-        QVERIFY(lmrWaitFor([this] { return !m_sim->requests(StatusPath).isEmpty(); }));
-        lmrSpin(300);
-        QVERIFY(!dialog->statusTimer()->isActive());
+        if (stalled) {
+            // A platform that accepts the connection and never answers.
+            QTcpServer silent;
+            QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+            const QString host = LMRApiService::instance()->baseHost();
+            LMRApiService::instance()->setTransferTimeout(500);
+            LMRApiService::instance()->setBaseHost(QString("http://127.0.0.1:%1").arg(silent.serverPort()));
+            pollStatusNow(dialog);
+            QVERIFY(lmrWaitFor([&] { return silent.hasPendingConnections(); }));
+            QVERIFY(lmrWaitFor([dialog] { return dialog->statusTimer()->isActive(); }, 5000));
+            LMRApiService::instance()->setBaseHost(host);
+            LMRApiService::instance()->setTransferTimeout(LMRApiService::DefaultTransferTimeoutMs);
+        } else {
+            m_sim->forceResult(StatusPath, 0, QStringLiteral("busy"));
+            pollStatusNow(dialog);
+            QVERIFY(lmrWaitFor([this] { return !m_sim->requests(StatusPath).isEmpty(); }));
+            QVERIFY(lmrWaitFor([dialog] { return dialog->statusTimer()->isActive(); }));
+        }
+        // Quietly: no heartbeat, no alert, still live; the next poll answers and is answered.
         QVERIFY(m_sim->requests(HeartPath).isEmpty());
+        QVERIFY(dialog->isLiving());
+        QCOMPARE(dialog->statusTimer()->interval(), 30000);
+        pollStatusNow(dialog);
+        QVERIFY(lmrWaitFor([this] { return m_sim->requests(HeartPath).size() == 1; }));
         QVERIFY(dialog->isLiving());
     }
 
