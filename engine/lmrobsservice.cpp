@@ -440,6 +440,11 @@ bool LMROBSService::sourceVolLevel(const QString &name, int *level, bool *muted)
     return LMRGetSourceVolLevel(name.toUtf8().constData(), level, muted);
 }
 
+int LMROBSService::setSourceVolLevel(const QString &name, int level)
+{
+    return LMRSetSourceVolLevel(name.toUtf8().constData(), level);
+}
+
 int LMROBSService::setSourceMute(const QString &name, bool mute)
 {
     return LMRSetSourceMute(name.toUtf8().constData(), mute);

@@ -141,6 +141,7 @@ public:
     // Per-source audio (levels 0..100). sourceVolLevel / sourceMonitorType: false when the engine
     // does not know the source; hasAudio tells whether monitoring applies to it.
     bool sourceVolLevel(const QString &name, int *level, bool *muted);
+    int setSourceVolLevel(const QString &name, int level);
     int setSourceMute(const QString &name, bool mute);
     int monitorAudio(const QString &name, int monitorType);
     bool sourceMonitorType(const QString &name, int *monitorType, bool *hasAudio);
