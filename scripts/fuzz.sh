@@ -38,7 +38,9 @@ for t in "${targets[@]}"; do
   fi
   rm -rf "$scratch"
 done
+# The test run fuzzes only the parsers; it runs the engine stress driver on its own (lmr_stress_short).
 for runner in "$root"/scripts/fuzz.d/*.sh; do
+  [ "${LMR_FUZZ_PARSERS_ONLY:-0}" = 1 ] && break
   [ -e "$runner" ] || continue
   echo "== $(basename "$runner") (${seconds}s)"
   bash "$runner" "$seconds" || { echo "FAILED: $runner"; failed=1; }

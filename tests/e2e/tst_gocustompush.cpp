@@ -71,7 +71,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(lmrApp->isAdvancedConfig());
+        QVERIFY(LumoraAssistantApp::instance()->isAdvancedConfig());
         QVERIFY2(m_rtmp.start(), "the local RTMP server (scripts/rtmp-server.sh) did not start");
         LMRPlatformSimulator::Options options;
         options.rtmpBase = QString::fromLatin1(m_rtmp.url());
@@ -80,12 +80,12 @@ private slots:
         // What "-apihost" does: every platform address goes to the simulator.
         LMRApiService::instance()->setBaseHost(m_sim->baseUrl());
         LMRApiService::instance()->setWebHost(m_sim->baseUrl());
-        lmrRegisterWindows(*lmrApp);
+        lmrRegisterWindows(*LumoraAssistantApp::instance());
     }
 
     void cleanupTestCase()
     {
-        if (QWidget *window = lmrApp->mainWindow()) {
+        if (QWidget *window = LumoraAssistantApp::instance()->mainWindow()) {
             LMRUserContext::instance()->setStreaming(false);
             delete window;
         }
@@ -99,9 +99,9 @@ private slots:
     {
         LMRAlertAnswerer answerer;
         LMRWindowDriver<LoginDialog> login([](LoginDialog *) {});
-        lmrApp->startUpChain();
-        QVERIFY(lmrWaitFor([] { return lmrApp->mainWindow() != nullptr; }, 90000));
-        auto *dialog = qobject_cast<MainDialog *>(lmrApp->mainWindow());
+        LumoraAssistantApp::instance()->startUpChain();
+        QVERIFY(lmrWaitFor([] { return LumoraAssistantApp::instance()->mainWindow() != nullptr; }, 90000));
+        auto *dialog = qobject_cast<MainDialog *>(LumoraAssistantApp::instance()->mainWindow());
         QVERIFY(dialog);
         QVERIFY(lmrWaitFor([] { return LMROBSService::instance()->isInitialized(); }, 60000));
 
@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(custom.handled(), 1);
         QCOMPARE(LMRUserContext::instance()->currentLive(),
                  (QVariantMap{{"Adv_RTMPUrl", server}, {"Adv_RTMPStreamKey", StreamKey}}));
-        QSettings *settings = lmrApp->appSettings();
+        QSettings *settings = LumoraAssistantApp::instance()->appSettings();
         QCOMPARE(settings->value(QStringLiteral("OutputAdv/Adv_OutputSize")).toString(), QStringLiteral("640*360"));
         QCOMPARE(settings->value(QStringLiteral("OutputAdv/Adv_VFPS")).toString(), QStringLiteral("15"));
         QVERIFY(!dialog->statusTimer()->isActive());

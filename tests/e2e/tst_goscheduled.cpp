@@ -48,12 +48,12 @@ private slots:
         QVERIFY(m_sim->start());
         LMRApiService::instance()->setBaseHost(m_sim->baseUrl());
         LMRApiService::instance()->setWebHost(m_sim->baseUrl());
-        lmrRegisterWindows(*lmrApp);
+        lmrRegisterWindows(*LumoraAssistantApp::instance());
     }
 
     void cleanupTestCase()
     {
-        if (QWidget *window = lmrApp->mainWindow()) {
+        if (QWidget *window = LumoraAssistantApp::instance()->mainWindow()) {
             LMRUserContext::instance()->setStreaming(false);
             delete window;
         }
@@ -67,9 +67,9 @@ private slots:
     {
         LMRAlertAnswerer answerer;
         LMRWindowDriver<LoginDialog> login([](LoginDialog *) {});
-        lmrApp->startUpChain();
-        QVERIFY(lmrWaitFor([] { return lmrApp->mainWindow() != nullptr; }, 90000));
-        auto *dialog = qobject_cast<MainDialog *>(lmrApp->mainWindow());
+        LumoraAssistantApp::instance()->startUpChain();
+        QVERIFY(lmrWaitFor([] { return LumoraAssistantApp::instance()->mainWindow() != nullptr; }, 90000));
+        auto *dialog = qobject_cast<MainDialog *>(LumoraAssistantApp::instance()->mainWindow());
         QVERIFY(dialog);
         dialog->setMessageViewerProgram(QStringLiteral("/bin/true"));
         QVERIFY(lmrWaitFor([] { return LMROBSService::instance()->isInitialized(); }, 60000));

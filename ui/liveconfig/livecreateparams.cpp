@@ -1,11 +1,18 @@
 #include "livecreateparams.h"
 
+#include <cmath>
+
 QString LiveCreateParams::valueText(const QJsonValue &value)
 {
     if (value.isString())
         return value.toString();
-    if (value.isDouble())
-        return QString::number(static_cast<qint64>(value.toDouble()));
+    if (value.isDouble()) {
+        // Beyond the 64-bit range the conversion is undefined; no id or size is that large.
+        const double number = value.toDouble();
+        if (!std::isfinite(number) || number <= -9.2e18 || number >= 9.2e18)
+            return QString();
+        return QString::number(static_cast<qint64>(number));
+    }
     return QString();
 }
 

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QSettings>
+#include <cmath>
 
 QJsonObject LMRLiveSessionMarker::parse(const QString &stored)
 {
@@ -17,8 +18,12 @@ QString LMRLiveSessionMarker::scidOf(const QJsonObject &live)
         return scid.toString();
     }
     if (scid.isDouble()) {
-        // Ids are integral; print them without exponent or fraction.
-        return QString::number(static_cast<qint64>(scid.toDouble()));
+        // Ids are integral; print them without exponent or fraction. A number no 64-bit id can
+        // hold names no broadcast (and converting it would be undefined).
+        const double number = scid.toDouble();
+        if (!std::isfinite(number) || number <= -9.2e18 || number >= 9.2e18)
+            return QString();
+        return QString::number(static_cast<qint64>(number));
     }
     return QString();
 }

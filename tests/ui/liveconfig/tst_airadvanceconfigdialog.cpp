@@ -24,7 +24,7 @@ template <class T> T *child(QWidget *parent, const char *name)
 // Every "OutputAdv" key with its value.
 QMap<QString, QString> storedAdvanced()
 {
-    QSettings *settings = lmrApp->appSettings();
+    QSettings *settings = LumoraAssistantApp::instance()->appSettings();
     settings->sync();
     QMap<QString, QString> values;
     settings->beginGroup(QStringLiteral("OutputAdv"));
@@ -61,7 +61,7 @@ private slots:
     void init()
     {
         lmrfake::reset();
-        QSettings *settings = lmrApp->appSettings();
+        QSettings *settings = LumoraAssistantApp::instance()->appSettings();
         settings->remove(QStringLiteral("OutputAdv"));
         // The same level under every quality name, whichever one the settings chose.
         const QJsonObject level = QJsonDocument::fromJson(R"({
@@ -69,8 +69,8 @@ private slots:
                       "fps": {"pc_h": 20}, "gop": {"pc_h": 40}},
             "audio": {"rate": {"pc_h": 64}, "sampling_rate": {"pc_h": 44100}, "sound_channel": {"pc_h": 1}}})")
                                       .object();
-        lmrApp->setLiveConfig(QJsonObject{{"high", level}, {"fluent", level}, {"standard", level}});
-        lmrApp->applyOutputSettings();
+        LumoraAssistantApp::instance()->setLiveConfig(QJsonObject{{"high", level}, {"fluent", level}, {"standard", level}});
+        LumoraAssistantApp::instance()->applyOutputSettings();
         LMRUserContext::instance()->setCurrentLive(m_previousLive);
     }
 

@@ -258,6 +258,25 @@ private slots:
         QCOMPARE(LiveCreateParams::topicText(topic), expected);
     }
 
+    // Ids and sizes from replies, as the request writes them; a number beyond 64 bits was an undefined
+    // conversion.
+    void valueText_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("text") << QJsonValue(QStringLiteral("123")) << "123";
+        QTest::newRow("number") << QJsonValue(4294967396.0) << "4294967396";
+        QTest::newRow("beyond 64 bits") << QJsonValue(1e300) << "";
+        QTest::newRow("not a number or text") << QJsonValue(true) << "";
+    }
+
+    void valueText()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, expected);
+        QCOMPARE(LiveCreateParams::valueText(value), expected);
+    }
+
     void createFailures_data()
     {
         QTest::addColumn<int>("result");

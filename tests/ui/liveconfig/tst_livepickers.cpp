@@ -62,8 +62,8 @@ private:
 
     static void setPortrait(bool portrait)
     {
-        lmrApp->appSettings()->setValue(QStringLiteral("Output/Orientation"), portrait);
-        lmrApp->appSettings()->sync();
+        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/Orientation"), portrait);
+        LumoraAssistantApp::instance()->appSettings()->sync();
     }
 
     int requestCount(const QString &path) const { return m_sim.requests(path).size(); }
@@ -98,8 +98,8 @@ private slots:
         m_sim.reset();
         signIn(Member);
         setPortrait(false);
-        lmrApp->appSettings()->setValue(QStringLiteral("Output/ShareSNS"), 0);
-        lmrApp->saveLiveSession();
+        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/ShareSNS"), 0);
+        LumoraAssistantApp::instance()->saveLiveSession();
         GameSelectorDialog::clearCache();
         m_answerer.reset(new LMRAlertAnswerer);
     }
@@ -398,7 +398,7 @@ private slots:
         dialog.didClickedOK();
         QVERIFY(lmrWaitFor([&] { return dialog.result() == QDialog::Accepted; }));
         const LMRSimRequest start = m_sim.lastRequest(PrevueStartPath);
-        const QSize size = lmrApp->outputResolution();
+        const QSize size = LumoraAssistantApp::instance()->outputResolution();
         QCOMPARE(start.signedParams.value(QStringLiteral("scid")), scid);
         QCOMPARE(start.signedParams.value(QStringLiteral("memberid")), Member);
         QCOMPARE(start.signedParams.value(QStringLiteral("width")), QString::number(size.width()));

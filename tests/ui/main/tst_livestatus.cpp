@@ -151,6 +151,9 @@ void TestLiveStatus::scheduledBroadcastWindow_data()
     QTest::newRow("failed request")
         << 0 << QByteArray(R"({"data":{"has_prevue":1,"live_info":{"id":7,"live_start_time":1000000}}})")
         << true << false;
+    QTest::newRow("start time beyond 64 bits")
+        << 1 << QByteArray(R"({"data":{"has_prevue":1,"live_info":{"id":7,"live_start_time":1e300}}})")
+        << false << false;
 }
 
 void TestLiveStatus::scheduledBroadcastWindow()
@@ -180,6 +183,8 @@ void TestLiveStatus::markerParsing_data()
     QTest::newRow("empty") << "" << false << "";
     QTest::newRow("corrupt") << R"({"scid":)" << false << "";
     QTest::newRow("array") << R"(["abc"])" << false << "";
+    // Found by fuzzing: converting this number was undefined behaviour.
+    QTest::newRow("numeric id beyond 64 bits") << R"({"scid":2044444444444444444444444444001})" << true << "";
 }
 
 void TestLiveStatus::markerParsing()
