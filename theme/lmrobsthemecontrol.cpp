@@ -98,10 +98,15 @@ QString LMROBSThemeControl::themeImagePath(const QString &themeFolder, const QSt
     const QString folder = QFileInfo(themeFolder).canonicalFilePath();
     if (folder.isEmpty())
         return QString();
-    const QString target = QFileInfo(themeFolder + QLatin1Char('/') + file).canonicalFilePath();
-    if (target.isEmpty() || !target.startsWith(folder + QLatin1Char('/')))
+    const QString lexical = QDir::cleanPath(folder + QLatin1Char('/') + file);
+    if (!lexical.startsWith(folder + QLatin1Char('/')))
         return QString();
-    return target;
+    // An existing file is judged where it really is (a link may point out); a missing one stays
+    // inside by its name and simply shows nothing.
+    const QString real = QFileInfo(lexical).canonicalFilePath();
+    if (!real.isEmpty() && !real.startsWith(folder + QLatin1Char('/')))
+        return QString();
+    return real.isEmpty() ? lexical : real;
 }
 
 void LMROBSThemeControl::importDocument(const LMRThemeDocument &document, const QString &baseDirectory)

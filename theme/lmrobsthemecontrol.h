@@ -22,8 +22,8 @@ public:
     bool importTheme(const QString &path, QString *error = nullptr);
     // Creates the sources of an already read description; baseDirectory holds its images.
     void importDocument(const LMRThemeDocument &document, const QString &baseDirectory);
-    // The picture `file` of a theme in `themeFolder`, as a real path inside that folder; empty when
-    // it is missing or lies outside (parent steps, absolute paths, links out).
+    // The picture `file` of a theme in `themeFolder`, as a path inside that folder; empty when it
+    // lies outside (parent steps, links out).
     static QString themeImagePath(const QString &themeFolder, const QString &file);
     // Writes the scene as "theme.lthm" plus its images into directory (the documents folder when
     // empty) and packs the folder into "<folder>/<folder name>.zip".

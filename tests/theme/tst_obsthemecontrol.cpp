@@ -254,7 +254,8 @@ private slots:
         QTest::newRow("parent steps") << "/../secret.png" << false;
         QTest::newRow("deep parent steps") << "/../../../../../../etc/hostname" << false;
         QTest::newRow("link out of the folder") << "/link.png" << false;
-        QTest::newRow("missing") << "/none.png" << false;
+        QTest::newRow("missing, inside by its name") << "/none.png" << true;
+        QTest::newRow("missing, outside by its name") << "/../none.png" << false;
     }
 
     void picturesStayInsideTheTheme()

@@ -197,7 +197,14 @@ private slots:
         blue.setGeometry(region);
         blue.show();
         QVERIFY(QTest::qWaitForWindowExposed(&blue));
-        lmrSpin(300);
+        // The X server has the blue pixels before the capture starts (a loaded machine paints late).
+        QScreen *screen = QGuiApplication::primaryScreen();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QImage shot = screen->grabWindow(0, region.center().x(), region.center().y(), 1, 1).toImage();
+                return !shot.isNull() && near(shot.pixelColor(0, 0), Qt::blue);
+            },
+            10000));
 
         FreeClipSelectorDialog dialog;
         dialog.open(QString());
