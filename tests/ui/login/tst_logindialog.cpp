@@ -168,7 +168,8 @@ private slots:
         dialog.didClickedCancel();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         lmrSpin(1500);
-        QVERIFY(pollCount() <= 1);
+        // Only this dialog's code counts: a poll of the previous test may still arrive late.
+        QVERIFY(polledCodes().count(dialog.loginCode()) <= 1);
         QVERIFY(!LMRUserContext::instance()->user());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!dialog.isVisible());
