@@ -6,7 +6,8 @@
 namespace {
 const QString Masked = QStringLiteral("***");
 const QStringList SecretKeys = {QStringLiteral("code"), QStringLiteral("accesstoken"),
-                                QStringLiteral("_accesstoken"), QStringLiteral("token"), QStringLiteral("sign")};
+                                QStringLiteral("_accesstoken"), QStringLiteral("token"),
+                                QStringLiteral("sign")};
 } // namespace
 
 bool LMRSecretMask::isSecretKey(const QString &key)

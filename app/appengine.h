@@ -1,8 +1,8 @@
 #pragma once
 
 #include "audiodevices.h"
-#include "outputprofile.h"
 #include "outputconfiguration.h"
+#include "outputprofile.h"
 
 #include <QString>
 

@@ -198,7 +198,8 @@ void LumoraAssistantApp::openSettings()
         m_settings = new LMRSettingsStore;
     m_settings->open(LMRSettingsStore::defaultDataDirectory());
     // Themes live beside the settings (the folder may have fallen back to a session folder).
-    LMRThemeService::instance()->setCacheDirectory(m_settings->dataDirectory() + QStringLiteral("/lmr-theme"));
+    LMRThemeService::instance()->setCacheDirectory(m_settings->dataDirectory() +
+                                                   QStringLiteral("/lmr-theme"));
     m_settings->writeDefaults(qualityLabel(HD), LMRSettingsStore::defaultVideoDirectory());
     LMRUserContext::instance()->setSettings(m_settings->appSettings());
     m_output->setQualityLabels(qualityLabels());

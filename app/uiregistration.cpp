@@ -15,11 +15,12 @@ int runScheduledLive(QWidget *parent, const QJsonObject &liveInfo)
 {
     PreAirConfigDialog dialog;
     dialog.setPrevue(liveInfo);
-    QObject::connect(&dialog, &PreAirConfigDialog::finishedRunningLive, parent, [parent](const QJsonObject &figures) {
-        LiveResultDialog result(parent);
-        result.fill(figures);
-        result.exec();
-    });
+    QObject::connect(&dialog, &PreAirConfigDialog::finishedRunningLive, parent,
+                     [parent](const QJsonObject &figures) {
+                         LiveResultDialog result(parent);
+                         result.fill(figures);
+                         result.exec();
+                     });
     return dialog.exec();
 }
 

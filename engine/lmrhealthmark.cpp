@@ -3,8 +3,8 @@
 #include "lmrstreamhealth.h"
 
 #include <QStyle>
-#include <QVariant>
 #include <QToolTip>
+#include <QVariant>
 
 namespace {
 
@@ -110,7 +110,8 @@ QString LMRHealthMark::figuresText() const
     QStringList lines;
     lines << tr("Stream: %1").arg(state);
     lines << tr("Sent: %1 MB at %2 kbit/s").arg(megabytes(st.bytesSent)).arg(st.bitrateKbps);
-    lines << tr("Frames lost in the last minute: %1 %").arg(QString::number(m_health->lostShare() * 100, 'f', 1));
+    lines << tr("Frames lost in the last minute: %1 %")
+                 .arg(QString::number(m_health->lostShare() * 100, 'f', 1));
     lines << tr("Frames sent: %1").arg(st.framesSent);
     lines << tr("Dropped by the network: %1").arg(st.framesDropped);
     lines << tr("Lagged in rendering: %1").arg(st.framesLagged);

@@ -83,7 +83,8 @@ QString LMROBSService::dataFolder() const
 {
     if (!m_dataFolder.isEmpty())
         return m_dataFolder;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/LMRToolApp");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/LMRToolApp");
 }
 
 bool LMROBSService::sceneRestoreInterrupted()

@@ -33,8 +33,8 @@ void LMRStreamHealth::addSample(const LMRHealthSample &sample)
     // A restarted output starts its counters again: what came before is of no use.
     if (!m_samples.isEmpty()) {
         const LMROutputStats &last = m_samples.last().stream;
-        if (sample.stream.framesSent < last.framesSent || sample.stream.framesRendered < last.framesRendered ||
-            sample.atMs < m_samples.last().atMs)
+        if (sample.stream.framesSent < last.framesSent ||
+            sample.stream.framesRendered < last.framesRendered || sample.atMs < m_samples.last().atMs)
             m_samples.clear();
     }
     m_samples.append(sample);
@@ -48,7 +48,7 @@ void LMRStreamHealth::addSample(const LMRHealthSample &sample)
     const qint64 lost = (to.framesDropped - from.framesDropped) + (to.framesLagged - from.framesLagged);
     // Lagged frames are repeated, so the output still receives them; rendered ones exclude them.
     const qint64 due = std::max(to.framesSent - from.framesSent, (to.framesRendered - from.framesRendered) +
-                                                                      (to.framesLagged - from.framesLagged));
+                                                                     (to.framesLagged - from.framesLagged));
     m_share = due > 0 ? std::min(1.0, std::max(0.0, double(lost) / double(due))) : 0.0;
 
     Mark mark;

@@ -63,8 +63,8 @@ LMRCDNChecker::Hosts LMRCDNChecker::hostsForApiHost(const QString &apiBaseHost)
 }
 
 LMRCDNChecker::LMRCDNChecker(QObject *parent, qint64 payloadSize, int testsPerNode)
-    : QObject(parent), m_hosts(hostsForApiHost(LMRApiService::instance()->baseHost())), m_payloadSize(payloadSize),
-      m_testsPerNode(testsPerNode)
+    : QObject(parent), m_hosts(hostsForApiHost(LMRApiService::instance()->baseHost())),
+      m_payloadSize(payloadSize), m_testsPerNode(testsPerNode)
 {
     // Built while the node list is fetched.
     LMRCDNPayload::instance()->prepare(m_payloadSize);
@@ -88,7 +88,8 @@ QUrl LMRCDNChecker::detectionUrl() const
 
 QUrl LMRCDNChecker::uploadUrl(const CDNNode &node, qint64 startTime) const
 {
-    return QUrl(QString::asprintf("http://%s/chinanetcenter/wangsu_test.flv?wsHost=", node.ip.toLatin1().constData()) +
+    return QUrl(QString::asprintf("http://%s/chinanetcenter/wangsu_test.flv?wsHost=",
+                                  node.ip.toLatin1().constData()) +
                 m_hosts.pushHost + QString::asprintf("&v=%lld", static_cast<long long>(startTime)));
 }
 
@@ -207,10 +208,9 @@ void LMRCDNChecker::runNextTest()
     }
     const QByteArray body = uploadBody(m_payloadSize);
     m_testStartTime = now();
-    m_pending = LMRApiService::instance()->postRaw(uploadUrl(m_nodes.at(m_currentIndex), m_testStartTime), body,
-                                                   this,
-                                                   LMRApiRoute::rawReplies(this, "finishedUploadTest", "finishedError",
-                                                                           "onUploadProgress"));
+    m_pending = LMRApiService::instance()->postRaw(
+        uploadUrl(m_nodes.at(m_currentIndex), m_testStartTime), body, this,
+        LMRApiRoute::rawReplies(this, "finishedUploadTest", "finishedError", "onUploadProgress"));
 }
 
 void LMRCDNChecker::finishedUploadTest(const QByteArray &)
@@ -238,7 +238,8 @@ void LMRCDNChecker::onUploadProgress(qint64 bytesSent, qint64)
         return;
     const qint64 total = qint64(m_nodes.size()) * m_testsPerNode * m_payloadSize;
     const qint64 done =
-        qint64(m_nodes.at(m_currentIndex).testCount + m_testsPerNode * m_currentIndex) * m_payloadSize + bytesSent;
+        qint64(m_nodes.at(m_currentIndex).testCount + m_testsPerNode * m_currentIndex) * m_payloadSize +
+        bytesSent;
     // The form's field name makes the last upload a few bytes longer than its digits.
     emit speedTestProgress(qMin(100, int(float(done) * 100.0f / float(total))));
 }

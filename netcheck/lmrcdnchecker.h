@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QList>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThread>
 #include <QUrl>
 #include <functional>
-
-#include <QNetworkReply>
-#include <QThread>
 
 // One edge node of the CDN that carries the platform's streams, with the speeds measured on it.
 struct CDNNode

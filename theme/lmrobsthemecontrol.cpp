@@ -29,7 +29,9 @@ QString LMROBSThemeControl::opacityFilterName()
     return QStringLiteral("opaque");
 }
 
-LMROBSThemeControl::LMROBSThemeControl(LMROBSService *service) : m_service(service) {}
+LMROBSThemeControl::LMROBSThemeControl(LMROBSService *service) : m_service(service)
+{
+}
 
 void LMROBSThemeControl::setCreationWaits(int mediaMs, int cameraMs)
 {
@@ -212,9 +214,10 @@ bool LMROBSThemeControl::exportTheme(const QString &directory)
         switch (type) {
         case LMR_SOURCE_MEDIA: {
             const auto *media = static_cast<const LMRMediaSettings *>(record);
-            entry = QJsonObject{{"id", LMRThemeDocument::mediaId()},
-                                {"setting", QJsonObject{{"input_file", QString::fromUtf8(media->input ? media->input : "")},
-                                                        {"is_local_file", media->isLocalFile != 0}}}};
+            entry = QJsonObject{
+                {"id", LMRThemeDocument::mediaId()},
+                {"setting", QJsonObject{{"input_file", QString::fromUtf8(media->input ? media->input : "")},
+                                        {"is_local_file", media->isLocalFile != 0}}}};
             break;
         }
         case LMR_SOURCE_CAMERA:
@@ -228,12 +231,14 @@ bool LMROBSThemeControl::exportTheme(const QString &directory)
             entry = QJsonObject{
                 {"id", LMRThemeDocument::textId()},
                 {"setting", LMRThemeDocument::settingFromTextRecord(*text)},
-                {"filter", QJsonArray{QJsonObject{{"type", "scroll"}, {"horizontal", int(scroll.horizontalSpeed)}}}}};
+                {"filter",
+                 QJsonArray{QJsonObject{{"type", "scroll"}, {"horizontal", int(scroll.horizontalSpeed)}}}}};
             break;
         }
         case LMR_SOURCE_IMAGE: {
             const auto *image = static_cast<const LMRImageSettings *>(record);
-            const QString file = QDir::fromNativeSeparators(QString::fromUtf8(image->file ? image->file : ""));
+            const QString file =
+                QDir::fromNativeSeparators(QString::fromUtf8(image->file ? image->file : ""));
             const int slash = file.lastIndexOf(QLatin1Char('/'));
             const QString fileName = slash >= 0 ? file.mid(slash) : QLatin1Char('/') + file;
             // An image already in the folder (or one of that name) is kept as it is.

@@ -11,8 +11,10 @@ LMRThemeBrowser::LMRThemeBrowser(QObject *parent) : QObject(parent)
 {
     m_request = QJsonObject{{"pageIndex", 0}, {"isEnd", false}, {"screen", 0}};
     LMRThemeService *service = LMRThemeService::instance();
-    connect(service, &LMRThemeService::themeDownloadProgress, this, &LMRThemeBrowser::didThemeDownloadProgress);
-    connect(service, &LMRThemeService::themeDownloadFinished, this, &LMRThemeBrowser::didThemeDownloadFinished);
+    connect(service, &LMRThemeService::themeDownloadProgress, this,
+            &LMRThemeBrowser::didThemeDownloadProgress);
+    connect(service, &LMRThemeService::themeDownloadFinished, this,
+            &LMRThemeBrowser::didThemeDownloadFinished);
 }
 
 bool LMRThemeBrowser::isRemote(const QJsonObject &theme)
@@ -41,8 +43,7 @@ void LMRThemeBrowser::requestNextPage()
     const int screen = m_request.value(QLatin1String("screen")).toInt();
     setLoading(true);
     QNetworkReply *reply = LMRApiService::instance()->getTemplateList(
-        page, screen, this,
-        LMRApiRoute::replies(this, "finishedGetThemeList", "errorGetThemeList"));
+        page, screen, this, LMRApiRoute::replies(this, "finishedGetThemeList", "errorGetThemeList"));
     if (!reply)
         setLoading(false);
 }

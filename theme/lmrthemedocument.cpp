@@ -20,14 +20,26 @@ const QVector<Key> &keysOf(const QString &id)
 {
     static const QVector<Key> media = {{"input_file", Kind::Text}, {"is_local_file", Kind::Bool}};
     static const QVector<Key> image = {{"input_file", Kind::Text}};
-    static const QVector<Key> text = {
-        {"textContent", Kind::Text},      {"face", Kind::Text},          {"fontSize", Kind::Integer},
-        {"align", Kind::Text},            {"bold", Kind::Bool},          {"italic", Kind::Bool},
-        {"underline", Kind::Bool},        {"vertical", Kind::Bool},      {"color", Kind::Colour},
-        {"opacity", Kind::Integer},       {"backgroundColor", Kind::Colour},
-        {"backgroundOpacity", Kind::Integer}, {"outline", Kind::Bool},   {"outlineColor", Kind::Colour},
-        {"outlineSize", Kind::Integer},   {"outlineOpacity", Kind::Integer}, {"useExtents", Kind::Bool},
-        {"extentsWidth", Kind::Integer},  {"extentsHeight", Kind::Integer}, {"wrap", Kind::Bool}};
+    static const QVector<Key> text = {{"textContent", Kind::Text},
+                                      {"face", Kind::Text},
+                                      {"fontSize", Kind::Integer},
+                                      {"align", Kind::Text},
+                                      {"bold", Kind::Bool},
+                                      {"italic", Kind::Bool},
+                                      {"underline", Kind::Bool},
+                                      {"vertical", Kind::Bool},
+                                      {"color", Kind::Colour},
+                                      {"opacity", Kind::Integer},
+                                      {"backgroundColor", Kind::Colour},
+                                      {"backgroundOpacity", Kind::Integer},
+                                      {"outline", Kind::Bool},
+                                      {"outlineColor", Kind::Colour},
+                                      {"outlineSize", Kind::Integer},
+                                      {"outlineOpacity", Kind::Integer},
+                                      {"useExtents", Kind::Bool},
+                                      {"extentsWidth", Kind::Integer},
+                                      {"extentsHeight", Kind::Integer},
+                                      {"wrap", Kind::Bool}};
     static const QVector<Key> none;
     if (id == LMRThemeDocument::mediaId())
         return media;
@@ -61,7 +73,8 @@ public:
     bool wrongType(const QString &key, int index)
     {
         if (index < 0) {
-            *m_error = LMRThemeDocument::tr("The value \"%1\" in the theme file has the wrong type.").arg(key);
+            *m_error =
+                LMRThemeDocument::tr("The value \"%1\" in the theme file has the wrong type.").arg(key);
             return false;
         }
         *m_error = LMRThemeDocument::tr("The value \"%1\" of source %2 in the theme file has the wrong type.")
@@ -299,7 +312,9 @@ void LMRThemeDocument::textRecordFromSetting(const QJsonObject &setting, TextRec
         const QJsonValue value = setting.value(QLatin1String(key));
         return value.isString() ? value.toString().toUtf8() : QByteArray(fallback);
     };
-    auto flag = [&](const char *key) { return uint8_t(setting.value(QLatin1String(key)).toBool(false) ? 1 : 0); };
+    auto flag = [&](const char *key) {
+        return uint8_t(setting.value(QLatin1String(key)).toBool(false) ? 1 : 0);
+    };
     out->text = text("textContent", "");
     out->face = text("face", "Aria");
     out->align = text("align", "center");

@@ -94,7 +94,8 @@ bool unpack(const QString &zipPath, const QString &targetDir, QString *error, co
         if (!zip.getCurrentFileInfo(&info))
             return fail(error, QStringLiteral("the package is damaged"));
         if (!isSafeEntryName(info.name))
-            return fail(error, QStringLiteral("the package has an entry outside its folder: %1").arg(info.name));
+            return fail(error,
+                        QStringLiteral("the package has an entry outside its folder: %1").arg(info.name));
         // Unix mode bits in the high half of the external attributes; some writers do not mark
         // the host system, so the link type counts whatever system the entry claims.
         const quint32 unixType = (info.externalAttr >> 16) & 0170000u;

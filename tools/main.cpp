@@ -94,8 +94,9 @@ int main(int argc, char **argv)
     std::printf("  no-permission account: 10002; unverified account: 10003 (see %s/__sim/state)\n",
                 qPrintable(base));
     std::printf("  push addresses: %s/<key>\n", qPrintable(options.rtmpBase));
-    std::printf("  schedule a broadcast for the demo account (Start then offers it): %s/__sim/prevue?in=600\n",
-                qPrintable(base));
+    std::printf(
+        "  schedule a broadcast for the demo account (Start then offers it): %s/__sim/prevue?in=600\n",
+        qPrintable(base));
     std::fflush(stdout);
 
     const int code = app.exec();

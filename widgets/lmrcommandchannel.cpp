@@ -127,7 +127,8 @@ void LMRCommandServer::drop(QLocalSocket *socket)
     socket->deleteLater();
 }
 
-LMRCommandChannel::FrameStatus LMRCommandChannel::decodeFrame(const QByteArray &bytes, int *consumed, QUrl *url)
+LMRCommandChannel::FrameStatus LMRCommandChannel::decodeFrame(const QByteArray &bytes, int *consumed,
+                                                              QUrl *url)
 {
     *consumed = 0;
     if (bytes.size() < HeaderSize)
@@ -145,7 +146,8 @@ LMRCommandChannel::FrameStatus LMRCommandChannel::decodeFrame(const QByteArray &
     const QByteArray payload = bytes.mid(HeaderSize, int(length));
 
     QTextCodec::ConverterState state;
-    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(payload.constData(), payload.size(), &state);
+    const QString text =
+        QTextCodec::codecForName("UTF-8")->toUnicode(payload.constData(), payload.size(), &state);
     if (state.invalidChars > 0 || text.isEmpty())
         return FrameStatus::Skipped;
     const QUrl parsed(text, QUrl::StrictMode);

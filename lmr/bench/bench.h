@@ -14,8 +14,8 @@ struct BenchConfig
     std::string server; // rtmp://127.0.0.1:<port>/live
     std::string key = "bench";
     std::string recordFolder;
-    std::string clip;  // looping video
-    std::string image; // overlay picture
+    std::string clip;     // looping video
+    std::string image;    // overlay picture
     int statsEveryMs = 0; // read the output figures this often (0: never)
 };
 
@@ -31,10 +31,10 @@ struct BenchResult
     int streamDropped = 0;
     int recordFrames = 0;
     int recordDropped = 0;
-    double cpuAtStart = 0;  // this process' CPU seconds when the outputs started
-    double cpuAtSample = 0; // ... and when the counters were sampled
-    long statsCalls = 0;      // readings of the output figures
-    double statsCpuSeconds = 0; // CPU they took
+    double cpuAtStart = 0;             // this process' CPU seconds when the outputs started
+    double cpuAtSample = 0;            // ... and when the counters were sampled
+    long statsCalls = 0;               // readings of the output figures
+    double statsCpuSeconds = 0;        // CPU they took
     std::vector<double> memoryReports; // peak memory (MB) at each minute's report
 };
 

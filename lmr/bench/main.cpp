@@ -142,7 +142,8 @@ BenchResult runEngine(const BenchConfig &cfg)
         rusage self = {};
         getrusage(RUSAGE_SELF, &self);
         const unsigned long long rendered = obs_get_total_frames(), lagged = obs_get_lagged_frames();
-        const unsigned long long windowFrames = rendered - renderedAtReport, windowLagged = lagged - laggedAtReport;
+        const unsigned long long windowFrames = rendered - renderedAtReport,
+                                 windowLagged = lagged - laggedAtReport;
         const double minutes = std::chrono::duration<double>(now - start).count() / 60.0;
         std::printf("at %5.1f min          resident %.1f MB, peak %.1f MB, lagged %llu of %llu (%.1f %%)\n",
                     minutes, residentMegabytes(), self.ru_maxrss / 1024.0, windowLagged, windowFrames,

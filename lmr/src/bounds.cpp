@@ -82,7 +82,8 @@ struct Checker
         size_t length = std::strlen(v);
         if (good && length <= maxBytes)
             return;
-        found.add(std::string(key) + (good ? " longer than " + std::to_string(maxBytes) + " bytes" : " not UTF-8"));
+        found.add(std::string(key) +
+                  (good ? " longer than " + std::to_string(maxBytes) + " bytes" : " not UTF-8"));
         if (fix) {
             std::string r = repaired(v, maxBytes);
             obs_data_set_string(data, key, r.c_str());
@@ -118,7 +119,8 @@ struct Checker
             return;
         int w = 0, h = 0;
         char rest = 0;
-        bool parsed = std::sscanf(v, "%dx%d%c", &w, &h, &rest) == 2 || std::sscanf(v, "%d*%d%c", &w, &h, &rest) == 2;
+        bool parsed =
+            std::sscanf(v, "%dx%d%c", &w, &h, &rest) == 2 || std::sscanf(v, "%d*%d%c", &w, &h, &rest) == 2;
         if (parsed && w > 0 && h > 0 && w <= kMaxCanvasSide && h <= kMaxCanvasSide)
             return;
         found.add(std::string(key) + " \"" + repaired(v, 32) + "\" is not a size up to " +

@@ -14,7 +14,6 @@
 namespace lmr {
 namespace {
 
-
 const char *const kVideoPrefix = "LMR_PROGRAM_VIDEO_";
 const char *const kPlaceholderPrefix = "default_image_X";
 

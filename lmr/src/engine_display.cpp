@@ -13,7 +13,6 @@
 namespace lmr {
 namespace {
 
-
 // Snapping reaches this many device pixels.
 const double kSnapPixels = 10;
 

@@ -1,9 +1,8 @@
 // Filters of a source, by name.
-#include "engine.h"
-
 #include "bounds.h"
 #include "camerasv4l2.h"
 #include "display.h"
+#include "engine.h"
 #include "enginecalls.h"
 #include "filters.h"
 #include "ownsources.h"

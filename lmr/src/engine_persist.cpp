@@ -271,7 +271,8 @@ void Engine::restoreItems(Scene &scene, obs_data_array_t *items)
         if (td)
             si->t = transformFrom(td);
         if (bounds::clampTransform(si->t, m_canvasW, m_canvasH))
-            blog(LOG_WARNING, "[lmr] scene file: the box of \"%s\" was out of range and is clamped", name.c_str());
+            blog(LOG_WARNING, "[lmr] scene file: the box of \"%s\" was out of range and is clamped",
+                 name.c_str());
         si->visible = obs_data_get_bool(d, "visible");
         obs_sceneitem_set_visible(si->item, si->visible);
         applyTransform(*si);
@@ -324,7 +325,8 @@ void Engine::restoreScene(obs_data_t *root)
         OBSDataAutoRelease td = obs_data_get_obj(s, "transform");
         Transform t = td ? transformFrom(td) : Transform();
         if (td && bounds::clampTransform(t, m_canvasW, m_canvasH))
-            blog(LOG_WARNING, "[lmr] scene file: the box of \"%s\" was out of range and is clamped", name.c_str());
+            blog(LOG_WARNING, "[lmr] scene file: the box of \"%s\" was out of range and is clamped",
+                 name.c_str());
         if (addSource(type, name, config, obs_data_get_bool(s, "visible"), -1, t.boundType, false) < 0)
             continue;
         SceneItem *si = m_normal.find(name);
@@ -381,8 +383,10 @@ void Engine::restoreSourceState(SourceEntry &e, obs_data_t *s)
         f.name = obs_data_get_string(fd, "name");
         f.kind = static_cast<int>(obs_data_get_int(fd, "kind"));
         OBSDataAutoRelease rec = obs_data_get_obj(fd, "record");
-        if (!bounds::validName(f.name.c_str()) || !filters::isKnownKind(f.kind) || !rec || findFilter(e, f.name)) {
-            blog(LOG_WARNING, "[lmr] scene file: a filter of \"%s\" is skipped (bad name or kind)", e.name.c_str());
+        if (!bounds::validName(f.name.c_str()) || !filters::isKnownKind(f.kind) || !rec ||
+            findFilter(e, f.name)) {
+            blog(LOG_WARNING, "[lmr] scene file: a filter of \"%s\" is skipped (bad name or kind)",
+                 e.name.c_str());
             continue;
         }
         bounds::Findings found = bounds::checkFilterRecord(f.kind, rec, true);
@@ -402,7 +406,8 @@ void Engine::setSceneFileAside(const std::string &path, const char *why)
     // Keep the unreadable file for inspection instead of overwriting it with the next save.
     std::string aside = path + ".broken";
     blog(LOG_WARNING, "[lmr] scene file %s %s; kept as %s, starting empty", path.c_str(), why, aside.c_str());
-    std::fprintf(stderr, "[lmr] scene file %s %s; kept as %s, starting empty\n", path.c_str(), why, aside.c_str());
+    std::fprintf(stderr, "[lmr] scene file %s %s; kept as %s, starting empty\n", path.c_str(), why,
+                 aside.c_str());
     os_rmdir(aside.c_str());
     std::remove(aside.c_str());
     if (std::rename(path.c_str(), aside.c_str()) != 0)

@@ -1,9 +1,8 @@
 // Boxes of the sources in canvas pixels, and what changes them (rotation, flips, fitting).
-#include "engine.h"
-
 #include "bounds.h"
 #include "camerasv4l2.h"
 #include "display.h"
+#include "engine.h"
 #include "enginecalls.h"
 #include "filters.h"
 #include "ownsources.h"

@@ -3,13 +3,13 @@
 #include "ownsources.h"
 #include "seiencoder.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <algorithm>
 #include <lmr/lmr.h>
-#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -56,8 +56,8 @@ int serverPort(const std::string &server)
     if (hostStart == std::string::npos)
         return 0;
     const size_t hostEnd = server.find('/', hostStart + 3);
-    const std::string host = server.substr(hostStart + 3, hostEnd == std::string::npos ? std::string::npos
-                                                                                      : hostEnd - hostStart - 3);
+    const std::string host = server.substr(
+        hostStart + 3, hostEnd == std::string::npos ? std::string::npos : hostEnd - hostStart - 3);
     const size_t colon = host.rfind(':');
     if (colon == std::string::npos || host.find(']', colon) != std::string::npos)
         return secure ? 443 : 1935;
@@ -192,8 +192,7 @@ void Outputs::fillStats(Tally &t, obs_output_t *out, LMROutputStats *s)
         bytes += static_cast<long long>(obs_output_get_total_bytes(out));
         s->framesSent += obs_output_get_total_frames(out);
         s->framesDropped += obs_output_get_frames_dropped(out);
-        s->connectedMs =
-            std::chrono::duration_cast<std::chrono::milliseconds>(now - t.connectedAt).count();
+        s->connectedMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - t.connectedAt).count();
     }
     s->bytesSent = bytes;
     s->framesRendered = static_cast<long long>(obs_get_total_frames() - t.renderedStart);
@@ -268,7 +267,9 @@ void Outputs::reconnectLoop()
         if (!cancelled)
             started = obs_output_start(m_stream);
         blog(LOG_INFO, "stream reconnect attempt %d: %s", m_attempt,
-             cancelled ? "cancelled" : started ? "connecting" : "refused");
+             cancelled ? "cancelled"
+             : started ? "connecting"
+                       : "refused");
         lock.lock();
         m_attemptInFlight = false;
         if (cancelled)
@@ -544,7 +545,8 @@ void Outputs::recordWatchLoop(std::string folder)
                  static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kMinRunningFreeBytes)
             fault = LMR_EVENT_NO_SPACE;
         if (fault) {
-            blog(LOG_WARNING, "recording stopped: %s", fault == LMR_EVENT_NO_SPACE ? "disk full" : "folder gone");
+            blog(LOG_WARNING, "recording stopped: %s",
+                 fault == LMR_EVENT_NO_SPACE ? "disk full" : "folder gone");
             m_recordFault = fault;
             obs_output_stop(m_record);
             return;
@@ -656,8 +658,8 @@ void Outputs::onStreamStop(void *data, calldata_t *cd)
         Tally &t = self->m_streamTally;
         self->foldRun(t, self->m_stream);
         const bool wasUp = t.state == LMR_OUTPUT_LIVE || t.state == LMR_OUTPUT_RECONNECTING;
-        const bool retryable = code == OBS_OUTPUT_DISCONNECTED || code == OBS_OUTPUT_CONNECT_FAILED ||
-                               code == OBS_OUTPUT_ERROR;
+        const bool retryable =
+            code == OBS_OUTPUT_DISCONNECTED || code == OBS_OUTPUT_CONNECT_FAILED || code == OBS_OUTPUT_ERROR;
         if (!userStop && wasUp && retryable) {
             if (t.state == LMR_OUTPUT_LIVE) {
                 self->m_attempt = 0;
@@ -702,9 +704,10 @@ void Outputs::onRecordStop(void *data, calldata_t *cd)
     static_cast<Outputs *>(data)->m_recordBusy = false;
     int code = static_cast<int>(calldata_int(cd, "code"));
     const int fault = static_cast<Outputs *>(data)->m_recordFault.exchange(0);
-    static_cast<Outputs *>(data)->notify(
-        LMR_EVENT_TYPE_RECORD,
-        fault ? fault : code == OBS_OUTPUT_SUCCESS ? LMR_EVENT_STOPPED : recordEventCode(code));
+    static_cast<Outputs *>(data)->notify(LMR_EVENT_TYPE_RECORD, fault ? fault
+                                                                : code == OBS_OUTPUT_SUCCESS
+                                                                    ? LMR_EVENT_STOPPED
+                                                                    : recordEventCode(code));
 }
 
 } // namespace lmr

@@ -45,7 +45,8 @@ long long abgr(uint32_t bgr, int opacityPercent)
 // A text box side as it may reach libobs (the config was checked; this keeps libobs safe regardless).
 long long boxSide(obs_data_t *c, const char *key)
 {
-    return std::clamp<long long>(obs_data_get_int(c, key), 0, std::min(bounds::kMaxTextBoxSize, bounds::maxTextureSide()));
+    return std::clamp<long long>(obs_data_get_int(c, key), 0,
+                                 std::min(bounds::kMaxTextBoxSize, bounds::maxTextureSide()));
 }
 
 template <typename R> R *alloc()
@@ -473,7 +474,8 @@ OBSData obsSettings(int type, obs_data_t *c)
                             : (flags & OBS_FONT_ITALIC) ? "Italic"
                                                         : "Regular");
         int size = static_cast<int>(obs_data_get_int(c, "fontSize"));
-        obs_data_set_int(font, "size", size > 0 ? std::min(size, bounds::kMaxFontSize) : bounds::kDefaultFontSize);
+        obs_data_set_int(font, "size",
+                         size > 0 ? std::min(size, bounds::kMaxFontSize) : bounds::kDefaultFontSize);
         obs_data_set_int(font, "flags", flags);
         obs_data_set_obj(s, "font", font);
         if (obs_data_get_bool(c, "vertical")) {

@@ -9,8 +9,6 @@
 // A call that does not return within --call-timeout seconds (default 30) is reported as hanging
 // and the driver aborts. Exit code 0: the run ended by itself.
 #include <X11/Xlib.h>
-#include <lmr/lmr.h>
-
 #include <atomic>
 #include <cfloat>
 #include <chrono>
@@ -21,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <lmr/lmr.h>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -36,8 +35,8 @@ namespace {
 struct Call
 {
     std::string op;
-    std::vector<long long> i; // integers (and booleans)
-    std::vector<double> d;    // doubles
+    std::vector<long long> i;   // integers (and booleans)
+    std::vector<double> d;      // doubles
     std::vector<std::string> s; // texts (bytes; may be invalid UTF-8)
 };
 
@@ -198,29 +197,50 @@ public:
     // An int: within [lo, hi] most of the time, else one of the values that break things.
     long long number(long long lo, long long hi)
     {
-        static const std::vector<long long> hostile = {0, -1, 1, INT_MIN, INT_MAX, 65535, 65536, -65536,
-                                                       16384, 16385, 100000, 2147483646};
+        static const std::vector<long long> hostile = {0,     -1,     1,     INT_MIN, INT_MAX, 65535,
+                                                       65536, -65536, 16384, 16385,   100000,  2147483646};
         return chance(75) ? between(lo, hi) : pick(hostile);
     }
     double real(double lo, double hi)
     {
-        static const std::vector<double> hostile = {NAN, INFINITY, -INFINITY, 1e308, -1e308, DBL_MIN, 0, 2, -2};
+        static const std::vector<double> hostile = {NAN,     INFINITY, -INFINITY, 1e308, -1e308,
+                                                    DBL_MIN, 0,        2,         -2};
         return chance(80) ? std::uniform_real_distribution<double>(lo, hi)(m_rng) : pick(hostile);
     }
     std::string name()
     {
-        static const std::vector<std::string> names = {
-            "a", "b", "c", "text", "[Text](2024-01-01 00:00:00)-你好", "LMR_PROGRAM_VIDEO_1",
-            "LMR_PROGRAM_VIDEO_3", "default_image_X2", "MonitorSelector", "CameraSelector",
-            "WinCapSelector", "GameCapSelector", "FreeClipMonitorSelector", "", "\xff\xfe", "caf\xc3",
-            "é", std::string(1500, 'n')};
+        static const std::vector<std::string> names = {"a",
+                                                       "b",
+                                                       "c",
+                                                       "text",
+                                                       "[Text](2024-01-01 00:00:00)-你好",
+                                                       "LMR_PROGRAM_VIDEO_1",
+                                                       "LMR_PROGRAM_VIDEO_3",
+                                                       "default_image_X2",
+                                                       "MonitorSelector",
+                                                       "CameraSelector",
+                                                       "WinCapSelector",
+                                                       "GameCapSelector",
+                                                       "FreeClipMonitorSelector",
+                                                       "",
+                                                       "\xff\xfe",
+                                                       "caf\xc3",
+                                                       "é",
+                                                       std::string(1500, 'n')};
         return pick(names);
     }
     std::string text()
     {
-        static const std::vector<std::string> texts = {"B", "hello world hello", "hi", "你好 世界", "",
-                                                       "line\nline\nline", "\xc3\x28", "\xed\xa0\x80",
-                                                       std::string(5000, 'x'), std::string(300, 'w') + " x"};
+        static const std::vector<std::string> texts = {"B",
+                                                       "hello world hello",
+                                                       "hi",
+                                                       "你好 世界",
+                                                       "",
+                                                       "line\nline\nline",
+                                                       "\xc3\x28",
+                                                       "\xed\xa0\x80",
+                                                       std::string(5000, 'x'),
+                                                       std::string(300, 'w') + " x"};
         return pick(texts);
     }
 
@@ -231,17 +251,21 @@ private:
 // ---- Calls: generation and execution. --------------------------------------------------------
 
 const std::vector<std::string> kOps = {
-    "Init", "UnInit", "Save", "SetDataFolder", "RestoreInterrupted", "SetSceneAside", "StreamTarget",
-    "OutputProfile", "StartStreaming", "StopStreaming", "StartRecording", "StopRecording", "SwitchScene",
-    "HandleSEI", "CreateText", "CreateImage", "CreateMedia", "CreateCamera", "CreateMonitor",
-    "CreateWindow", "CreateGame", "CreateMobile", "CamList", "MonitorList", "WinList", "GameList",
-    "UpdateText", "UpdateOther", "GetSetting", "Rename", "Enum", "Select", "Visible", "Move", "Remove",
-    "GetTransform", "SetTransform", "VideoInfo", "Rotate", "Flip", "ResetFlip", "BoundType", "Stretch",
-    "Resume", "FilterColor", "FilterScroll", "FilterScale", "FilterCrop", "GetFilter", "OutputLevel",
-    "AuxLevel", "OutputMute", "AuxMute", "GetLevels", "SourceLevel", "SourceMute", "MonitorAudio",
-    "GetSourceAudio", "AudioDevices", "SwitchAux", "SwitchDesktop", "Resize", "DisplaySwitch", "Press",
-    "MoveMouse", "Release", "CreatePreview", "DestroyPreview", "DragLive", "DragPreview", "Template",
-    "Sync", "RemoveSlot", "SlotValidity"};
+    "Init",           "UnInit",        "Save",           "SetDataFolder",  "RestoreInterrupted",
+    "SetSceneAside",  "StreamTarget",  "OutputProfile",  "StartStreaming", "StopStreaming",
+    "StartRecording", "StopRecording", "SwitchScene",    "HandleSEI",      "CreateText",
+    "CreateImage",    "CreateMedia",   "CreateCamera",   "CreateMonitor",  "CreateWindow",
+    "CreateGame",     "CreateMobile",  "CamList",        "MonitorList",    "WinList",
+    "GameList",       "UpdateText",    "UpdateOther",    "GetSetting",     "Rename",
+    "Enum",           "Select",        "Visible",        "Move",           "Remove",
+    "GetTransform",   "SetTransform",  "VideoInfo",      "Rotate",         "Flip",
+    "ResetFlip",      "BoundType",     "Stretch",        "Resume",         "FilterColor",
+    "FilterScroll",   "FilterScale",   "FilterCrop",     "GetFilter",      "OutputLevel",
+    "AuxLevel",       "OutputMute",    "AuxMute",        "GetLevels",      "SourceLevel",
+    "SourceMute",     "MonitorAudio",  "GetSourceAudio", "AudioDevices",   "SwitchAux",
+    "SwitchDesktop",  "Resize",        "DisplaySwitch",  "Press",          "MoveMouse",
+    "Release",        "CreatePreview", "DestroyPreview", "DragLive",       "DragPreview",
+    "Template",       "Sync",          "RemoveSlot",     "SlotValidity"};
 
 Call generate(Dice &dice)
 {
@@ -257,22 +281,33 @@ Call generate(Dice &dice)
         c.i.push_back(0);
     auto &i = c.i;
     if (c.op == "Init") {
-        i = {dice.chance(70) ? 1920 : dice.number(1, 4000), dice.chance(70) ? 1080 : dice.number(1, 4000),
-             dice.chance(80) ? 960 : dice.number(1, 3000), dice.chance(80) ? 540 : dice.number(1, 3000),
-             dice.between(0, 1), dice.number(1, 4), dice.number(1, 4), dice.between(0, 31)};
+        i = {dice.chance(70) ? 1920 : dice.number(1, 4000),
+             dice.chance(70) ? 1080 : dice.number(1, 4000),
+             dice.chance(80) ? 960 : dice.number(1, 3000),
+             dice.chance(80) ? 540 : dice.number(1, 3000),
+             dice.between(0, 1),
+             dice.number(1, 4),
+             dice.number(1, 4),
+             dice.between(0, 31)};
         c.d = {dice.chance(85) ? 1.0 : dice.real(0.5, 3)};
     } else if (c.op == "SetDataFolder") {
         c.s = {dice.chance(80) ? std::string("data") : dice.text()};
     } else if (c.op == "StreamTarget") {
-        c.s = {dice.chance(70) ? "rtmp://127.0.0.1:" + std::to_string(dice.between(1, 3)) + "/live" : dice.text(),
+        c.s = {dice.chance(70) ? "rtmp://127.0.0.1:" + std::to_string(dice.between(1, 3)) + "/live"
+                               : dice.text(),
                dice.text()};
     } else if (c.op == "OutputProfile") {
-        static const std::vector<std::string> sizes = {"640*360", "1280*720", "1920*1080", "720*1280", "",
-                                                       "65535*65536", "0*0", "abc", "1*1"};
+        static const std::vector<std::string> sizes = {"640*360",     "1280*720", "1920*1080", "720*1280", "",
+                                                       "65535*65536", "0*0",      "abc",       "1*1"};
         static const std::vector<std::string> rates = {"15", "30", "29.97", "", "1000", "nan", "-5", "0.1"};
         c.s = {dice.pick(sizes), dice.pick(rates), dice.chance(85) ? std::string() : dice.text()};
-        i = {dice.number(0, 2), dice.number(0, 6000), dice.number(0, 5), dice.number(0, 320),
-             dice.chance(80) ? 44100 : dice.number(0, 200000), dice.number(0, 2), dice.number(0, 2)};
+        i = {dice.number(0, 2),
+             dice.number(0, 6000),
+             dice.number(0, 5),
+             dice.number(0, 320),
+             dice.chance(80) ? 44100 : dice.number(0, 200000),
+             dice.number(0, 2),
+             dice.number(0, 2)};
     } else if (c.op == "SwitchScene") {
         i = {dice.chance(90) ? dice.between(0, 1) : dice.number(-1, 5), dice.between(0, 1),
              dice.number(1, 2000), dice.number(1, 2000)};
@@ -282,12 +317,25 @@ Call generate(Dice &dice)
     } else if (c.op.rfind("Create", 0) == 0 || c.op.rfind("Update", 0) == 0) {
         c.s = {dice.name(), dice.text(), dice.chance(80) ? std::string("DejaVu Sans") : dice.text(),
                dice.chance(80) ? std::string("left") : dice.text()};
-        i = {dice.chance(80) ? dice.between(8, 120) : dice.number(0, 600), dice.number(0, 100),
-             dice.number(0, 100), dice.number(0, 50), dice.number(0, 100), dice.between(0, 1),
-             dice.number(1, 5000), dice.number(1, 5000), dice.between(0, 1), dice.between(0, 1),
-             dice.number(0, 2), dice.chance(90) ? -1 : dice.number(0, 10), dice.between(0, 1),
-             dice.number(0, 3), dice.between(0, 1), dice.number(0, 120), dice.between(0, 9),
-             dice.number(0, 1000000), dice.between(0, 1)};
+        i = {dice.chance(80) ? dice.between(8, 120) : dice.number(0, 600),
+             dice.number(0, 100),
+             dice.number(0, 100),
+             dice.number(0, 50),
+             dice.number(0, 100),
+             dice.between(0, 1),
+             dice.number(1, 5000),
+             dice.number(1, 5000),
+             dice.between(0, 1),
+             dice.between(0, 1),
+             dice.number(0, 2),
+             dice.chance(90) ? -1 : dice.number(0, 10),
+             dice.between(0, 1),
+             dice.number(0, 3),
+             dice.between(0, 1),
+             dice.number(0, 120),
+             dice.between(0, 9),
+             dice.number(0, 1000000),
+             dice.between(0, 1)};
     } else if (c.op.size() > 4 && c.op.substr(c.op.size() - 4) == "List") {
         c.s = {dice.name()};
         i = {dice.between(0, 1), dice.chance(90) ? -1 : dice.number(0, 10)};
@@ -295,23 +343,24 @@ Call generate(Dice &dice)
                c.op == "DragLive" || c.op == "DragPreview") {
         c.s = {dice.name()};
         i = {dice.number(-200, 2200), dice.number(-200, 1200), dice.number(1, 2500), dice.number(1, 1500),
-             dice.between(0, 1), dice.between(0, 1), dice.number(0, 4)};
+             dice.between(0, 1),      dice.between(0, 1),      dice.number(0, 4)};
     } else if (c.op == "Resize" || c.op == "DisplaySwitch" || c.op == "CreatePreview") {
         c.s = {dice.name()};
         i = {dice.number(100, 2500), dice.number(100, 1500), dice.number(100, 2500), dice.number(100, 1500),
-             dice.number(1, 2000), dice.number(1, 2000), dice.number(0, 4)};
+             dice.number(1, 2000),   dice.number(1, 2000),   dice.number(0, 4)};
     } else if (c.op.rfind("Filter", 0) == 0) {
-        static const std::vector<std::string> filters = {"color", "beautyWhite", "opaque", "scroll", "scale",
-                                                         "crop", "", "\xff"};
+        static const std::vector<std::string> filters = {"color", "beautyWhite", "opaque", "scroll",
+                                                         "scale", "crop",        "",       "\xff"};
         static const std::vector<std::string> scales = {"None", "640x360", "70000x70000", "-1x5", "x", ""};
         c.s = {dice.pick(filters), dice.chance(30) ? std::string() : dice.name(), dice.pick(scales)};
         i = {dice.number(0, 0xFFFFFF), dice.number(0, 100), dice.number(-500, 500), dice.number(-500, 500),
-             dice.number(0, 300), dice.number(0, 300), dice.number(0, 300), dice.number(0, 300)};
+             dice.number(0, 300),      dice.number(0, 300), dice.number(0, 300),    dice.number(0, 300)};
         c.d = {dice.real(-1, 1), dice.real(-1, 1), dice.real(-1, 1)};
     } else {
         // Everything else: a name and a few small numbers.
         c.s = {dice.name(), dice.text()};
-        i = {dice.number(0, 100), dice.number(0, 3), dice.between(0, 1), dice.number(0, 4), dice.number(0, 9)};
+        i = {dice.number(0, 100), dice.number(0, 3), dice.between(0, 1), dice.number(0, 4),
+             dice.number(0, 9)};
     }
     while (c.i.size() < static_cast<size_t>(fields))
         c.i.push_back(0);
@@ -361,8 +410,8 @@ void execute(const Call &c)
         LMRInitParam p = {};
         static char slotNames[LMR_SLOT_COUNT][LMR_SLOT_NAME_SIZE];
         for (int k = 0; k < LMR_SLOT_COUNT; ++k) {
-            std::snprintf(slotNames[k], LMR_SLOT_NAME_SIZE, (i[7] >> k) & 1 ? "LMR_PROGRAM_VIDEO_%d" : "default_image_X%d",
-                          k + 1);
+            std::snprintf(slotNames[k], LMR_SLOT_NAME_SIZE,
+                          (i[7] >> k) & 1 ? "LMR_PROGRAM_VIDEO_%d" : "default_image_X%d", k + 1);
             p.slotNames[k] = slotNames[k];
         }
         p.previewWindow = g_world.preview;
@@ -397,9 +446,16 @@ void execute(const Call &c)
     } else if (op == "OutputProfile") {
         // Recordings stay in the run's folder whatever text the folder name is.
         std::string path = g_world.folder + "/rec" + s[2];
-        LMROutputSettings r = {s[0].c_str(), static_cast<int32_t>(i[0]), static_cast<int32_t>(i[1]), s[1].c_str(),
-                               static_cast<int32_t>(i[2]), static_cast<int32_t>(i[3]), static_cast<int32_t>(i[4]),
-                               static_cast<int32_t>(i[5]), path.c_str(), static_cast<int32_t>(i[6])};
+        LMROutputSettings r = {s[0].c_str(),
+                               static_cast<int32_t>(i[0]),
+                               static_cast<int32_t>(i[1]),
+                               s[1].c_str(),
+                               static_cast<int32_t>(i[2]),
+                               static_cast<int32_t>(i[3]),
+                               static_cast<int32_t>(i[4]),
+                               static_cast<int32_t>(i[5]),
+                               path.c_str(),
+                               static_cast<int32_t>(i[6])};
         LMRSetNewSettings(LMR_SETTINGS_OUTPUT, &r);
     } else if (op == "StartStreaming") {
         LMRStartStreaming();
@@ -414,7 +470,8 @@ void execute(const Call &c)
                        static_cast<int>(i[3]));
     } else if (op == "HandleSEI") {
         int length = static_cast<int>(std::min<long long>(i[0], static_cast<long long>(s[0].size())));
-        LMRHandleSEI(s[0].c_str(), i[0] > static_cast<long long>(s[0].size()) ? static_cast<int>(s[0].size()) : length,
+        LMRHandleSEI(s[0].c_str(),
+                     i[0] > static_cast<long long>(s[0].size()) ? static_cast<int>(s[0].size()) : length,
                      static_cast<int>(i[1]));
     } else if (op.rfind("Create", 0) == 0 && op.size() > 6 && op.substr(op.size() - 4) != "List" &&
                op != "CreatePreview") {
@@ -441,24 +498,37 @@ void execute(const Call &c)
         text.color = 0xFFFFFF;
         LMRImageSettings image = {i[14] ? g_world.image.c_str() : g_world.missing.c_str(), 1,
                                   static_cast<int32_t>(i[10])};
-        LMRMediaSettings media = {i[14] ? g_world.image.c_str() : s[1].c_str(), static_cast<uint8_t>(i[14]), 1, 0, 1,
+        LMRMediaSettings media = {i[14] ? g_world.image.c_str() : s[1].c_str(),
+                                  static_cast<uint8_t>(i[14]),
+                                  1,
+                                  0,
+                                  1,
                                   static_cast<int32_t>(i[10])};
         std::string res = std::to_string(i[6]) + "x" + std::to_string(i[7]);
-        LMRCameraSettings camera = {"/dev/video-none", s[1].c_str(), 1, static_cast<int32_t>(i[13]), res.c_str(),
-                                    static_cast<int32_t>(i[17]), 0, 1, {0, 0}, static_cast<int32_t>(i[10])};
-        LMRMonitorSettings monitor = {static_cast<int32_t>(i[16]), s[1].c_str(), 1, 1,
-                                      static_cast<int32_t>(i[10]), static_cast<uint8_t>(i[12])};
+        LMRCameraSettings camera = {"/dev/video-none",
+                                    s[1].c_str(),
+                                    1,
+                                    static_cast<int32_t>(i[13]),
+                                    res.c_str(),
+                                    static_cast<int32_t>(i[17]),
+                                    0,
+                                    1,
+                                    {0, 0},
+                                    static_cast<int32_t>(i[10])};
+        LMRMonitorSettings monitor = {
+            static_cast<int32_t>(i[16]), s[1].c_str(), 1, 1, static_cast<int32_t>(i[10]),
+            static_cast<uint8_t>(i[12])};
         LMRWindowSettings window = {s[1].c_str(), s[2].c_str(), 1, 1, static_cast<int32_t>(i[10])};
         LMRGameSettings game = {s[1].c_str(), s[2].c_str(), 0, 1, 1, static_cast<int32_t>(i[10])};
         LMRMobileSettings mobile = {res.c_str(), static_cast<int32_t>(i[15]), 1, static_cast<int32_t>(i[10])};
-        const void *record = type == LMR_SOURCE_TEXT     ? static_cast<const void *>(&text)
-                             : type == LMR_SOURCE_IMAGE  ? static_cast<const void *>(&image)
-                             : type == LMR_SOURCE_MEDIA  ? static_cast<const void *>(&media)
-                             : type == LMR_SOURCE_CAMERA ? static_cast<const void *>(&camera)
+        const void *record = type == LMR_SOURCE_TEXT      ? static_cast<const void *>(&text)
+                             : type == LMR_SOURCE_IMAGE   ? static_cast<const void *>(&image)
+                             : type == LMR_SOURCE_MEDIA   ? static_cast<const void *>(&media)
+                             : type == LMR_SOURCE_CAMERA  ? static_cast<const void *>(&camera)
                              : type == LMR_SOURCE_MONITOR ? static_cast<const void *>(&monitor)
-                             : type == LMR_SOURCE_WINDOW ? static_cast<const void *>(&window)
-                             : type == LMR_SOURCE_GAME   ? static_cast<const void *>(&game)
-                                                         : static_cast<const void *>(&mobile);
+                             : type == LMR_SOURCE_WINDOW  ? static_cast<const void *>(&window)
+                             : type == LMR_SOURCE_GAME    ? static_cast<const void *>(&game)
+                                                          : static_cast<const void *>(&mobile);
         CreateSource(type, s[0].c_str(), record, static_cast<int>(i[12]), static_cast<int>(i[11]));
     } else if (op == "UpdateText" || op == "UpdateOther") {
         LMRTextSettings text = {};
@@ -478,8 +548,9 @@ void execute(const Call &c)
             UpdateSourceSetting(LMR_SOURCE_TEXT, &text);
         } else {
             LMRImageSettings image = {g_world.image.c_str(), 1, static_cast<int32_t>(i[10])};
-            UpdateSourceSetting(static_cast<int>(i[16]), i[16] == LMR_SOURCE_IMAGE ? static_cast<const void *>(&image)
-                                                                                 : static_cast<const void *>(&text));
+            UpdateSourceSetting(static_cast<int>(i[16]), i[16] == LMR_SOURCE_IMAGE
+                                                             ? static_cast<const void *>(&image)
+                                                             : static_cast<const void *>(&text));
         }
     } else if (op == "CamList") {
         LMRCameraList list;
@@ -539,7 +610,8 @@ void execute(const Call &c)
     } else if (op == "Resume") {
         LMRResumeDisplay();
     } else if (op == "FilterColor") {
-        LMRColorFilterSettings r = {static_cast<uint32_t>(i[0]), 0, static_cast<int32_t>(i[1]), c.d[0], c.d[1], c.d[2]};
+        LMRColorFilterSettings r = {
+            static_cast<uint32_t>(i[0]), 0, static_cast<int32_t>(i[1]), c.d[0], c.d[1], c.d[2]};
         UpdateFilterSetting(LMR_FILTER_COLOR, &r, s[0].c_str(), orNull(s[1], s[1].empty()));
     } else if (op == "FilterScroll") {
         LMRScrollFilterSettings r = {static_cast<int32_t>(i[2]), static_cast<int32_t>(i[3])};
@@ -549,8 +621,8 @@ void execute(const Call &c)
         std::strncpy(r.resolution, s[2].c_str(), sizeof r.resolution - 1);
         UpdateFilterSetting(LMR_FILTER_SCALE, &r, s[0].c_str(), orNull(s[1], s[1].empty()));
     } else if (op == "FilterCrop") {
-        LMRCropFilterSettings r = {static_cast<int32_t>(i[4]), static_cast<int32_t>(i[5]), static_cast<int32_t>(i[6]),
-                                   static_cast<int32_t>(i[7])};
+        LMRCropFilterSettings r = {static_cast<int32_t>(i[4]), static_cast<int32_t>(i[5]),
+                                   static_cast<int32_t>(i[6]), static_cast<int32_t>(i[7])};
         UpdateFilterSetting(LMR_FILTER_CROP, &r, s[0].c_str(), orNull(s[1], s[1].empty()));
     } else if (op == "GetFilter") {
         LMRColorFilterSettings r = {};
@@ -607,8 +679,8 @@ void execute(const Call &c)
     } else if (op == "Release") {
         LMRMouseReleaseEvent(static_cast<int>(i[0]), static_cast<int>(i[1]), i[4] != 0);
     } else if (op == "CreatePreview") {
-        LMRCreatePreview(s[0].c_str(), static_cast<int>(i[6]), i[5] > 1 ? g_world.slot : 0, static_cast<int>(i[4]),
-                         static_cast<int>(i[5]));
+        LMRCreatePreview(s[0].c_str(), static_cast<int>(i[6]), i[5] > 1 ? g_world.slot : 0,
+                         static_cast<int>(i[4]), static_cast<int>(i[5]));
     } else if (op == "DestroyPreview") {
         LMRDestroyPreview(static_cast<int>(i[3]));
     } else if (op == "DragLive") {

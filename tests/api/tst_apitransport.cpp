@@ -214,7 +214,8 @@ private Q_SLOTS:
         else if (kind == 1)
             api()->getRaw(QUrl(host + QStringLiteral("/x")), &receiver, ApiReceiver::callbacks());
         else
-            api()->uploadImage(QStringLiteral("10001"), QByteArray(64, 'j'), &receiver, ApiReceiver::callbacks());
+            api()->uploadImage(QStringLiteral("10001"), QByteArray(64, 'j'), &receiver,
+                               ApiReceiver::callbacks());
         QVERIFY(QTest::qWaitFor([&] { return log.errorCalls == 1; }, 10000));
         QVERIFY(!held.isEmpty());
         QCOMPARE(log.finishCalls + log.rawCalls, 0);

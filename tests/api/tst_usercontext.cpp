@@ -92,9 +92,10 @@ private Q_SLOTS:
             << ""
             << "t";
         // Found by fuzzing: a number no 64-bit id can hold was converted with undefined behaviour.
-        QTest::newRow("id beyond 64 bits") << QJsonObject{{"login_member_id", -1e300}, {"accesstoken", "t"}} << "0"
-                                           << ""
-                                           << "t";
+        QTest::newRow("id beyond 64 bits")
+            << QJsonObject{{"login_member_id", -1e300}, {"accesstoken", "t"}} << "0"
+            << ""
+            << "t";
     }
 
     void sessionRoundTrip()

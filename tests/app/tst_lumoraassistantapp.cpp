@@ -580,7 +580,8 @@ private slots:
         const QString ini = settings->fileName();
         QVERIFY(QFile::remove(ini));
         // By the source folder: the program under test may have changed the working folder.
-        QVERIFY(QFile::copy(qEnvironmentVariable("LMR_SOURCE_DIR") + QStringLiteral("/tests/app/fixtures/damaged-app.ini"),
+        QVERIFY(QFile::copy(qEnvironmentVariable("LMR_SOURCE_DIR") +
+                                QStringLiteral("/tests/app/fixtures/damaged-app.ini"),
                             ini));
         QFile fixture(ini);
         QVERIFY(fixture.open(QIODevice::ReadOnly));

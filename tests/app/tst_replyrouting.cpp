@@ -2,14 +2,14 @@
 // request: the API client finds slots by name, so a misspelt name would lose the reply silently.
 #include "airconfigdialog.h"
 #include "gameselectordialog.h"
-#include "lmrcdnchecker.h"
-#include "lmrthemebrowser.h"
-#include "preairconfigdialog.h"
-#include "topicselectordialog.h"
 #include "livesession.h"
 #include "lmrapiroute.h"
+#include "lmrcdnchecker.h"
+#include "lmrthemebrowser.h"
 #include "logindialog.h"
+#include "preairconfigdialog.h"
 #include "startupsequence.h"
+#include "topicselectordialog.h"
 #include "usercardwidget.h"
 
 #include <QDirIterator>
@@ -59,7 +59,8 @@ QList<Route> routesIn(const QString &path, QStringList *handBuilt)
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     static const QRegularExpression definition(QStringLiteral("^[A-Za-z][\\w:<>*&, ]*\\b(\\w+)::~?\\w+\\("));
     static const QRegularExpression helper(
-        QStringLiteral("LMRApiRoute::(?:raw)?[rR]eplies\\(\\s*this\\s*,\\s*\"(\\w+)\"(?:\\s*,\\s*\"(\\w+)\")?(?:\\s*,\\s*\"(\\w+)\")?"));
+        QStringLiteral("LMRApiRoute::(?:raw)?[rR]eplies\\(\\s*this\\s*,\\s*\"(\\w+)\"(?:\\s*,\\s*\"(\\w+)\")?"
+                       "(?:\\s*,\\s*\"(\\w+)\")?"));
     static const QRegularExpression rawMap(QStringLiteral("\"onApi\\w+\""));
     QList<Route> routes;
     QString currentClass;
@@ -97,9 +98,9 @@ private slots:
         QVERIFY2(!sourceDir().isEmpty(), "LMR_SOURCE_DIR is not set");
         QList<Route> routes;
         QStringList handBuilt;
-        for (const QString &folder : {QStringLiteral("app"), QStringLiteral("ui"), QStringLiteral("netcheck"),
-                                      QStringLiteral("widgets"), QStringLiteral("engine"),
-                                      QStringLiteral("theme")}) {
+        for (const QString &folder :
+             {QStringLiteral("app"), QStringLiteral("ui"), QStringLiteral("netcheck"),
+              QStringLiteral("widgets"), QStringLiteral("engine"), QStringLiteral("theme")}) {
             QDirIterator it(sourceDir() + QLatin1Char('/') + folder, {QStringLiteral("*.cpp")}, QDir::Files,
                             QDirIterator::Subdirectories);
             while (it.hasNext())

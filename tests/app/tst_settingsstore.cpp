@@ -103,7 +103,9 @@ private slots:
     {
         QTemporaryDir tmp;
         const QString ini = tmp.path() + QStringLiteral("/app.ini");
-        QVERIFY(QFile::copy(qEnvironmentVariable("LMR_SOURCE_DIR") + QStringLiteral("/tests/app/fixtures/damaged-app.ini"), ini));
+        QVERIFY(QFile::copy(qEnvironmentVariable("LMR_SOURCE_DIR") +
+                                QStringLiteral("/tests/app/fixtures/damaged-app.ini"),
+                            ini));
         const QByteArray original = readAll(ini);
 
         LMRSettingsStore store;
@@ -126,7 +128,9 @@ private slots:
         // A second damaged file does not overwrite the first backup.
         store.appSettings()->sync();
         QVERIFY(QFile::remove(ini));
-        QVERIFY(QFile::copy(qEnvironmentVariable("LMR_SOURCE_DIR") + QStringLiteral("/tests/app/fixtures/damaged-app.ini"), ini));
+        QVERIFY(QFile::copy(qEnvironmentVariable("LMR_SOURCE_DIR") +
+                                QStringLiteral("/tests/app/fixtures/damaged-app.ini"),
+                            ini));
         LMRSettingsStore second;
         second.open(tmp.path());
         QCOMPARE(second.problems().size(), 1);

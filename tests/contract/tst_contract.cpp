@@ -1,6 +1,7 @@
 // What every engine behind lmr.h must do, as the engine service and the windows rely on it.
 // Built twice: against the in-memory engine and, where it is built, against the real one.
 #include "lmrenginehelpers.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>

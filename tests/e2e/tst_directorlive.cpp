@@ -122,7 +122,8 @@ private slots:
         m_clip = m_files.filePath(QStringLiteral("red.mp4"));
         QVERIFY(makeColourClip(m_clip, QStringLiteral("red"), 3));
         LMRUserContext::instance()->setUserInfo(
-            QJsonObject{{QStringLiteral("login_member_id"), 10001}, {QStringLiteral("accesstoken"), QStringLiteral("t")}});
+            QJsonObject{{QStringLiteral("login_member_id"), 10001},
+                        {QStringLiteral("accesstoken"), QStringLiteral("t")}});
         appSettings()->setValue(QStringLiteral("LMRGeneral/EditMode"), QStringLiteral("Director"));
     }
 
@@ -182,7 +183,8 @@ private slots:
         // Dropped on the preview (the full-frame template), then Sync puts it on air.
         LMRDisplay *preview = dialog->previewDisplay();
         std::unique_ptr<QMimeData> payload(panel->createPayload(1));
-        QVERIFY(panel->previewFrame()->dropTarget()->drop(preview, payload.get(), second, preview->rect().center()));
+        QVERIFY(panel->previewFrame()->dropTarget()->drop(preview, payload.get(), second,
+                                                          preview->rect().center()));
         QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("buttonSync")), Qt::LeftButton);
         QCOMPARE(appSettings()->value(QStringLiteral("LMRGeneral/LiveTpltMode")).toInt(),
                  panel->previewFrame()->checkedTemplate());
@@ -193,7 +195,8 @@ private slots:
             {{QStringLiteral("scid"), QStringLiteral("DIRECTOR1")},
              {QStringLiteral("rtmpurl"), QString::fromLatin1(m_rtmp.url()) + QStringLiteral("/director")}});
         QVERIFY(dialog->startStreaming());
-        QVERIFY(lmrWaitFor([&events] { return sawEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED); }, 60000));
+        QVERIFY(lmrWaitFor([&events] { return sawEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED); },
+                           60000));
         auto *liveButton = panel->liveFrame()->findChild<QPushButton *>(QStringLiteral("buttonLive"));
         QCOMPARE(liveButton->text(), QStringLiteral("停止直播"));
         lmrSpin(2000);
@@ -212,7 +215,8 @@ private slots:
 
         // Stop; the server's recording shows the clip from slot 2 all along.
         dialog->finishLive();
-        QVERIFY(lmrWaitFor([&events] { return sawEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED); }, 30000));
+        QVERIFY(lmrWaitFor([&events] { return sawEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED); },
+                           30000));
         QVERIFY(lmrWaitFor([dialog = dialog.get()] { return !dialog->isLiving(); }, 30000));
         const QString recording = m_rtmp.recordingOf(QStringLiteral("director"));
         QVERIFY(lmrWaitFor([&recording] { return probe(recording).duration > 3.0; }, 30000));
@@ -226,7 +230,8 @@ private slots:
         LMRDisplay *previewBefore = dialog->previewDisplay();
         QTest::mouseClick(modeButton(dialog.get(), "buttonLive"), Qt::LeftButton);
         QVERIFY(lmrWaitFor([&dialog] {
-            return dialog->liveCtrlPanel() && appSettings()->value(QStringLiteral("LMRGeneral/EditMode")) == "Live";
+            return dialog->liveCtrlPanel() &&
+                   appSettings()->value(QStringLiteral("LMRGeneral/EditMode")) == "Live";
         }));
         QVERIFY(!dialog->directorCtrlPanel());
         QVERIFY(!dialog->programDisplay());
@@ -235,9 +240,8 @@ private slots:
 
         // Back to director mode: the slot still holds its clip.
         QTest::mouseClick(modeButton(dialog.get(), "buttonDirector"), Qt::LeftButton);
-        QVERIFY(lmrWaitFor([] {
-            return appSettings()->value(QStringLiteral("LMRGeneral/EditMode")) == "Director";
-        }, 30000));
+        QVERIFY(lmrWaitFor(
+            [] { return appSettings()->value(QStringLiteral("LMRGeneral/EditMode")) == "Director"; }, 30000));
         QVERIFY(dialog->directorCtrlPanel());
         QVERIFY(dialog->directorCtrlPanel()->sourceFrame(1)->renderWidget()->isVisible());
 
@@ -251,9 +255,8 @@ private slots:
         QVERIFY(lmrWaitFor([&dialog] { return dialog->directorCtrlPanel() != nullptr; }));
         QVERIFY(modeButton(dialog.get(), "buttonDirector")->isChecked());
         QVERIFY(service->sourceExists(QStringLiteral("LMR_PROGRAM_VIDEO_2")));
-        QVERIFY(lmrWaitFor([&dialog] {
-            return dialog->directorCtrlPanel()->sourceFrame(1)->renderWidget()->isVisible();
-        }));
+        QVERIFY(lmrWaitFor(
+            [&dialog] { return dialog->directorCtrlPanel()->sourceFrame(1)->renderWidget()->isVisible(); }));
         QVERIFY(!dialog->directorCtrlPanel()->sourceFrame(0)->renderWidget()->isVisible());
         for (const LMRAlertAnswerer::Seen &seen : answerer.seen()) {
             qInfo("alert: %s / %s", qPrintable(seen.title), qPrintable(seen.message));

@@ -48,8 +48,12 @@ double frameRateOf(const QString &path)
                                         "stream=avg_frame_rate,r_frame_rate", "-of", "json", path});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return 0;
-    const QJsonObject stream =
-        QJsonDocument::fromJson(p.readAllStandardOutput()).object().value("streams").toArray().first().toObject();
+    const QJsonObject stream = QJsonDocument::fromJson(p.readAllStandardOutput())
+                                   .object()
+                                   .value("streams")
+                                   .toArray()
+                                   .first()
+                                   .toObject();
     for (const char *key : {"avg_frame_rate", "r_frame_rate"}) {
         const QStringList parts = stream.value(QLatin1String(key)).toString().split(QLatin1Char('/'));
         if (parts.size() == 2 && parts.at(1).toDouble() > 0 && parts.at(0).toDouble() > 0)
@@ -143,7 +147,8 @@ private slots:
         QCOMPARE(LMRUserContext::instance()->currentLive(),
                  (QVariantMap{{"Adv_RTMPUrl", server}, {"Adv_RTMPStreamKey", StreamKey}}));
         QSettings *settings = LumoraAssistantApp::instance()->appSettings();
-        QCOMPARE(settings->value(QStringLiteral("OutputAdv/Adv_OutputSize")).toString(), QStringLiteral("640*360"));
+        QCOMPARE(settings->value(QStringLiteral("OutputAdv/Adv_OutputSize")).toString(),
+                 QStringLiteral("640*360"));
         QCOMPARE(settings->value(QStringLiteral("OutputAdv/Adv_VFPS")).toString(), QStringLiteral("15"));
         QVERIFY(!dialog->statusTimer()->isActive());
 

@@ -69,7 +69,8 @@ private:
             return QString();
         if (!lmrWaitFor([&events] { return sawStream(events, LMR_EVENT_STARTED); }, 60000))
             return QString();
-        const QString pushUrl = LMRUserContext::instance()->currentLive().value(QStringLiteral("rtmpurl")).toString();
+        const QString pushUrl =
+            LMRUserContext::instance()->currentLive().value(QStringLiteral("rtmpurl")).toString();
         return pushUrl.mid(pushUrl.lastIndexOf(QLatin1Char('/')) + 1);
     }
 
@@ -139,11 +140,13 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         LMRWindowDriver<SettingDialog> settingsDriver([&folder](SettingDialog *d) {
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("buttonSD")), Qt::LeftButton);
-            QTest::mouseClick(d->findChild<QRadioButton *>(QStringLiteral("radioButtonSave")), Qt::LeftButton);
+            QTest::mouseClick(d->findChild<QRadioButton *>(QStringLiteral("radioButtonSave")),
+                              Qt::LeftButton);
             d->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(folder);
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("buttonOK")), Qt::LeftButton);
         });
-        QTest::mouseClick(m_dialog->findChild<QPushButton *>(QStringLiteral("buttonSetting")), Qt::LeftButton);
+        QTest::mouseClick(m_dialog->findChild<QPushButton *>(QStringLiteral("buttonSetting")),
+                          Qt::LeftButton);
         QCOMPARE(settingsDriver.handled(), 1);
         settings->sync();
         QCOMPARE(settings->value(QStringLiteral("Output/Record")).toBool(), true);

@@ -166,7 +166,8 @@ void TestLMROBSService::interruptedRestoreCanBeSetAside()
     QVERIFY(!QFile::exists(folder.filePath("lmr-scene.json")));
     // The engine starts on the same folder, and once it runs the scene can no longer be set aside.
     QCOMPARE(startNormal(service), int(LMR_OK));
-    QCOMPARE(lmrfake::calls("LMRSetDataFolder").back().arg(0), QFile::encodeName(folder.path()).toStdString());
+    QCOMPARE(lmrfake::calls("LMRSetDataFolder").back().arg(0),
+             QFile::encodeName(folder.path()).toStdString());
     QCOMPARE(service->setSceneAside(), int(LMR_ERROR_STATE));
 }
 

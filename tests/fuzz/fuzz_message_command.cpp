@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (void)command.isPushSei();
         (void)command.item(QStringLiteral("data"));
         LMRSeiCommand sei;
-        if (LMRSeiCommand::parse(url, &sei) && (sei.data.size() > LMRSeiCommand::MaxDataBytes || sei.expiredIn < 0))
+        if (LMRSeiCommand::parse(url, &sei) &&
+            (sei.data.size() > LMRSeiCommand::MaxDataBytes || sei.expiredIn < 0))
             __builtin_trap();
         // What the viewer would send must decode to the same link.
         if (url.isValid() && !url.scheme().isEmpty()) {
@@ -20,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             int consumed = 0;
             QUrl back;
             if (frame.size() <= 8 + LMRCommandChannel::MaxPayload &&
-                LMRCommandChannel::decodeFrame(frame, &consumed, &back) == LMRCommandChannel::FrameStatus::Command &&
+                LMRCommandChannel::decodeFrame(frame, &consumed, &back) ==
+                    LMRCommandChannel::FrameStatus::Command &&
                 consumed != frame.size())
                 __builtin_trap();
         }

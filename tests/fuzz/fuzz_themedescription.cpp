@@ -3,7 +3,6 @@
 #include "fuzzinput.h"
 #include "lmrthemedocument.h"
 
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     LMRThemeDocument document;

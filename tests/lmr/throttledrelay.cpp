@@ -119,7 +119,8 @@ void ThrottledRelay::loop()
         tokens = limit > 0 ? std::min(tokens + elapsed * limit, limit / 20.0) : 0;
         const bool mayRead = limit <= 0 || tokens >= 1;
 
-        pollfd fds[3] = {{m_listener, POLLIN, 0}, {client, short(mayRead ? POLLIN : 0), 0}, {server, POLLIN, 0}};
+        pollfd fds[3] = {
+            {m_listener, POLLIN, 0}, {client, short(mayRead ? POLLIN : 0), 0}, {server, POLLIN, 0}};
         if (::poll(fds, 3, 10) <= 0)
             continue;
         if (fds[0].revents & POLLIN) {

@@ -168,7 +168,8 @@ void TestLmrBounds::hugeWrappedTextIsRefused_data()
     QTest::addColumn<int>("expected");
 
     // Found by the stress driver: the text plugin's vertex set-up died on the render thread.
-    QTest::newRow("size 600 in a 5000 wide box") << 600 << 1 << 5000 << 100 << int(LMR_ERROR_INVALID_ARGUMENT);
+    QTest::newRow("size 600 in a 5000 wide box")
+        << 600 << 1 << 5000 << 100 << int(LMR_ERROR_INVALID_ARGUMENT);
     QTest::newRow("size 600 alone") << 600 << 1 << 400 << 100 << int(LMR_ERROR_INVALID_ARGUMENT);
     QTest::newRow("box 5000 alone") << 72 << 1 << 5000 << 100 << int(LMR_ERROR_INVALID_ARGUMENT);
     QTest::newRow("negative size") << -4 << 1 << 400 << 100 << int(LMR_ERROR_INVALID_ARGUMENT);
@@ -244,7 +245,8 @@ void TestLmrBounds::filterRecordsOutOfRange_data()
         << int(LMR_FILTER_CROP) << "crop" << QVariantList{500, 500, 500, 500} << int(LMR_OK);
     QTest::newRow("colour NaN") << int(LMR_FILTER_COLOR) << "color" << QVariantList{100, qQNaN(), 0.0, 0.0}
                                 << int(LMR_ERROR_INVALID_ARGUMENT);
-    QTest::newRow("colour infinite") << int(LMR_FILTER_COLOR) << "color" << QVariantList{100, 0.0, qInf(), 0.0}
+    QTest::newRow("colour infinite") << int(LMR_FILTER_COLOR) << "color"
+                                     << QVariantList{100, 0.0, qInf(), 0.0}
                                      << int(LMR_ERROR_INVALID_ARGUMENT);
     QTest::newRow("opacity 101") << int(LMR_FILTER_COLOR) << "opaque" << QVariantList{101, 0.0, 0.0, 0.0}
                                  << int(LMR_ERROR_INVALID_ARGUMENT);
@@ -252,10 +254,10 @@ void TestLmrBounds::filterRecordsOutOfRange_data()
                                      << int(LMR_OK);
     QTest::newRow("scroll too fast") << int(LMR_FILTER_SCROLL) << "scroll" << QVariantList{INT_MIN, 0}
                                      << int(LMR_ERROR_INVALID_ARGUMENT);
-    QTest::newRow("scale beyond textures") << int(LMR_FILTER_SCALE) << "scale" << QVariantList{"70000x70000"}
-                                           << int(LMR_ERROR_INVALID_ARGUMENT);
-    QTest::newRow("scale not a size") << int(LMR_FILTER_SCALE) << "scale" << QVariantList{"-5x3"}
-                                      << int(LMR_ERROR_INVALID_ARGUMENT);
+    QTest::newRow("scale beyond textures")
+        << int(LMR_FILTER_SCALE) << "scale" << QVariantList{"70000x70000"} << int(LMR_ERROR_INVALID_ARGUMENT);
+    QTest::newRow("scale not a size")
+        << int(LMR_FILTER_SCALE) << "scale" << QVariantList{"-5x3"} << int(LMR_ERROR_INVALID_ARGUMENT);
     QTest::newRow("scale ok") << int(LMR_FILTER_SCALE) << "scale" << QVariantList{"640x360"} << int(LMR_OK);
 }
 
@@ -276,7 +278,8 @@ void TestLmrBounds::filterRecordsOutOfRange()
         crop = {values[0].toInt(), values[1].toInt(), values[2].toInt(), values[3].toInt()};
         record = &crop;
     } else if (kind == LMR_FILTER_COLOR) {
-        color = {0xFFFFFF, 0, values[0].toInt(), values[1].toDouble(), values[2].toDouble(), values[3].toDouble()};
+        color = {
+            0xFFFFFF, 0, values[0].toInt(), values[1].toDouble(), values[2].toDouble(), values[3].toDouble()};
         record = &color;
     } else if (kind == LMR_FILTER_SCROLL) {
         scroll = {values[0].toInt(), values[1].toInt()};
@@ -406,15 +409,15 @@ void TestLmrBounds::outputSettingsOutOfRange_data()
     QTest::newRow("fps 0 keeps the rate") << QByteArray("1280*720") << QByteArray("0") << 2000 << int(LMR_OK);
     QTest::newRow("1000 fps") << QByteArray("1280*720") << QByteArray("1000") << 2000
                               << int(LMR_ERROR_INVALID_ARGUMENT);
-    QTest::newRow("fps not a number") << QByteArray("1280*720") << QByteArray("nan") << 2000
-                                      << int(LMR_ERROR_INVALID_ARGUMENT);
+    QTest::newRow("fps not a number")
+        << QByteArray("1280*720") << QByteArray("nan") << 2000 << int(LMR_ERROR_INVALID_ARGUMENT);
     QTest::newRow("huge resolution") << QByteArray("65535*65536") << QByteArray("30") << 2000
                                      << int(LMR_ERROR_INVALID_ARGUMENT);
-    QTest::newRow("more pixels than 1080p") << QByteArray("2560*1440") << QByteArray("30") << 2000
-                                            << int(LMR_ERROR_INVALID_ARGUMENT);
+    QTest::newRow("more pixels than 1080p")
+        << QByteArray("2560*1440") << QByteArray("30") << 2000 << int(LMR_ERROR_INVALID_ARGUMENT);
     QTest::newRow("portrait 1080p") << QByteArray("1080*1920") << QByteArray("30") << 2000 << int(LMR_OK);
-    QTest::newRow("negative bitrate") << QByteArray("1280*720") << QByteArray("30") << -1
-                                      << int(LMR_ERROR_INVALID_ARGUMENT);
+    QTest::newRow("negative bitrate")
+        << QByteArray("1280*720") << QByteArray("30") << -1 << int(LMR_ERROR_INVALID_ARGUMENT);
     QTest::newRow("bitrate 2^31-1") << QByteArray("1280*720") << QByteArray("30") << INT_MAX
                                     << int(LMR_ERROR_INVALID_ARGUMENT);
 }

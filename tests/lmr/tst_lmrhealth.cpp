@@ -6,9 +6,9 @@
 #include "throttledrelay.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -223,15 +223,16 @@ void TestLmrHealth::outageIsBridged()
     // Back: the stream resumes on its own (within the longest wait), no event tells the application.
     const long long before = m_relay->upstreamBytes();
     m_relay->setDown(false);
-    QVERIFY(QTest::qWaitFor([&] { return health->mark() == LMRStreamHealth::Good ||
-                                         health->mark() == LMRStreamHealth::Warning; },
-                            10000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return health->mark() == LMRStreamHealth::Good || health->mark() == LMRStreamHealth::Warning; },
+        10000));
     QTest::qWait(3000);
     QVERIFY(m_relay->connections() > connections);
     QVERIFY(m_relay->upstreamBytes() > before + 100 * 1000);
     for (const auto &e : EngineEvents::instance().events())
         QVERIFY2(e.second >= 0, qPrintable(QString("failure event %1 %2").arg(e.first).arg(e.second)));
-    QCOMPARE(EngineEvents::instance().events().count(qMakePair(int(LMR_EVENT_TYPE_STREAM), int(LMR_EVENT_STARTED))),
+    QCOMPARE(EngineEvents::instance().events().count(
+                 qMakePair(int(LMR_EVENT_TYPE_STREAM), int(LMR_EVENT_STARTED))),
              1);
 
     LMRStopRecording();
@@ -278,7 +279,8 @@ void TestLmrHealth::fullRecordFolderKeepsTheStream()
     QVERIFY2(QTest::qWaitFor(
                  [] {
                      return EngineEvents::instance().has(LMR_EVENT_TYPE_RECORD, LMR_EVENT_NO_SPACE) ||
-                            EngineEvents::instance().has(LMR_EVENT_TYPE_RECORD, LMR_EVENT_INVALID_RECORD_PATH);
+                            EngineEvents::instance().has(LMR_EVENT_TYPE_RECORD,
+                                                         LMR_EVENT_INVALID_RECORD_PATH);
                  },
                  30000),
              "no recording failure reported");

@@ -871,26 +871,37 @@ void TestLmrScene::hostileSceneFileIsClamped()
     m_session.reset();
     const QString file = m_data->path() + "/LMRToolApp/lmr-scene.json";
     QVERIFY(QDir().mkpath(m_data->path() + "/LMRToolApp"));
-    QJsonObject text{{"text", "B"}, {"face", "DejaVu Sans"}, {"fontSize", 600}, {"align", "left"},
-                     {"color", 16777215}, {"opacity", 100}, {"outlineSize", 900}, {"useExtents", true},
-                     {"extentsWidth", 5000}, {"extentsHeight", 2147483647.0}, {"wrap", true}};
-    QJsonObject transform{{"x", 1e30}, {"y", -1e300}, {"w", 1e300}, {"h", 5e9}, {"rotation", 45},
-                          {"boundType", 7}, {"cropLeft", -5}, {"cropRight", 2147483647.0}};
-    QJsonArray filters{QJsonObject{{"name", "crop"}, {"kind", 6},
-                                   {"record", QJsonObject{{"top", 10}, {"left", 10}, {"bottom", -10},
-                                                          {"right", 2147483647.0}}}},
-                       QJsonObject{{"name", "color"}, {"kind", 1},
-                                   {"record", QJsonObject{{"opacity", 900}, {"value1", 1e300}}}}};
-    QJsonArray sources{QJsonObject{{"name", "big"}, {"type", 2}, {"config", text}, {"visible", true},
-                                   {"transform", transform}, {"filters", filters}},
-                       QJsonObject{{"name", QString::fromUtf8("ok 你好")}, {"type", 3},
-                                   {"config", QJsonObject{{"file", m_red}}}, {"visible", true}}};
+    QJsonObject text{{"text", "B"},          {"face", "DejaVu Sans"},
+                     {"fontSize", 600},      {"align", "left"},
+                     {"color", 16777215},    {"opacity", 100},
+                     {"outlineSize", 900},   {"useExtents", true},
+                     {"extentsWidth", 5000}, {"extentsHeight", 2147483647.0},
+                     {"wrap", true}};
+    QJsonObject transform{{"x", 1e30},      {"y", -1e300},    {"w", 1e300},     {"h", 5e9},
+                          {"rotation", 45}, {"boundType", 7}, {"cropLeft", -5}, {"cropRight", 2147483647.0}};
+    QJsonArray filters{
+        QJsonObject{
+            {"name", "crop"},
+            {"kind", 6},
+            {"record", QJsonObject{{"top", 10}, {"left", 10}, {"bottom", -10}, {"right", 2147483647.0}}}},
+        QJsonObject{
+            {"name", "color"}, {"kind", 1}, {"record", QJsonObject{{"opacity", 900}, {"value1", 1e300}}}}};
+    QJsonArray sources{QJsonObject{{"name", "big"},
+                                   {"type", 2},
+                                   {"config", text},
+                                   {"visible", true},
+                                   {"transform", transform},
+                                   {"filters", filters}},
+                       QJsonObject{{"name", QString::fromUtf8("ok 你好")},
+                                   {"type", 3},
+                                   {"config", QJsonObject{{"file", m_red}}},
+                                   {"visible", true}}};
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
     QByteArray json = QJsonDocument(QJsonObject{{"version", 1}, {"sources", sources}}).toJson();
     // A name the interface would refuse (too long) is skipped, the rest of the scene stays.
-    json.replace("\"sources\": [", "\"sources\": [{\"name\": \"" + QByteArray(2000, 'n') +
-                                        "\", \"type\": 3, \"config\": {}},");
+    json.replace("\"sources\": [",
+                 "\"sources\": [{\"name\": \"" + QByteArray(2000, 'n') + "\", \"type\": 3, \"config\": {}},");
     f.write(json);
     f.close();
 
@@ -928,10 +939,13 @@ void TestLmrScene::invalidUtf8IsRefused_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("face");
 
-    QTest::newRow("name with a stray byte") << QByteArray("bad\xff") << QByteArray("ok") << QByteArray("Aria");
-    QTest::newRow("name cut inside a character") << QByteArray("caf\xc3") << QByteArray("ok") << QByteArray("Aria");
+    QTest::newRow("name with a stray byte")
+        << QByteArray("bad\xff") << QByteArray("ok") << QByteArray("Aria");
+    QTest::newRow("name cut inside a character")
+        << QByteArray("caf\xc3") << QByteArray("ok") << QByteArray("Aria");
     QTest::newRow("overlong encoding") << QByteArray("\xc0\xaf") << QByteArray("ok") << QByteArray("Aria");
-    QTest::newRow("surrogate in text") << QByteArray("ok") << QByteArray("\xed\xa0\x80") << QByteArray("Aria");
+    QTest::newRow("surrogate in text")
+        << QByteArray("ok") << QByteArray("\xed\xa0\x80") << QByteArray("Aria");
     QTest::newRow("bad face") << QByteArray("ok") << QByteArray("ok") << QByteArray("\xfe");
     QTest::newRow("name too long") << QByteArray(1025, 'n') << QByteArray("ok") << QByteArray("Aria");
     QTest::newRow("text too long") << QByteArray("ok") << QByteArray(4097, 't') << QByteArray("Aria");
@@ -959,7 +973,8 @@ void TestLmrScene::invalidUtf8IsRefused()
         QCOMPARE(UpdateSourceSetting(LMR_SOURCE_TEXT, &t), int(LMR_ERROR_INVALID_ARGUMENT));
     QCOMPARE(sceneNames(), QStringList{"good"});
     LMRColorFilterSettings opaque = {0xFFFFFF, 0, 50, 0, 0, 0};
-    QCOMPARE(UpdateFilterSetting(LMR_FILTER_COLOR, &opaque, "bad\xff", "good"), int(LMR_ERROR_INVALID_ARGUMENT));
+    QCOMPARE(UpdateFilterSetting(LMR_FILTER_COLOR, &opaque, "bad\xff", "good"),
+             int(LMR_ERROR_INVALID_ARGUMENT));
 }
 
 void TestLmrScene::everyKindSurvivesRestartWithNonAsciiNames()
@@ -975,31 +990,53 @@ void TestLmrScene::everyKindSurvivesRestartWithNonAsciiNames()
         QVariantMap fields;
     };
     const QList<Kind> kinds = {
-        {LMR_SOURCE_MEDIA, QString::fromUtf8("[本地](2024-01-01 10:00:00)-片段"),
+        {LMR_SOURCE_MEDIA,
+         QString::fromUtf8("[本地](2024-01-01 10:00:00)-片段"),
          {{"input", clip}, {"isLocalFile", true}, {"looping", true}, {"boundType", 2}}},
-        {LMR_SOURCE_MEDIA, QString::fromUtf8("[网络]-流 ✓"),
-         {{"input", QString::fromUtf8("rtmp://127.0.0.1:1/直播/流")}, {"isLocalFile", false}, {"boundType", 1}}},
-        {LMR_SOURCE_CAMERA, QString::fromUtf8("[摄像头]-Caméra"),
-         {{"deviceId", "/dev/video-none"}, {"deviceName", QString::fromUtf8("前置 Caméra")}, {"resolutionType", 1},
-          {"format", 301}, {"resolution", "640x480"}, {"frameInterval", 333333}, {"boundType", 2}}},
-        {LMR_SOURCE_TEXT, QString::fromUtf8("[文字]-你好"),
-         {{"text", QString::fromUtf8("你好，世界 — ñ 🎉")}, {"face", QString::fromUtf8("文泉驿微米黑")},
-          {"fontSize", 48}, {"align", "right"}, {"opacity", 100}, {"boundType", 1}}},
+        {LMR_SOURCE_MEDIA,
+         QString::fromUtf8("[网络]-流 ✓"),
+         {{"input", QString::fromUtf8("rtmp://127.0.0.1:1/直播/流")},
+          {"isLocalFile", false},
+          {"boundType", 1}}},
+        {LMR_SOURCE_CAMERA,
+         QString::fromUtf8("[摄像头]-Caméra"),
+         {{"deviceId", "/dev/video-none"},
+          {"deviceName", QString::fromUtf8("前置 Caméra")},
+          {"resolutionType", 1},
+          {"format", 301},
+          {"resolution", "640x480"},
+          {"frameInterval", 333333},
+          {"boundType", 2}}},
+        {LMR_SOURCE_TEXT,
+         QString::fromUtf8("[文字]-你好"),
+         {{"text", QString::fromUtf8("你好，世界 — ñ 🎉")},
+          {"face", QString::fromUtf8("文泉驿微米黑")},
+          {"fontSize", 48},
+          {"align", "right"},
+          {"opacity", 100},
+          {"boundType", 1}}},
         {LMR_SOURCE_IMAGE, QString::fromUtf8("[图片]-ü"), {{"file", picture}, {"boundType", 1}}},
-        {LMR_SOURCE_MONITOR, QString::fromUtf8("[全屏]"),
+        {LMR_SOURCE_MONITOR,
+         QString::fromUtf8("[全屏]"),
          {{"monitor", 0}, {"name", QString::fromUtf8("屏幕 0")}, {"captureCursor", true}, {"boundType", 2}}},
-        {LMR_SOURCE_WINDOW, QString::fromUtf8("[窗口]-编辑器"),
-         {{"id", "0x1234\r\nWindow\r\nprogram"}, {"name", QString::fromUtf8("编辑器 — 文档")}, {"boundType", 1}}},
-        {LMR_SOURCE_GAME, QString::fromUtf8("[游戏]-游戏"),
+        {LMR_SOURCE_WINDOW,
+         QString::fromUtf8("[窗口]-编辑器"),
+         {{"id", "0x1234\r\nWindow\r\nprogram"},
+          {"name", QString::fromUtf8("编辑器 — 文档")},
+          {"boundType", 1}}},
+        {LMR_SOURCE_GAME,
+         QString::fromUtf8("[游戏]-游戏"),
          {{"id", "0x5678\r\nGame\r\ngame"}, {"name", QString::fromUtf8("游戏 ✦")}, {"boundType", 2}}},
-        {LMR_SOURCE_MOBILE, QString::fromUtf8("[手机投屏]"),
+        {LMR_SOURCE_MOBILE,
+         QString::fromUtf8("[手机投屏]"),
          {{"resolution", "1280*720"}, {"fps", 30}, {"boundType", 2}}},
     };
     QStringList names;
     for (const Kind &k : kinds) {
         RecordHolder in;
         const QByteArray name = k.name.toUtf8();
-        QVERIFY2(CreateSource(k.type, name.constData(), in.build(k.type, k.fields), 1, -1) >= 0, name.constData());
+        QVERIFY2(CreateSource(k.type, name.constData(), in.build(k.type, k.fields), 1, -1) >= 0,
+                 name.constData());
         names << k.name;
     }
     QCOMPARE(LMRSave(), int(LMR_OK));

@@ -60,7 +60,8 @@ void TestLmrStartup::pluginsWriteIntoTheDataFolder()
     QCOMPARE(LMRSave(), int(LMR_OK));
     LMRUnInit();
     QDir::setCurrent(before);
-    QCOMPARE(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
     QVERIFY(QFile::exists(data.filePath("lmr-scene.json")));
     // The text plugin's font cache went where it belongs.
     QVERIFY(QDir(data.filePath("module-config/text-freetype2")).exists());

@@ -31,9 +31,12 @@ private slots:
     {
         QTest::addColumn<QString>("face");
         QTest::addColumn<QString>("text");
-        QTest::newRow("missing face, Latin text") << "No Such Face 9000" << "hello";
-        QTest::newRow("missing face, Chinese text") << "Microsoft YaHei" << "直播中";
-        QTest::newRow("installed Latin face, Chinese text") << "DejaVu Sans" << "直播";
+        QTest::newRow("missing face, Latin text") << "No Such Face 9000"
+                                                  << "hello";
+        QTest::newRow("missing face, Chinese text") << "Microsoft YaHei"
+                                                    << "直播中";
+        QTest::newRow("installed Latin face, Chinese text") << "DejaVu Sans"
+                                                            << "直播";
     }
 
     void missingFaceFallsBackToAChineseSans()
@@ -47,7 +50,8 @@ private slots:
 
     void installedFaceIsKeptForTextItCovers()
     {
-        QCOMPARE(QString::fromStdString(lmr::fonts::faceFor("DejaVu Sans", "hello")), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(QString::fromStdString(lmr::fonts::faceFor("DejaVu Sans", "hello")),
+                 QStringLiteral("DejaVu Sans"));
     }
 };
 

@@ -93,11 +93,11 @@ private slots:
     {
         QTest::addColumn<QList<CDNNode>>("nodes");
         QTest::addColumn<QString>("quality");
-        QTest::newRow("900000 and 1048576") << QList<CDNNode>{nodeWithSpeeds({900000}), nodeWithSpeeds({1048576})}
-                                            << "SD";
+        QTest::newRow("900000 and 1048576")
+            << QList<CDNNode>{nodeWithSpeeds({900000}), nodeWithSpeeds({1048576})} << "SD";
         QTest::newRow("1048577") << QList<CDNNode>{nodeWithSpeeds({1048577})} << "HD";
-        QTest::newRow("best node wins") << QList<CDNNode>{nodeWithSpeeds({4000000, 2000000}), nodeWithSpeeds({10})}
-                                        << "HD";
+        QTest::newRow("best node wins")
+            << QList<CDNNode>{nodeWithSpeeds({4000000, 2000000}), nodeWithSpeeds({10})} << "HD";
         QTest::newRow("average, not the fastest upload")
             << QList<CDNNode>{nodeWithSpeeds({2000000, 90000, 90000})} << "SD";
         QTest::newRow("no speeds") << QList<CDNNode>{CDNNode()} << "SD";
@@ -106,7 +106,8 @@ private slots:
     {
         QFETCH(QList<CDNNode>, nodes);
         QFETCH(QString, quality);
-        QCOMPARE(QString::fromLatin1(LMRAutoConfig::qualityForSpeed(LMRAutoConfig::bestSpeed(nodes))), quality);
+        QCOMPARE(QString::fromLatin1(LMRAutoConfig::qualityForSpeed(LMRAutoConfig::bestSpeed(nodes))),
+                 quality);
     }
 
     void noNodesFailsAndWritesNothing()

@@ -205,7 +205,8 @@ private slots:
         QSignalSpy finished(checker.get(), &LMRCDNChecker::finishedSpeedTest);
         QSignalSpy errors(checker.get(), &LMRCDNChecker::errorSpeedTest);
         checker->startCheck();
-        QVERIFY(QTest::qWaitFor([&checker] { return !checker->nodes().isEmpty() && checker->isRunning(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&checker] { return !checker->nodes().isEmpty() && checker->isRunning(); },
+                                10000));
         checker->cancel();
         QVERIFY(!checker->isRunning());
         // Whatever became of the aborted upload (the simulator would answer after 600 ms), nothing of
@@ -226,9 +227,11 @@ private slots:
 
     void hostsFollowTheApiHost()
     {
-        const LMRCDNChecker::Hosts builtIn = LMRCDNChecker::hostsForApiHost(QStringLiteral("https://openapi.lumora.tv"));
+        const LMRCDNChecker::Hosts builtIn =
+            LMRCDNChecker::hostsForApiHost(QStringLiteral("https://openapi.lumora.tv"));
         QCOMPARE(builtIn.pushHost, QStringLiteral("push.lumora.tv"));
-        const LMRCDNChecker::Hosts local = LMRCDNChecker::hostsForApiHost(QStringLiteral("http://127.0.0.1:8080"));
+        const LMRCDNChecker::Hosts local =
+            LMRCDNChecker::hostsForApiHost(QStringLiteral("http://127.0.0.1:8080"));
         QCOMPARE(local.detectionHost, QStringLiteral("127.0.0.1:8080"));
         QCOMPARE(local.pushHost, QStringLiteral("127.0.0.1"));
     }

@@ -33,8 +33,8 @@ inline bool writeZip(const QString &path, const QList<ZipEntry> &entries)
         bool opened;
         if (entry.declaredSize >= 0) {
             info.uncompressedSize = ulong(entry.declaredSize);
-            const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(entry.data.constData()),
-                                              uInt(entry.data.size())));
+            const quint32 crc = quint32(
+                crc32(0, reinterpret_cast<const Bytef *>(entry.data.constData()), uInt(entry.data.size())));
             opened = file.open(QIODevice::WriteOnly, info, nullptr, crc, 0, 0, true);
         } else {
             opened = file.open(QIODevice::WriteOnly, info);

@@ -102,7 +102,8 @@ private slots:
     void init()
     {
         lmrfake::reset();
-        QCOMPARE(service()->initEngine(0, 1920, 1080, 1, 800, 450, 0, QSize(), 1, {}, 0, 0, 1.0f), int(LMR_OK));
+        QCOMPARE(service()->initEngine(0, 1920, 1080, 1, 800, 450, 0, QSize(), 1, {}, 0, 0, 1.0f),
+                 int(LMR_OK));
         LMROutputSettings output{};
         output.resolution = "1280*720";
         output.frameRate = "30";
@@ -112,10 +113,7 @@ private slots:
         m_control->setCreationWaits(0, 0);
     }
 
-    void cleanup()
-    {
-        service()->uninitEngine();
-    }
+    void cleanup() { service()->uninitEngine(); }
 
     void savesTheSceneAsAPackage()
     {
@@ -133,7 +131,8 @@ private slots:
         const QJsonObject image = sources.at(0).toObject();
         QCOMPARE(image.value("id").toString(), QStringLiteral("image_source"));
         QCOMPARE(image.value("name").toString(), QStringLiteral("[Image]-logo"));
-        QCOMPARE(image.value("setting").toObject().value("input_file").toString(), QStringLiteral("/logo.png"));
+        QCOMPARE(image.value("setting").toObject().value("input_file").toString(),
+                 QStringLiteral("/logo.png"));
         QCOMPARE(image.value("filter").toArray(),
                  QJsonArray({QJsonObject{{"type", "opacity"}, {"value", 70}}}));
         // 1920x1080 canvas to 1280x720 output.
@@ -161,16 +160,17 @@ private slots:
             {"name", "T"},
             {"resolution", "1920*1080"},
             {"sources",
-             QJsonArray{QJsonObject{{"id", "text_source"},
-                                    {"name", "plain"},
-                                    {"setting", QJsonObject()},
-                                    {"frame", QJsonObject{{"x", 10}, {"y", 20}, {"width", 100}, {"height", 50}}}},
-                        QJsonObject{{"id", "window_source"}, {"name", "window"}, {"setting", QJsonObject()}},
-                        QJsonObject{{"id", "image_source"},
-                                    {"name", "logo"},
-                                    {"setting", QJsonObject{{"input_file", "/logo.png"}}},
-                                    {"filter", QJsonArray{QJsonObject{{"type", "opacity"}, {"value", 55}},
-                                                          QJsonObject{{"type", "blur"}, {"value", 9}}}}}}}});
+             QJsonArray{
+                 QJsonObject{{"id", "text_source"},
+                             {"name", "plain"},
+                             {"setting", QJsonObject()},
+                             {"frame", QJsonObject{{"x", 10}, {"y", 20}, {"width", 100}, {"height", 50}}}},
+                 QJsonObject{{"id", "window_source"}, {"name", "window"}, {"setting", QJsonObject()}},
+                 QJsonObject{{"id", "image_source"},
+                             {"name", "logo"},
+                             {"setting", QJsonObject{{"input_file", "/logo.png"}}},
+                             {"filter", QJsonArray{QJsonObject{{"type", "opacity"}, {"value", 55}},
+                                                   QJsonObject{{"type", "blur"}, {"value", 9}}}}}}}});
         QString error;
         QVERIFY2(m_control->importTheme(path, &error), qPrintable(error));
         QCOMPARE(sceneNames(), QStringList({"plain", "logo"}));
@@ -202,11 +202,13 @@ private slots:
     {
         const QString path = writeTheme(QJsonObject{
             {"resolution", "1280*720"},
-            {"sources", QJsonArray{QJsonObject{{"id", "camera_source"}, {"name", "cam"}},
-                                   QJsonObject{{"id", "text_source"},
-                                               {"name", "t"},
-                                               {"frame", QJsonObject{{"x", 200}, {"y", 100}, {"width", 400},
-                                                                     {"height", 200}}}}}}});
+            {"sources",
+             QJsonArray{
+                 QJsonObject{{"id", "camera_source"}, {"name", "cam"}},
+                 QJsonObject{
+                     {"id", "text_source"},
+                     {"name", "t"},
+                     {"frame", QJsonObject{{"x", 200}, {"y", 100}, {"width", 400}, {"height", 200}}}}}}});
         QVERIFY(m_control->importTheme(path));
         QCOMPARE(transformOf("t"), QVector<int>({300, 150, 600, 300}));
     }
@@ -223,9 +225,10 @@ private slots:
     void unusableResolutionLeavesPlacement()
     {
         QFETCH(QJsonValue, resolution);
-        QJsonObject root{{"sources", QJsonArray{QJsonObject{{"id", "text_source"},
-                                                           {"name", "t"},
-                                                           {"frame", QJsonObject{{"x", 5}, {"width", 10}}}}}}};
+        QJsonObject root{
+            {"sources",
+             QJsonArray{QJsonObject{
+                 {"id", "text_source"}, {"name", "t"}, {"frame", QJsonObject{{"x", 5}, {"width", 10}}}}}}};
         if (!resolution.isUndefined())
             root.insert("resolution", resolution);
         QVERIFY(m_control->importTheme(writeTheme(root)));
@@ -236,7 +239,8 @@ private slots:
     void malformedFileCreatesNothing()
     {
         const QString path = m_dir->filePath("bad.lthm");
-        writeFile(path, "{\"sources\": [{\"id\": \"text_source\", \"name\": \"t\", \"setting\": {\"fontSize\": \"big\"}}]}");
+        writeFile(path, "{\"sources\": [{\"id\": \"text_source\", \"name\": \"t\", \"setting\": "
+                        "{\"fontSize\": \"big\"}}]}");
         QString error;
         QVERIFY(!m_control->importTheme(path, &error));
         QVERIFY2(error.contains("fontSize"), qPrintable(error));
@@ -268,7 +272,8 @@ private slots:
         writeFile(theme + QStringLiteral("/logo.png"), "png");
         writeFile(theme + QStringLiteral("/art/badge.png"), "png");
         writeFile(root.filePath(QStringLiteral("secret.png")), "png");
-        QVERIFY(QFile::link(root.filePath(QStringLiteral("secret.png")), theme + QStringLiteral("/link.png")));
+        QVERIFY(
+            QFile::link(root.filePath(QStringLiteral("secret.png")), theme + QStringLiteral("/link.png")));
         const QString path = LMROBSThemeControl::themeImagePath(theme, file);
         QCOMPARE(!path.isEmpty(), used);
         if (used)
@@ -277,10 +282,11 @@ private slots:
 
     void cameraTakesTheFirstDevice()
     {
-        lmrfake::setCameras({{"cam-id-1", "Front camera", {{640, 480, 3, 333333}}}, {"cam-id-2", "Back", {}}});
-        QVERIFY(m_control->importTheme(
-            writeTheme(QJsonObject{{"resolution", "1920*1080"},
-                                   {"sources", QJsonArray{QJsonObject{{"id", "camera_source"}, {"name", "cam"}}}}})));
+        lmrfake::setCameras(
+            {{"cam-id-1", "Front camera", {{640, 480, 3, 333333}}}, {"cam-id-2", "Back", {}}});
+        QVERIFY(m_control->importTheme(writeTheme(
+            QJsonObject{{"resolution", "1920*1080"},
+                        {"sources", QJsonArray{QJsonObject{{"id", "camera_source"}, {"name", "cam"}}}}})));
         // The device list's preview source does not stay in the scene.
         QCOMPARE(sceneNames(), QStringList({"cam"}));
         int type = -1;
@@ -295,8 +301,8 @@ private slots:
     void noCameraNoSource()
     {
         lmrfake::setCameras({});
-        QVERIFY(m_control->importTheme(
-            writeTheme(QJsonObject{{"sources", QJsonArray{QJsonObject{{"id", "camera_source"}, {"name", "cam"}}}}})));
+        QVERIFY(m_control->importTheme(writeTheme(
+            QJsonObject{{"sources", QJsonArray{QJsonObject{{"id", "camera_source"}, {"name", "cam"}}}}})));
         QVERIFY(sceneNames().isEmpty());
     }
 

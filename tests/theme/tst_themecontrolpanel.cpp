@@ -84,7 +84,10 @@ private:
         m_panel->setApplyDelay(0);
         m_panel->show();
     }
-    bool waitForPage() { return QTest::qWaitFor([this] { return !m_panel->browser()->isLoading(); }, 10000); }
+    bool waitForPage()
+    {
+        return QTest::qWaitFor([this] { return !m_panel->browser()->isLoading(); }, 10000);
+    }
 
     QTemporaryDir m_home;
     LMRPlatformSimulator m_sim;
@@ -110,8 +113,9 @@ private slots:
     {
         m_sim.reset();
         lmrfake::reset();
-        QCOMPARE(LMROBSService::instance()->initEngine(0, 1920, 1080, 1, 800, 450, 0, QSize(), 1, {}, 0, 0, 1.0f),
-                 int(LMR_OK));
+        QCOMPARE(
+            LMROBSService::instance()->initEngine(0, 1920, 1080, 1, 800, 450, 0, QSize(), 1, {}, 0, 0, 1.0f),
+            int(LMR_OK));
         const QString cache = m_home.filePath(QStringLiteral("cache"));
         QDir(cache).removeRecursively();
         LMRThemeService::instance()->setCacheDirectory(cache);

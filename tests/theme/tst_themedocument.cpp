@@ -35,12 +35,13 @@ private slots:
             {"name", "Demo"},
             {"resolution", "1280*720"},
             {"sources",
-             QJsonArray{QJsonObject{{"id", "image_source"},
-                                    {"name", "logo"},
-                                    {"setting", QJsonObject{{"input_file", "/logo.png"}}},
-                                    {"frame", QJsonObject{{"x", 10}, {"y", 20}, {"width", 100}, {"height", 50}}},
-                                    {"filter", QJsonArray{QJsonObject{{"type", "opacity"}, {"value", 80}}}}},
-                        QJsonObject{{"id", "window_source"}, {"name", 5}}}}});
+             QJsonArray{
+                 QJsonObject{{"id", "image_source"},
+                             {"name", "logo"},
+                             {"setting", QJsonObject{{"input_file", "/logo.png"}}},
+                             {"frame", QJsonObject{{"x", 10}, {"y", 20}, {"width", 100}, {"height", 50}}},
+                             {"filter", QJsonArray{QJsonObject{{"type", "opacity"}, {"value", 80}}}}},
+                 QJsonObject{{"id", "window_source"}, {"name", 5}}}}});
         LMRThemeDocument document;
         QString error;
         QVERIFY2(LMRThemeDocument::parse(data, &document, &error), qPrintable(error));
@@ -69,29 +70,37 @@ private slots:
         QTest::newRow("deep nesting") << QByteArray("{\"sources\": " + deep) << "not valid JSON";
         QTest::newRow("sources not an array") << json(QJsonObject{{"sources", "x"}}) << "wrong type";
         QTest::newRow("name not a string") << json(QJsonObject{{"name", 3}}) << "wrong type";
-        QTest::newRow("source not an object") << json(QJsonObject{{"sources", QJsonArray{1}}}) << "wrong type";
+        QTest::newRow("source not an object")
+            << json(QJsonObject{{"sources", QJsonArray{1}}}) << "wrong type";
         QTest::newRow("id not a string") << withSource(QJsonObject{{"id", 2}, {"name", "a"}}) << "wrong type";
         QTest::newRow("missing name") << withSource(QJsonObject{{"id", "text_source"}}) << "wrong type";
         QTest::newRow("setting not an object")
-            << withSource(QJsonObject{{"id", "text_source"}, {"name", "a"}, {"setting", QJsonArray()}}) << "wrong type";
-        QTest::newRow("font size as text") << withSource(text(QJsonObject{{"fontSize", "36"}})) << "wrong type";
-        QTest::newRow("huge font size") << withSource(text(QJsonObject{{"fontSize", 1e12}})) << "out of range";
+            << withSource(QJsonObject{{"id", "text_source"}, {"name", "a"}, {"setting", QJsonArray()}})
+            << "wrong type";
+        QTest::newRow("font size as text")
+            << withSource(text(QJsonObject{{"fontSize", "36"}})) << "wrong type";
+        QTest::newRow("huge font size")
+            << withSource(text(QJsonObject{{"fontSize", 1e12}})) << "out of range";
         QTest::newRow("negative colour") << withSource(text(QJsonObject{{"color", -1}})) << "out of range";
         QTest::newRow("bold as number") << withSource(text(QJsonObject{{"bold", 1}})) << "wrong type";
-        QTest::newRow("huge frame")
-            << withSource(QJsonObject{{"id", "camera_source"}, {"name", "c"},
-                                      {"frame", QJsonObject{{"x", 0}, {"width", 1e15}}}})
-            << "out of range";
+        QTest::newRow("huge frame") << withSource(
+                                           QJsonObject{{"id", "camera_source"},
+                                                       {"name", "c"},
+                                                       {"frame", QJsonObject{{"x", 0}, {"width", 1e15}}}})
+                                    << "out of range";
         QTest::newRow("negative width")
-            << withSource(QJsonObject{{"id", "camera_source"}, {"name", "c"},
-                                      {"frame", QJsonObject{{"width", -5}}}})
+            << withSource(
+                   QJsonObject{{"id", "camera_source"}, {"name", "c"}, {"frame", QJsonObject{{"width", -5}}}})
             << "out of range";
         QTest::newRow("filter not an object")
-            << withSource(QJsonObject{{"id", "image_source"}, {"name", "i"}, {"filter", QJsonArray{"opacity"}}})
+            << withSource(
+                   QJsonObject{{"id", "image_source"}, {"name", "i"}, {"filter", QJsonArray{"opacity"}}})
             << "wrong type";
         QTest::newRow("huge scroll speed")
-            << withSource(QJsonObject{{"id", "text_source"}, {"name", "t"},
-                                      {"filter", QJsonArray{QJsonObject{{"type", "scroll"}, {"horizontal", 1e10}}}}})
+            << withSource(
+                   QJsonObject{{"id", "text_source"},
+                               {"name", "t"},
+                               {"filter", QJsonArray{QJsonObject{{"type", "scroll"}, {"horizontal", 1e10}}}}})
             << "out of range";
         QJsonArray many;
         for (int i = 0; i <= LMRThemeDocument::MaxSources; ++i)
@@ -149,7 +158,8 @@ private slots:
         QCOMPARE(setting.size(), 20);
 
         LMRThemeDocument::TextRecord back;
-        LMRThemeDocument::textRecordFromSetting(QJsonObject{{"color", 16711680}, {"outlineColor", 0x123456}}, &back);
+        LMRThemeDocument::textRecordFromSetting(QJsonObject{{"color", 16711680}, {"outlineColor", 0x123456}},
+                                                &back);
         QCOMPARE(back.record.color, quint32(0x0000FF));
         QCOMPARE(back.record.outlineColor, quint32(0x563412));
     }

@@ -30,7 +30,8 @@ struct SourceState
     int scroll = -1;
     bool operator==(const SourceState &o) const
     {
-        return name == o.name && rect == o.rect && text == o.text && opacity == o.opacity && scroll == o.scroll;
+        return name == o.name && rect == o.rect && text == o.text && opacity == o.opacity &&
+               scroll == o.scroll;
     }
 };
 
@@ -90,7 +91,8 @@ private slots:
     {
         qputenv("XDG_DATA_HOME", m_home.filePath("data").toUtf8());
         qputenv("TMPDIR", m_home.path().toUtf8());
-        QCOMPARE(service()->initEngine(0, 1920, 1080, 0, 640, 360, 0, QSize(), 1, {}, 0, 0, 1.0f), int(LMR_OK));
+        QCOMPARE(service()->initEngine(0, 1920, 1080, 0, 640, 360, 0, QSize(), 1, {}, 0, 0, 1.0f),
+                 int(LMR_OK));
         Profile profile; // 1280*720
         QCOMPARE(profile.apply(), int(LMR_OK));
         control()->setCreationWaits(0, 0);
@@ -109,17 +111,20 @@ private slots:
         LMRImageSettings image{};
         image.file = file.constData();
         image.visible = 1;
-        QVERIFY(service()->createSource(LMR_SOURCE_IMAGE, "[Image](2024-05-01 20:00:00)-logo.png", &image, 1, -1) >= 0);
+        QVERIFY(service()->createSource(LMR_SOURCE_IMAGE, "[Image](2024-05-01 20:00:00)-logo.png", &image, 1,
+                                        -1) >= 0);
         QCOMPARE(service()->setOpacity(60), int(LMR_OK));
         QVERIFY(service()->setSourceRect("[Image](2024-05-01 20:00:00)-logo.png", QRect(300, 150, 480, 240)));
 
         LMRThemeDocument::TextRecord text;
         LMRThemeDocument::textRecordFromSetting(
             QJsonObject{{"textContent", "Round trip"}, {"fontSize", 48}, {"color", 0xFF0000}}, &text);
-        QVERIFY(service()->createSource(LMR_SOURCE_TEXT, "[Text](2024-05-01 20:00:00)-Round trip", &text.record, 1, -1) >= 0);
+        QVERIFY(service()->createSource(LMR_SOURCE_TEXT, "[Text](2024-05-01 20:00:00)-Round trip",
+                                        &text.record, 1, -1) >= 0);
         LMRScrollFilterSettings scroll{30, 0};
         QCOMPARE(service()->updateFilterSetting(LMR_FILTER_SCROLL, "scroll", &scroll), int(LMR_OK));
-        QVERIFY(service()->setSourceRect("[Text](2024-05-01 20:00:00)-Round trip", QRect(600, 900, 720, 120)));
+        QVERIFY(
+            service()->setSourceRect("[Text](2024-05-01 20:00:00)-Round trip", QRect(600, 900, 720, 120)));
 
         const QList<SourceState> before = scene();
         QCOMPARE(before.size(), 2);
@@ -153,12 +158,20 @@ private slots:
         QSignalSpy events(service(), &LMROBSService::obsEventNotify);
         QCOMPARE(setStreamTarget(m_rtmp.url(), "theme"), int(LMR_OK));
         QCOMPARE(service()->startStreaming(), int(LMR_OK));
-        QVERIFY(QTest::qWaitFor([&] { return events.contains({LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED}); }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return events.contains({LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED});
+            },
+            20000));
         const QString recording = m_rtmp.recordingOf("theme");
         // A few seconds of stream to look at.
         QVERIFY(QTest::qWaitFor([&] { return QFileInfo(recording).size() > 150 * 1024; }, 30000));
         service()->stopStreaming();
-        QVERIFY(QTest::qWaitFor([&] { return events.contains({LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED}); }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return events.contains({LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED});
+            },
+            20000));
 
         const Probe info = probe(recording);
         QVERIFY2(info.ok, qPrintable(info.error));
@@ -169,13 +182,15 @@ private slots:
         QVERIFY(!frame.isEmpty());
 
         // The badge: 160x160 at (1080, 40) of the 1280x720 theme, 90 % opaque over black.
-        const QImage badge(QDir(QFileInfo(local.value("file_url").toString()).absolutePath()).filePath("badge.png"));
+        const QImage badge(
+            QDir(QFileInfo(local.value("file_url").toString()).absolutePath()).filePath("badge.png"));
         QVERIFY(!badge.isNull());
         const QColor source = badge.pixelColor(80, 80);
         const QColor expected(source.red() * 9 / 10, source.green() * 9 / 10, source.blue() * 9 / 10);
         const QColor got = pixelAt(frame, w, 1080 + 80, 40 + 80);
-        QVERIFY2(closeTo(got, expected, 40),
-                 qPrintable(QStringLiteral("badge pixel %1, expected about %2").arg(got.name(), expected.name())));
+        QVERIFY2(
+            closeTo(got, expected, 40),
+            qPrintable(QStringLiteral("badge pixel %1, expected about %2").arg(got.name(), expected.name())));
         // The frame picture's border at the left edge.
         QVERIFY(pixelAt(frame, w, 4, 360) != QColor(Qt::black));
         // Where the theme has nothing, the stream stays black.

@@ -100,8 +100,7 @@ private slots:
         QTest::newRow("absolute path") << with({AbsoluteEntry, "evil"}) << "outside";
         QTest::newRow("symbolic link") << with({"link", "/etc/passwd", 0120777}) << "symbolic link";
         QTest::newRow("1 GB declared") << with({"big.bin", "abc", 0100644, qint64(1) << 30}) << "oversized";
-        QTest::newRow("no description")
-            << QList<ZipEntry>{{"thumb.jpg", "jpeg"}} << "cannot be read";
+        QTest::newRow("no description") << QList<ZipEntry>{{"thumb.jpg", "jpeg"}} << "cannot be read";
         QTest::newRow("broken description")
             << QList<ZipEntry>{{"theme.lthm", "{\"sources\": 5}"}} << "wrong type";
         QTest::newRow("only a folder") << QList<ZipEntry>{{"images/", ""}} << "empty";

@@ -218,10 +218,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(cache() + "/105"));
     }
 
-    void cleanupTestCase()
-    {
-        LMRThemeService::shutdown();
-    }
+    void cleanupTestCase() { LMRThemeService::shutdown(); }
 };
 
 int main(int argc, char **argv)

@@ -127,18 +127,17 @@ void TestLMRAlertDialog::emptyTitleKeepsTranslatedTitle()
     QCoreApplication::removeTranslator(&texts);
 }
 
-
 void TestLMRAlertDialog::messageRendering_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("lines");
-    QTest::newRow("program text with a break")
-        << QStringLiteral("上次直播尚未结束。<br/>是否继续直播？") << QStringLiteral("上次直播尚未结束。\n是否继续直播？") << 2;
+    QTest::newRow("program text with a break") << QStringLiteral("上次直播尚未结束。<br/>是否继续直播？")
+                                               << QStringLiteral("上次直播尚未结束。\n是否继续直播？") << 2;
     QTest::newRow("break variants") << QStringLiteral("a<br>b<BR />c") << QStringLiteral("a\nb\nc") << 3;
     QTest::newRow("platform text with markup stays literal")
-        << QStringLiteral("(-3) - <b>bold</b> <img src=x> &amp;") << QStringLiteral("(-3) - <b>bold</b> <img src=x> &amp;")
-        << 1;
+        << QStringLiteral("(-3) - <b>bold</b> <img src=x> &amp;")
+        << QStringLiteral("(-3) - <b>bold</b> <img src=x> &amp;") << 1;
     QTest::newRow("plain text") << QStringLiteral("Please start to live first.")
                                 << QStringLiteral("Please start to live first.") << 1;
 }
@@ -161,8 +160,8 @@ void TestLMRAlertDialog::messageRendering()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     // A literal tag would make the text wider than its break-free lines; count rendered lines instead.
     const int lineHeight = label->fontMetrics().lineSpacing();
-    const QRect needed = label->fontMetrics().boundingRect(label->contentsRect(), Qt::TextWordWrap | Qt::AlignCenter,
-                                                           label->text());
+    const QRect needed = label->fontMetrics().boundingRect(label->contentsRect(),
+                                                           Qt::TextWordWrap | Qt::AlignCenter, label->text());
     QCOMPARE((needed.height() + lineHeight / 2) / lineHeight, lines);
 }
 

@@ -51,8 +51,8 @@ ThemeControlPanel::ThemeControlPanel(QWidget *parent)
     connect(ui->labelShowHide, &QELabel::clicked, this, &ThemeControlPanel::didClickedHideLabel);
     connect(ui->labelSave, &QELabel::clicked, this, &ThemeControlPanel::didClickedSaveLabel);
     connect(ui->labelLoad, &QELabel::clicked, this, &ThemeControlPanel::didClickedLoadLabel);
-    connect(ui->buttonGroupDirection, QOverload<QAbstractButton *, bool>::of(&QButtonGroup::buttonToggled), this,
-            &ThemeControlPanel::didClickedThemeGroup);
+    connect(ui->buttonGroupDirection, QOverload<QAbstractButton *, bool>::of(&QButtonGroup::buttonToggled),
+            this, &ThemeControlPanel::didClickedThemeGroup);
     connect(ui->listWidget->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &ThemeControlPanel::didScrollListWidget);
 
@@ -61,7 +61,8 @@ ThemeControlPanel::ThemeControlPanel(QWidget *parent)
     connect(m_browser, &LMRThemeBrowser::loadingChanged, this, &ThemeControlPanel::didLoadingChanged);
     connect(m_browser, &LMRThemeBrowser::downloadProgressChanged, this,
             &ThemeControlPanel::didThemeDownloadProgress);
-    connect(m_browser, &LMRThemeBrowser::downloadFinished, this, &ThemeControlPanel::didThemeDownloadFinished);
+    connect(m_browser, &LMRThemeBrowser::downloadFinished, this,
+            &ThemeControlPanel::didThemeDownloadFinished);
 
     // Opens on the first page of landscape themes.
     ui->buttonHorizonal->setChecked(true);
@@ -190,7 +191,8 @@ bool ThemeControlPanel::themeUsable(const QString &path)
     QString error;
     if (LMRThemeDocument::readFile(path, &document, &error))
         return true;
-    LMRAlertDialog::alert(this, tr("Tips"), tr("The theme cannot be applied.<br/>%1").arg(error.toHtmlEscaped()));
+    LMRAlertDialog::alert(this, tr("Tips"),
+                          tr("The theme cannot be applied.<br/>%1").arg(error.toHtmlEscaped()));
     return false;
 }
 
@@ -198,7 +200,8 @@ void ThemeControlPanel::applyTheme(const QString &path)
 {
     QString error;
     if (!LMRThemeService::instance()->themeControl()->importTheme(path, &error))
-        LMRAlertDialog::alert(this, tr("Tips"), tr("The theme cannot be applied.<br/>%1").arg(error.toHtmlEscaped()));
+        LMRAlertDialog::alert(this, tr("Tips"),
+                              tr("The theme cannot be applied.<br/>%1").arg(error.toHtmlEscaped()));
 }
 
 void ThemeControlPanel::didClickedClearLabel()

@@ -49,7 +49,8 @@ QSettings *appSettings()
 bool isScreenRegion(const QString &name)
 {
     LMRCropFilterSettings crop{};
-    if (!LMROBSService::instance()->getFilterSettingByName(LMR_FILTER_CROP, QStringLiteral("crop"), &crop, name)) {
+    if (!LMROBSService::instance()->getFilterSettingByName(LMR_FILTER_CROP, QStringLiteral("crop"), &crop,
+                                                           name)) {
         return false;
     }
     return crop.top != 0 || crop.left != 0 || crop.bottom != 0 || crop.right != 0;

@@ -30,7 +30,8 @@ bool DirectorDropTarget::accepts(const QMimeData *data, QObject *dragSource) con
     return source && m_origin && (source == m_origin || m_origin->isAncestorOf(source));
 }
 
-bool DirectorDropTarget::drop(QWidget *receiver, const QMimeData *data, QObject *dragSource, const QPoint &pos)
+bool DirectorDropTarget::drop(QWidget *receiver, const QMimeData *data, QObject *dragSource,
+                              const QPoint &pos)
 {
     int slot = -1;
     if (!accepts(data, dragSource) ||

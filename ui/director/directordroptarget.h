@@ -1,10 +1,10 @@
 #pragma once
 
+#include "lmrdisplay.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
-
-#include "lmrdisplay.h"
 class QEvent;
 class QMimeData;
 

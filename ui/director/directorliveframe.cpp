@@ -21,7 +21,8 @@ QString formatElapsed(qint64 seconds)
 
 DirectorLiveFrame::DirectorLiveFrame(QWidget *parent)
     : QFrame(parent, Qt::FramelessWindowHint), ui(new Ui::DirectorLiveFrame),
-      m_drop(this, [](int slot, int x, int y) { return LMROBSService::instance()->dragSourceToLive(slot, x, y); })
+      m_drop(this,
+             [](int slot, int x, int y) { return LMROBSService::instance()->dragSourceToLive(slot, x, y); })
 {
     ui->setupUi(this);
     setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/directorliveframe.qss")));

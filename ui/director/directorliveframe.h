@@ -1,12 +1,11 @@
 #pragma once
 
 #include "directordroptarget.h"
+#include "lmrdisplay.h"
 
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QPointer>
-
-#include "lmrdisplay.h"
 class LMRHealthMark;
 class QTimer;
 

@@ -14,7 +14,9 @@
 
 DirectorPreviewFrame::DirectorPreviewFrame(QWidget *parent)
     : QFrame(parent, Qt::FramelessWindowHint), ui(new Ui::DirectorPreviewFrame),
-      m_drop(this, [](int slot, int x, int y) { return LMROBSService::instance()->dragSourceToPreview(slot, x, y); })
+      m_drop(this, [](int slot, int x, int y) {
+          return LMROBSService::instance()->dragSourceToPreview(slot, x, y);
+      })
 {
     ui->setupUi(this);
     setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/directorpreviewframe.qss")));

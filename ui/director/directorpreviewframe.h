@@ -1,11 +1,10 @@
 #pragma once
 
 #include "directordroptarget.h"
+#include "lmrdisplay.h"
 
 #include <QFrame>
 #include <QPointer>
-
-#include "lmrdisplay.h"
 class QAbstractButton;
 class QButtonGroup;
 

@@ -26,12 +26,12 @@ QVector<Entry> entries(int boundType)
          int(LMR_MOVE_DOWN), Handler::Order},
         {QT_TRANSLATE_NOOP("DirectorCtrlPanel", "Order"), QT_TRANSLATE_NOOP("DirectorCtrlPanel", "Move Top"),
          int(LMR_MOVE_TOP), Handler::Order},
-        {QT_TRANSLATE_NOOP("DirectorCtrlPanel", "Order"), QT_TRANSLATE_NOOP("DirectorCtrlPanel", "Move Bottom"),
-         int(LMR_MOVE_BOTTOM), Handler::Order},
-        {QT_TRANSLATE_NOOP("DirectorCtrlPanel", "Rotate"), QT_TRANSLATE_NOOP("DirectorCtrlPanel", "Rotate 90"),
-         false, Handler::Rotation},
-        {QT_TRANSLATE_NOOP("DirectorCtrlPanel", "Rotate"), QT_TRANSLATE_NOOP("DirectorCtrlPanel", "Rotate -90"),
-         true, Handler::Rotation},
+        {QT_TRANSLATE_NOOP("DirectorCtrlPanel", "Order"),
+         QT_TRANSLATE_NOOP("DirectorCtrlPanel", "Move Bottom"), int(LMR_MOVE_BOTTOM), Handler::Order},
+        {QT_TRANSLATE_NOOP("DirectorCtrlPanel", "Rotate"),
+         QT_TRANSLATE_NOOP("DirectorCtrlPanel", "Rotate 90"), false, Handler::Rotation},
+        {QT_TRANSLATE_NOOP("DirectorCtrlPanel", "Rotate"),
+         QT_TRANSLATE_NOOP("DirectorCtrlPanel", "Rotate -90"), true, Handler::Rotation},
         {nullptr, QT_TRANSLATE_NOOP("DirectorCtrlPanel", "1:1 Display"), false, Handler::Display},
         {nullptr, QT_TRANSLATE_NOOP("DirectorCtrlPanel", "Fullscreen Display"), true, Handler::Display},
     };
@@ -39,8 +39,8 @@ QVector<Entry> entries(int boundType)
         list.append({nullptr, QT_TRANSLATE_NOOP("DirectorCtrlPanel", "Free Transform"), int(LMR_BOUND_FREE),
                      Handler::Bounds});
     } else {
-        list.append({nullptr, QT_TRANSLATE_NOOP("DirectorCtrlPanel", "Keep Aspect"), int(LMR_BOUND_KEEP_ASPECT),
-                     Handler::Bounds});
+        list.append({nullptr, QT_TRANSLATE_NOOP("DirectorCtrlPanel", "Keep Aspect"),
+                     int(LMR_BOUND_KEEP_ASPECT), Handler::Bounds});
     }
     return list;
 }

@@ -34,13 +34,15 @@ DirectorVideoSourceFrame::DirectorVideoSourceFrame(QWidget *parent)
 
     QSettings *sourceSettings = LMRServices::context() ? LMRServices::context()->sourceSettings() : nullptr;
     m_slot = new LMRDirectorSlot(sourceSettings, this);
-    connect(m_slot, &LMRDirectorSlot::videoSourceChanged, this, &DirectorVideoSourceFrame::didChangedVideoSource);
+    connect(m_slot, &LMRDirectorSlot::videoSourceChanged, this,
+            &DirectorVideoSourceFrame::didChangedVideoSource);
 
     connect(ui->buttonAddSource, &QPushButton::clicked, this, &DirectorVideoSourceFrame::didClickedAddSource);
     connect(ui->buttonGlobal, &QPushButton::clicked, this, &DirectorVideoSourceFrame::didClickedGlobalSound);
     connect(ui->buttonMute, &QPushButton::clicked, this, &DirectorVideoSourceFrame::didClickedMute);
     connect(ui->buttonVolume, &QPushButton::clicked, this, &DirectorVideoSourceFrame::didClickedVolume);
-    connect(m_delete, &DirectorVideoDeleteWidget::clickedClose, this, &DirectorVideoSourceFrame::didClickedDelSource);
+    connect(m_delete, &DirectorVideoDeleteWidget::clickedClose, this,
+            &DirectorVideoSourceFrame::didClickedDelSource);
     showEmpty();
 }
 

@@ -33,8 +33,8 @@ const char *AdvancedPushForm::problem() const
 {
     if (rtmpUrl.isEmpty() || !rtmpUrl.contains(QLatin1String("rtmp://"), Qt::CaseInsensitive))
         return QT_TRANSLATE_NOOP("AirAdvanceConfigDialog", "Please input rtmp url!");
-    const QString parameters[] = {videoBitrate, frameRate, keyframeDistance, audioBitrate, audioSampleRate,
-                                  audioChannels};
+    const QString parameters[] = {videoBitrate, frameRate,       keyframeDistance,
+                                  audioBitrate, audioSampleRate, audioChannels};
     for (const QString &parameter : parameters) {
         if (parameter.isEmpty())
             return QT_TRANSLATE_NOOP("AirAdvanceConfigDialog", "Please check input value!");

@@ -282,7 +282,8 @@ void AirConfigDialog::didClickedCourseSelector()
     if (member.isEmpty())
         return;
     setEnabled(false);
-    LMRApiService::instance()->getMemberPeriodList(member, this, LMRApiRoute::replies(this, "finishedGetCourseList", "errorGetCourseList"));
+    LMRApiService::instance()->getMemberPeriodList(
+        member, this, LMRApiRoute::replies(this, "finishedGetCourseList", "errorGetCourseList"));
 }
 
 void AirConfigDialog::errorGetCourseList()
@@ -309,14 +310,17 @@ void AirConfigDialog::rebuildCourseList()
 {
     QListWidget *list = ui->listWidgetCourseSelector;
     list->clear();
-    const QString selectedCourse = LiveCreateParams::valueText(m_selectedCourse.value(QStringLiteral("course_id")));
-    const QString selectedPeriod = LiveCreateParams::valueText(m_selectedCourse.value(QStringLiteral("period_id")));
+    const QString selectedCourse =
+        LiveCreateParams::valueText(m_selectedCourse.value(QStringLiteral("course_id")));
+    const QString selectedPeriod =
+        LiveCreateParams::valueText(m_selectedCourse.value(QStringLiteral("period_id")));
     for (const QJsonObject &course : qAsConst(m_courseList)) {
         auto *view = new CourseItemView(list);
         view->setCourse(course);
-        view->setSelected(!m_selectedCourse.isEmpty() &&
-                          LiveCreateParams::valueText(course.value(QStringLiteral("course_id"))) == selectedCourse &&
-                          LiveCreateParams::valueText(course.value(QStringLiteral("period_id"))) == selectedPeriod);
+        view->setSelected(
+            !m_selectedCourse.isEmpty() &&
+            LiveCreateParams::valueText(course.value(QStringLiteral("course_id"))) == selectedCourse &&
+            LiveCreateParams::valueText(course.value(QStringLiteral("period_id"))) == selectedPeriod);
         connect(view, &CourseItemView::clickedSelectedButtonOnCItemView, this,
                 &AirConfigDialog::didClickedSelectedButtonOnCItemView);
         auto *item = new QListWidgetItem(list);

@@ -48,8 +48,8 @@ void GameSelectorDialog::load()
 {
     fillList();
     if (LMRUser *user = LMRUserContext::instance()->user())
-        LMRApiService::instance()->getGameCategoryInfo(
-            user->memberId(), this, LMRApiRoute::replies(this, "finishedGetGameList"));
+        LMRApiService::instance()->getGameCategoryInfo(user->memberId(), this,
+                                                       LMRApiRoute::replies(this, "finishedGetGameList"));
 }
 
 int GameSelectorDialog::gameCount() const
@@ -77,7 +77,8 @@ void GameSelectorDialog::finishedGetGameList(int result, QJsonObject *resObject)
     // A game picked before the refresh arrived stays picked.
     const int row = ui->listWidget->currentRow();
     const QList<QJsonObject> before = GameCache::games();
-    const QJsonValue pickedId = row >= 0 && row < before.size() ? before.at(row).value(QStringLiteral("id")) : QJsonValue();
+    const QJsonValue pickedId =
+        row >= 0 && row < before.size() ? before.at(row).value(QStringLiteral("id")) : QJsonValue();
     if (!GameCache::replace(resObject->value(QStringLiteral("data"))))
         return;
     fillList();

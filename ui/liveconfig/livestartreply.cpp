@@ -23,8 +23,8 @@ bool LiveStartReply::storeStarted(int result, const QJsonObject &reply, const QS
     const bool share =
         app && app->appSettings() && app->appSettings()->value(QStringLiteral("Output/ShareSNS"), 1).toBool();
     if (share && !memberId.isEmpty())
-        LMRApiService::instance()->shareWeiboLiveVideo(memberId,
-                                                       LiveCreateParams::valueText(data.value(QLatin1String("scid"))));
+        LMRApiService::instance()->shareWeiboLiveVideo(
+            memberId, LiveCreateParams::valueText(data.value(QLatin1String("scid"))));
     return true;
 }
 
@@ -43,7 +43,8 @@ QString LiveStartReply::askAfterRefusal(int result, const QJsonObject &reply, co
                          LMRApiService::instance()->webHost());
         break;
     case CreateLiveFailure::AlreadyLiving:
-        alert.setMessage(QCoreApplication::translate(context, "Current account is living, do you want to stop it?"));
+        alert.setMessage(
+            QCoreApplication::translate(context, "Current account is living, do you want to stop it?"));
         break;
     case CreateLiveFailure::Failed:
         alert.setMessage(QCoreApplication::translate(context, "Create live failed."));
@@ -57,8 +58,8 @@ QString LiveStartReply::askAfterRefusal(int result, const QJsonObject &reply, co
     return failure.runningScid;
 }
 
-QJsonObject LiveStartReply::takeFinished(int result, const QJsonObject *reply, QWidget *parent, const char *context,
-                                    bool *finished)
+QJsonObject LiveStartReply::takeFinished(int result, const QJsonObject *reply, QWidget *parent,
+                                         const char *context, bool *finished)
 {
     if (LMRAppContext *app = LMRServices::context())
         app->saveLiveSession();

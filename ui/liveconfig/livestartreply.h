@@ -21,8 +21,8 @@ public:
 
     // The answer to finishing the running broadcast: the marker is cleared either way; with result 1
     // the figures are returned (`finished` set), otherwise the platform's message is shown.
-    static QJsonObject takeFinished(int result, const QJsonObject *reply, QWidget *parent, const char *context,
-                                    bool *finished);
+    static QJsonObject takeFinished(int result, const QJsonObject *reply, QWidget *parent,
+                                    const char *context, bool *finished);
 
     // Source texts, kept in each caller's context.
     static const char *const NotVerifiedText;

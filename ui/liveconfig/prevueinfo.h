@@ -25,7 +25,8 @@ public:
     QStringList tags() const;
 
     // Starting it always sends the output size, whatever the orientation.
-    static QMap<QString, QString> startParams(const QString &scid, const QString &memberId, const QSize &outputSize);
+    static QMap<QString, QString> startParams(const QString &scid, const QString &memberId,
+                                              const QSize &outputSize);
 
 private:
     QJsonObject m_info;

@@ -43,7 +43,8 @@ TopicPager::Page TopicPager::takeRankPage(int result, const QJsonObject &reply)
     const QJsonArray list = data.value(QLatin1String("list")).toArray();
     page.accepted = true;
     m_state.insert(QStringLiteral("pageIndex"), number(data.value(QLatin1String("page"))));
-    const bool shortPage = number(data.value(QLatin1String("limit"))) > number(data.value(QLatin1String("count")));
+    const bool shortPage =
+        number(data.value(QLatin1String("limit"))) > number(data.value(QLatin1String("count")));
     // A page without topics ends the list too, or a platform that omits the figures would be asked
     // for empty pages forever.
     m_state.insert(QStringLiteral("isEnd"), shortPage || list.isEmpty());

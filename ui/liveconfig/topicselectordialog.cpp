@@ -63,14 +63,15 @@ void TopicSelectorDialog::loadNextPage()
     TopicPager::Request request;
     if (!m_pager.next(&request))
         return;
-    const LMRApiCallbacks callbacks = request.search
-                                          ? LMRApiRoute::replies(this, "finishedSearchTopics", "errorGetTopics")
-                                          : LMRApiRoute::replies(this, "finishedGetRankTopics", "errorGetTopics");
+    const LMRApiCallbacks callbacks =
+        request.search ? LMRApiRoute::replies(this, "finishedSearchTopics", "errorGetTopics")
+                       : LMRApiRoute::replies(this, "finishedGetRankTopics", "errorGetTopics");
     if (request.search)
-        LMRApiService::instance()->searchTopics(user->memberId(), request.key, request.page, request.limit, this,
-                                                callbacks);
+        LMRApiService::instance()->searchTopics(user->memberId(), request.key, request.page, request.limit,
+                                                this, callbacks);
     else
-        LMRApiService::instance()->getRankTopics(user->memberId(), request.page, request.limit, this, callbacks);
+        LMRApiService::instance()->getRankTopics(user->memberId(), request.page, request.limit, this,
+                                                 callbacks);
 }
 
 QStringList TopicSelectorDialog::topics() const

@@ -20,7 +20,8 @@ class LoginDialog : public QDialog, public QENCHandler
 public:
     static constexpr int PollInterval = 3000;
     static constexpr int AcceptDelay = 1000;
-    // Consecutive failed polls (no answer, or an HTTP error) before the dialog says the server is unreachable.
+    // Consecutive failed polls (no answer, or an HTTP error) before the dialog says the server is
+    // unreachable.
     static constexpr int FailedPollsBeforeHint = 3;
 
     explicit LoginDialog(QWidget *parent = nullptr);

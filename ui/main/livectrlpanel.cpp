@@ -1,30 +1,30 @@
 #include "livectrlpanel.h"
 
 #include "assetscontrolpanel.h"
-#include "lmrhealthmark.h"
-#include "imagecontrolpanel.h"
 #include "cameraselectordialog.h"
 #include "fileselectordialog.h"
 #include "freeclipselectordialog.h"
 #include "gamewindowselectordialog.h"
+#include "imagecontrolpanel.h"
 #include "imageselectordialog.h"
 #include "livetipswidget.h"
 #include "lmralertdialog.h"
 #include "lmrdisplay.h"
+#include "lmrhealthmark.h"
 #include "lmrobsservice.h"
-#include "lmrverticalslider.h"
 #include "lmrservices.h"
-#include "qedialogs.h"
+#include "lmrverticalslider.h"
 #include "mobileselectordialog.h"
 #include "monitorselectordialog.h"
 #include "netstreamselectordialog.h"
+#include "qedialogs.h"
 #include "qepopupmenu.h"
 #include "qetoast.h"
 #include "textcontrolpanel.h"
 #include "textselectordialog.h"
-#include "windowselectordialog.h"
 #include "themecontrolpanel.h"
 #include "ui_livectrlpanel.h"
+#include "windowselectordialog.h"
 
 #include <QAction>
 #include <QCursor>
@@ -62,8 +62,7 @@ qint64 monotonicMs()
 
 } // namespace
 
-LiveCtrlPanel::LiveCtrlPanel(QWidget *parent)
-    : QFrame(parent), ui(new Ui::LiveCtrlPanel), m_now(monotonicMs)
+LiveCtrlPanel::LiveCtrlPanel(QWidget *parent) : QFrame(parent), ui(new Ui::LiveCtrlPanel), m_now(monotonicMs)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -94,9 +93,9 @@ LiveCtrlPanel::LiveCtrlPanel(QWidget *parent)
 
 void LiveCtrlPanel::didSuggestLowerQuality()
 {
-    QEToast *toast = QEToast::showToast(
-        tr("The stream keeps losing frames. Lower the quality in Settings, or let Auto Configuration choose it."),
-        window(), 500);
+    QEToast *toast = QEToast::showToast(tr("The stream keeps losing frames. Lower the quality in Settings, "
+                                           "or let Auto Configuration choose it."),
+                                        window(), 500);
     toast->setObjectName(QStringLiteral("toastLowerQuality"));
 }
 
@@ -384,7 +383,8 @@ namespace {
 bool isScreenRegion(const QString &name)
 {
     LMRCropFilterSettings crop{};
-    if (!LMROBSService::instance()->getFilterSettingByName(LMR_FILTER_CROP, QStringLiteral("crop"), &crop, name)) {
+    if (!LMROBSService::instance()->getFilterSettingByName(LMR_FILTER_CROP, QStringLiteral("crop"), &crop,
+                                                           name)) {
         return false;
     }
     return crop.top != 0 || crop.left != 0 || crop.bottom != 0 || crop.right != 0;
@@ -444,7 +444,8 @@ QMenu *LiveCtrlPanel::createClipMenu(QWidget *parent)
 {
     auto *menu = new QEPopupMenu(parent);
     menu->addItems({tr("Full screen"), tr("Clip screen"), tr("Select window"), tr("Select game")});
-    const QList<void (LiveCtrlPanel::*)()> handlers = {&LiveCtrlPanel::addFullScreen, &LiveCtrlPanel::addScreenRegion,
+    const QList<void (LiveCtrlPanel::*)()> handlers = {&LiveCtrlPanel::addFullScreen,
+                                                       &LiveCtrlPanel::addScreenRegion,
                                                        &LiveCtrlPanel::addWindow, &LiveCtrlPanel::addGame};
     const QList<QAction *> actions = menu->actions();
     for (QAction *action : actions) {
@@ -460,8 +461,8 @@ QMenu *LiveCtrlPanel::createSourceKindMenu(QWidget *parent)
 {
     auto *menu = new QEPopupMenu(parent);
     menu->addItems({tr("Mobile Source"), tr("Network Source"), tr("File Source")});
-    const QList<void (LiveCtrlPanel::*)()> handlers = {&LiveCtrlPanel::addMobile, &LiveCtrlPanel::addNetStream,
-                                                       &LiveCtrlPanel::addFile};
+    const QList<void (LiveCtrlPanel::*)()> handlers = {&LiveCtrlPanel::addMobile,
+                                                       &LiveCtrlPanel::addNetStream, &LiveCtrlPanel::addFile};
     const QList<QAction *> actions = menu->actions();
     for (QAction *action : actions) {
         const int item = action->data().toInt();
@@ -543,7 +544,8 @@ void LiveCtrlPanel::placeOverlayPanel()
     }
     const QRect preview(ui->framePreview->mapToGlobal(QPoint(0, 0)), ui->framePreview->size());
     // The theme panel shows its tiles three in a row.
-    const int wanted = qobject_cast<ThemeControlPanel *>(m_overlayPanel.data()) ? ThemePanelWidth : OverlayPanelWidth;
+    const int wanted =
+        qobject_cast<ThemeControlPanel *>(m_overlayPanel.data()) ? ThemePanelWidth : OverlayPanelWidth;
     const int width = qMin(wanted, preview.width());
     m_overlayPanel->setGeometry(preview.right() - width + 1, preview.top(), width, preview.height());
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <functional>
 #include <QFrame>
 #include <QPointer>
+#include <functional>
 
 class AssetsControlPanel;
 class LMRHealthMark;

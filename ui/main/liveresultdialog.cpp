@@ -1,7 +1,7 @@
 #include "liveresultdialog.h"
 
-#include "lmrusercontext.h"
 #include "lmrservices.h"
+#include "lmrusercontext.h"
 #include "qedialogs.h"
 #include "qedropshadow.h"
 #include "ui_liveresultdialog.h"

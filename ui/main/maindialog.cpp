@@ -11,13 +11,13 @@
 #include "lmrcommandchannel.h"
 #include "lmrdisplay.h"
 #include "lmrobsservice.h"
-#include "lmrusercontext.h"
 #include "lmrservices.h"
+#include "lmrusercontext.h"
 #include "qedialogs.h"
 #include "qetoast.h"
 #include "seicommand.h"
-#include "streamtarget.h"
 #include "settingdialog.h"
+#include "streamtarget.h"
 #include "ui_maindialog.h"
 #include "usercardwidget.h"
 
@@ -343,9 +343,10 @@ void MainDialog::didCreatedDisplay()
         // The previous start died while the engine restored its scene: starting with it again
         // would likely die again. The old scene stays beside the new one as a backup.
         if (service->sceneRestoreInterrupted() &&
-            LMRAlertDialog::confirm(this, tr("Tips"),
-                                    tr("The last start stopped while the scene was being restored. Start with an "
-                                       "empty scene? The old scene is kept as a backup.")) == QDialog::Accepted) {
+            LMRAlertDialog::confirm(
+                this, tr("Tips"),
+                tr("The last start stopped while the scene was being restored. Start with an "
+                   "empty scene? The old scene is kept as a backup.")) == QDialog::Accepted) {
             service->setSceneAside();
         }
         const QSize canvas = display->canvasSize();
@@ -401,11 +402,12 @@ void MainDialog::startEngineForDirector(bool *firstStart)
                                                  : QStringLiteral("default_image_X%1").arg(n));
     }
     const QSize canvas = m_programDisplay->canvasSize();
-    const int result = service->initEngine(
-        LMR_SCENE_DIRECTOR, canvas.width(), canvas.height(), static_cast<LMRWindowHandle>(m_previewDisplay->winId()),
-        m_previewDisplay->width(), m_previewDisplay->height(),
-        static_cast<LMRWindowHandle>(m_programDisplay->winId()), m_programDisplay->size(), tpltMode, slotNames, 0,
-        liveTpltMode, static_cast<float>(m_previewDisplay->devicePixelRatioF()));
+    const int result = service->initEngine(LMR_SCENE_DIRECTOR, canvas.width(), canvas.height(),
+                                           static_cast<LMRWindowHandle>(m_previewDisplay->winId()),
+                                           m_previewDisplay->width(), m_previewDisplay->height(),
+                                           static_cast<LMRWindowHandle>(m_programDisplay->winId()),
+                                           m_programDisplay->size(), tpltMode, slotNames, 0, liveTpltMode,
+                                           static_cast<float>(m_previewDisplay->devicePixelRatioF()));
     if (result < 0) {
         LMRAlertDialog::alert(this, tr("Error"), tr("The streaming engine could not be started."));
         return;

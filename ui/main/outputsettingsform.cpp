@@ -24,8 +24,9 @@ void LMROutputSettingsForm::store(QSettings &settings, const QualityLabels &labe
     QString path = savePath;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     settings.setValue(QStringLiteral("Output/SavePath"), path);
-    settings.setValue(QStringLiteral("Output/Quality"),
-                      quality == HD ? labels.hd : quality == UHD ? labels.uhd : labels.sd);
+    settings.setValue(QStringLiteral("Output/Quality"), quality == HD    ? labels.hd
+                                                        : quality == UHD ? labels.uhd
+                                                                         : labels.sd);
     settings.setValue(QStringLiteral("Output/Record"), record);
     settings.setValue(QStringLiteral("Output/Orientation"), shape == Portrait916);
     settings.setValue(QStringLiteral("Output/Aspect"), shape == Landscape43 ? 1 : 0);

@@ -80,10 +80,10 @@ void SettingDialog::loadSettings()
     ui->checkBoxShareWB->setChecked(form.share);
 
     // A running broadcast keeps its picture: only the devices may change.
-    const QList<QWidget *> videoControls{ui->buttonUHD,     ui->buttonHD,          ui->buttonSD,
+    const QList<QWidget *> videoControls{ui->buttonUHD,         ui->buttonHD,           ui->buttonSD,
                                          ui->buttonPortrait916, ui->buttonLandscape169, ui->buttonLandscape43,
-                                         ui->radioButtonSave, ui->radioButtonNotSave, ui->lineEdit,
-                                         ui->buttonExplore, ui->buttonAutoCheck, ui->checkBoxShareWB};
+                                         ui->radioButtonSave,   ui->radioButtonNotSave, ui->lineEdit,
+                                         ui->buttonExplore,     ui->buttonAutoCheck,    ui->checkBoxShareWB};
     for (QWidget *control : videoControls)
         control->setEnabled(!m_living);
 
@@ -155,7 +155,7 @@ void SettingDialog::didClickedOK()
         form.quality = ui->buttonHD->isChecked()    ? LMROutputSettingsForm::HD
                        : ui->buttonUHD->isChecked() ? LMROutputSettingsForm::UHD
                                                     : LMROutputSettingsForm::SD;
-        form.shape = ui->buttonPortrait916->isChecked()  ? LMROutputSettingsForm::Portrait916
+        form.shape = ui->buttonPortrait916->isChecked()   ? LMROutputSettingsForm::Portrait916
                      : ui->buttonLandscape43->isChecked() ? LMROutputSettingsForm::Landscape43
                                                           : LMROutputSettingsForm::Landscape169;
         form.record = ui->radioButtonSave->isChecked();

@@ -43,7 +43,8 @@ protected:
 private:
     void loadSettings();
     void fillDevices();
-    void fillDeviceBox(QComboBox *box, const QStringList &ids, const QStringList &names, const QString &storedId);
+    void fillDeviceBox(QComboBox *box, const QStringList &ids, const QStringList &names,
+                       const QString &storedId);
     QString deviceName(const QString &id, const QString &name) const;
     static QString selectedId(const QComboBox *box);
 

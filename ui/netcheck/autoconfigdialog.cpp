@@ -25,7 +25,8 @@ AutoConfigDialog::AutoConfigDialog(QWidget *parent, LMRAutoConfig *autoConfig)
     connect(ui->buttonRetry, &QPushButton::clicked, this, &AutoConfigDialog::didClickedRetryButton);
     connect(ui->buttonLandscape, &QPushButton::clicked, this, &AutoConfigDialog::didClickedLandscape);
     connect(ui->buttonPortrait, &QPushButton::clicked, this, &AutoConfigDialog::didClickedPortrait);
-    connect(m_autoConfig, &LMRAutoConfig::testProgressChanged, this, &AutoConfigDialog::didChangedTestProgress);
+    connect(m_autoConfig, &LMRAutoConfig::testProgressChanged, this,
+            &AutoConfigDialog::didChangedTestProgress);
     connect(m_autoConfig, &LMRAutoConfig::finishedTest, this, &AutoConfigDialog::didFinishedTest);
 }
 

@@ -16,8 +16,8 @@ AssetsControlDialog::AssetsControlDialog(QWidget *parent) : QDialog(parent), ui(
     ui->setupUi(this);
     setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/assetsctrldialog.qss")));
 
-    m_binder = new OverlayListBinder(OverlayListKind::AssetsDialog, ui->listWidget,
-                                     [this](int row) { return makeTile(row); }, this);
+    m_binder = new OverlayListBinder(
+        OverlayListKind::AssetsDialog, ui->listWidget, [this](int row) { return makeTile(row); }, this);
     setWindowTitle(ui->labelTitle->text());
     setTarget(this);
     setDragArea(ui->titleFrame);
@@ -25,7 +25,8 @@ AssetsControlDialog::AssetsControlDialog(QWidget *parent) : QDialog(parent), ui(
     connect(ui->buttonClose, &QPushButton::clicked, this, &AssetsControlDialog::didClickedCancel);
     connect(LMROBSService::instance(), &LMROBSService::sourceSelectionChanged, this,
             &AssetsControlDialog::didSourceSelectionChanged);
-    connect(ui->listWidget, &QListWidget::currentRowChanged, this, &AssetsControlDialog::didCurrentRowChanged);
+    connect(ui->listWidget, &QListWidget::currentRowChanged, this,
+            &AssetsControlDialog::didCurrentRowChanged);
     updateList();
 }
 

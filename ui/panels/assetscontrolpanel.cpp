@@ -16,8 +16,8 @@ AssetsControlPanel::AssetsControlPanel(QWidget *parent) : QFrame(parent), ui(new
     ui->setupUi(this);
     setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/assetsctrlpanel.qss")));
 
-    m_binder = new OverlayListBinder(OverlayListKind::Assets, ui->listWidget,
-                                     [this](int row) { return makeTile(row); }, this);
+    m_binder = new OverlayListBinder(
+        OverlayListKind::Assets, ui->listWidget, [this](int row) { return makeTile(row); }, this);
     ui->labelShowHide->setCursor(Qt::PointingHandCursor);
     connect(ui->labelShowHide, &QELabel::clicked, this, &AssetsControlPanel::didClickedHideLabel);
     connect(LMROBSService::instance(), &LMROBSService::sourceSelectionChanged, this,

@@ -65,5 +65,6 @@ void AssetsControlPanelItemView::resizeEvent(QResizeEvent *event)
 
 void AssetsControlPanelItemView::elideName()
 {
-    m_name->setText(m_name->fontMetrics().elidedText(m_sourceName, Qt::ElideMiddle, qMax(m_name->width(), 40)));
+    m_name->setText(
+        m_name->fontMetrics().elidedText(m_sourceName, Qt::ElideMiddle, qMax(m_name->width(), 40)));
 }

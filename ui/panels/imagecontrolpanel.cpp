@@ -17,8 +17,8 @@ ImageControlPanel::ImageControlPanel(QWidget *parent) : QFrame(parent), ui(new U
         label->setCursor(Qt::PointingHandCursor);
     }
 
-    m_binder = new OverlayListBinder(OverlayListKind::Images, ui->listWidget,
-                                     [this](int row) { return makeTile(row); }, this);
+    m_binder = new OverlayListBinder(
+        OverlayListKind::Images, ui->listWidget, [this](int row) { return makeTile(row); }, this);
     connect(m_binder, &OverlayListBinder::currentRowShown, this, &ImageControlPanel::showCurrentRow);
     connect(ui->labelEdit, &QELabel::clicked, this, &ImageControlPanel::didClickedEditLabel);
     connect(ui->labelAdd, &QELabel::clicked, this, &ImageControlPanel::didClickedAddLabel);

@@ -19,7 +19,8 @@ public:
     // Makes the tile of a row (the list's sources are already read).
     using TileFactory = std::function<QWidget *(int row)>;
 
-    OverlayListBinder(OverlayListKind kind, QListWidget *list, TileFactory makeTile, QObject *parent = nullptr);
+    OverlayListBinder(OverlayListKind kind, QListWidget *list, TileFactory makeTile,
+                      QObject *parent = nullptr);
 
     OverlaySourceList &sources() { return m_sources; }
     const OverlaySourceList &sources() const { return m_sources; }

@@ -19,8 +19,8 @@ TextControlPanel::TextControlPanel(QWidget *parent) : QFrame(parent), ui(new Ui:
         label->setCursor(Qt::PointingHandCursor);
     }
 
-    m_binder = new OverlayListBinder(OverlayListKind::Texts, ui->listWidget,
-                                     [this](int row) { return makeTile(row); }, this);
+    m_binder = new OverlayListBinder(
+        OverlayListKind::Texts, ui->listWidget, [this](int row) { return makeTile(row); }, this);
     connect(ui->labelEdit, &QELabel::clicked, this, &TextControlPanel::didClickedEditLabel);
     connect(ui->labelAdd, &QELabel::clicked, this, &TextControlPanel::didClickedAddLabel);
     connect(ui->labelShowHide, &QELabel::clicked, this, &TextControlPanel::didClickedHideLabel);

@@ -54,5 +54,6 @@ void TextControlPanelItemView::resizeEvent(QResizeEvent *event)
 
 void TextControlPanelItemView::elideName()
 {
-    m_name->setText(m_name->fontMetrics().elidedText(m_sourceName, Qt::ElideMiddle, qMax(m_name->width(), 40)));
+    m_name->setText(
+        m_name->fontMetrics().elidedText(m_sourceName, Qt::ElideMiddle, qMax(m_name->width(), 40)));
 }

@@ -53,7 +53,8 @@ QString sliderToText(const QJsonObject &slider)
 // The effective strength of a slider object: nothing while it is switched off.
 int strength(const QJsonObject &slider)
 {
-    return slider.value(QStringLiteral("enabled")).toBool() ? slider.value(QStringLiteral("value")).toInt() : 0;
+    return slider.value(QStringLiteral("enabled")).toBool() ? slider.value(QStringLiteral("value")).toInt()
+                                                            : 0;
 }
 
 } // namespace
@@ -119,8 +120,8 @@ CameraSelectorDialog::CameraSelectorDialog(QWidget *parent)
             &CameraSelectorDialog::didCheckedFilter);
     connect(ui->checkBoxHFlip, &QCheckBox::toggled, this, &CameraSelectorDialog::didCheckedFlip);
     connect(ui->checkBoxVFlip, &QCheckBox::toggled, this, &CameraSelectorDialog::didCheckedFlip);
-    connect(this, &CameraSelectorDialog::failToCreateSource, this, &CameraSelectorDialog::didFailedCreateSource,
-            Qt::QueuedConnection);
+    connect(this, &CameraSelectorDialog::failToCreateSource, this,
+            &CameraSelectorDialog::didFailedCreateSource, Qt::QueuedConnection);
 }
 
 CameraSelectorDialog::~CameraSelectorDialog()
@@ -263,8 +264,8 @@ void CameraSelectorDialog::listMicrophones()
     LMRAudioDeviceList devices{};
     QString current;
     service->getAuxDesktopInfo(&devices, &current, nullptr);
-    const QString wanted = m_params.value(KeyAuxId).toString().isEmpty() ? current
-                                                                         : m_params.value(KeyAuxId).toString();
+    const QString wanted =
+        m_params.value(KeyAuxId).toString().isEmpty() ? current : m_params.value(KeyAuxId).toString();
     // Cancel goes back to the microphone in use now.
     if (m_params.value(lastKey(KeyAuxId)).toString().isEmpty()) {
         m_params.insert(lastKey(KeyAuxId), wanted);
@@ -388,9 +389,10 @@ void CameraSelectorDialog::didVideoInfoSelectionChanged()
         }
     } else {
         const QString fixed = m_params.value(KeyFixedSourceName).toString();
-        const QString name = fixed.isEmpty()
-                                 ? LMROBSService::makeSourceName(LMR_SOURCE_CAMERA, record.record(), text(camera.name))
-                                 : fixed;
+        const QString name =
+            fixed.isEmpty()
+                ? LMROBSService::makeSourceName(LMR_SOURCE_CAMERA, record.record(), text(camera.name))
+                : fixed;
         if (service->createSource(LMR_SOURCE_CAMERA, name, record.record(), 1, m_fixed ? m_slot : -1) < 0) {
             emit failToCreateSource();
             return;
@@ -534,8 +536,8 @@ void CameraSelectorDialog::didCheckedFilter(QAbstractButton *button)
 
 void CameraSelectorDialog::didCheckedFlip()
 {
-    m_params.insert(KeyOrientation,
-                    LMRCameraParams::orientation(ui->checkBoxHFlip->isChecked(), ui->checkBoxVFlip->isChecked()));
+    m_params.insert(KeyOrientation, LMRCameraParams::orientation(ui->checkBoxHFlip->isChecked(),
+                                                                 ui->checkBoxVFlip->isChecked()));
     if (m_chosen) {
         applyFlip();
         m_params.insert(QStringLiteral("boundType"), int(LMR_BOUND_KEEP_ASPECT));

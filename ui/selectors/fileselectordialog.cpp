@@ -29,7 +29,8 @@ int FileSelectorDialog::run(QWidget *parent, const QString &sourceName, int slot
     return dialog.exec();
 }
 
-FileSelectorDialog::FileSelectorDialog(QWidget *parent) : LMRSelectorFrame(parent), ui(new Ui::FileSelectorDialog)
+FileSelectorDialog::FileSelectorDialog(QWidget *parent)
+    : LMRSelectorFrame(parent), ui(new Ui::FileSelectorDialog)
 {
     ui->setupUi(this);
     setWindowTitle(tr("Select Video File"));

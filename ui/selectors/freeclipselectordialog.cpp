@@ -131,7 +131,8 @@ void FreeClipSelectorDialog::showBand()
     const QRect local = m_band.band().translated(-m_screen.topLeft());
     m_rubberBand->setGeometry(local);
     // Only the band's frame is painted yellow: the region itself stays visible.
-    const QRect inside(BandBorder, BandBorder, local.width() - 2 * BandBorder, local.height() - 2 * BandBorder);
+    const QRect inside(BandBorder, BandBorder, local.width() - 2 * BandBorder,
+                       local.height() - 2 * BandBorder);
     m_rubberBand->setMask(QRegion(0, 0, local.width(), local.height()).subtracted(QRegion(inside)));
     m_rubberBand->show();
     update();
@@ -153,10 +154,11 @@ void FreeClipSelectorDialog::mouseMoveEvent(QMouseEvent *event)
         m_band.drag(toScreen(event->pos()));
         showBand();
         const QRect band = m_band.band();
-        QToolTip::showText(event->globalPos(),
-                           QStringLiteral("%1,%2").arg(band.left() - m_screen.left()).arg(band.top() - m_screen.top()) +
-                               QLatin1Char('\n') + QStringLiteral("%1,%2").arg(band.width()).arg(band.height()),
-                           this);
+        QToolTip::showText(
+            event->globalPos(),
+            QStringLiteral("%1,%2").arg(band.left() - m_screen.left()).arg(band.top() - m_screen.top()) +
+                QLatin1Char('\n') + QStringLiteral("%1,%2").arg(band.width()).arg(band.height()),
+            this);
     }
     QDialog::mouseMoveEvent(event);
 }

@@ -53,7 +53,8 @@ GameWindowSelectorDialog::GameWindowSelectorDialog(QWidget *parent)
     connect(ui->buttonCancel, &QPushButton::clicked, this, &GameWindowSelectorDialog::didClickedCancel);
     connect(ui->buttonClose, &QPushButton::clicked, this, &GameWindowSelectorDialog::didClickedCancel);
     connect(ui->buttonRefresh, &QPushButton::clicked, this, &GameWindowSelectorDialog::didClickedRefresh);
-    connect(ui->checkBoxAntiCheat, &QCheckBox::toggled, this, &GameWindowSelectorDialog::didCheckedAntiCheatHook);
+    connect(ui->checkBoxAntiCheat, &QCheckBox::toggled, this,
+            &GameWindowSelectorDialog::didCheckedAntiCheatHook);
     connect(ui->listWidgetGame, &QListWidget::currentRowChanged, this,
             &GameWindowSelectorDialog::didGameCapSelectionChanged);
 }
@@ -160,7 +161,8 @@ void GameWindowSelectorDialog::apply()
     LMROBSService *service = LMROBSService::instance();
     const bool editing = m_params.value(KeyEditMode).toBool();
     const QString gameName = m_params.value(KeyGameName).toString();
-    LMRGameRecord window(m_params.value(KeyGameId).toString(), gameName, m_params.value(KeyAntiCheat).toBool(), !editing);
+    LMRGameRecord window(m_params.value(KeyGameId).toString(), gameName,
+                         m_params.value(KeyAntiCheat).toBool(), !editing);
     const QString name = LMROBSService::makeSourceName(LMR_SOURCE_GAME, window.record(), gameName);
     if (editing) {
         const QString current = m_params.value(KeyLastSourceName).toString();

@@ -39,7 +39,8 @@ MobileSelectorDialog::MobileSelectorDialog(QWidget *parent)
     const QPixmap icon(QStringLiteral(":/assets/icon_mobile.png"));
     // The icon is small: a whole-number enlargement without smoothing keeps its edges sharp.
     const int factor = qMax(1, ui->labelMobileIcon->minimumWidth() / qMax(1, icon.width()));
-    ui->labelMobileIcon->setPixmap(icon.scaled(icon.size() * factor, Qt::KeepAspectRatio, Qt::FastTransformation));
+    ui->labelMobileIcon->setPixmap(
+        icon.scaled(icon.size() * factor, Qt::KeepAspectRatio, Qt::FastTransformation));
     ui->labelDeviceName->setText(tr("Current device name: ") + QHostInfo::localHostName());
     const QString lan = LMRMobileReceiver::currentLanAddress();
     ui->lineEditPushUrl->setText(lan.isEmpty() ? tr("No network connection found.")
@@ -101,7 +102,8 @@ void MobileSelectorDialog::accept()
         service->selectSource(name);
         service->updateSourceSetting(LMR_SOURCE_MOBILE, mobile.record());
     } else {
-        m_state.insert(KeyEditMode, service->createSource(LMR_SOURCE_MOBILE, name, mobile.record(), 1, -1) >= 0);
+        m_state.insert(KeyEditMode,
+                       service->createSource(LMR_SOURCE_MOBILE, name, mobile.record(), 1, -1) >= 0);
     }
     QDialog::accept();
 }

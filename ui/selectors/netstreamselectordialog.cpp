@@ -8,8 +8,8 @@
 #include "selectorparams.h"
 #include "ui_netstreamselectordialog.h"
 
-
-int NetStreamSelectorDialog::run(QWidget *parent, const QString &sourceName, int slot, const QString &fixedName)
+int NetStreamSelectorDialog::run(QWidget *parent, const QString &sourceName, int slot,
+                                 const QString &fixedName)
 {
     NetStreamSelectorDialog dialog(parent);
     if (slot >= 0) {
@@ -88,8 +88,9 @@ void NetStreamSelectorDialog::accept()
     }
     LMRMediaState::finish(m_state);
     LMROBSService::instance()->setSourceVolLevel(sourceName(), LMRServices::context()->outputVolume());
-    QEToast::showToast(QStringLiteral("正在导入...<br/>若长时间无直播画面显示，<br/>请检查源流是否正常或流地址是否正确"),
-                       parentWidget(), 500);
+    QEToast::showToast(
+        QStringLiteral("正在导入...<br/>若长时间无直播画面显示，<br/>请检查源流是否正常或流地址是否正确"),
+        parentWidget(), 500);
     QDialog::accept();
 }
 

@@ -211,14 +211,16 @@ namespace LMRStreamUrl {
 bool isValid(const QString &url)
 {
     const QString lower = url.toLower();
-    const bool scheme = lower.startsWith(QLatin1String("http://")) || lower.startsWith(QLatin1String("https://")) ||
+    const bool scheme = lower.startsWith(QLatin1String("http://")) ||
+                        lower.startsWith(QLatin1String("https://")) ||
                         lower.startsWith(QLatin1String("rtmp://"));
     if (!scheme) {
         return false;
     }
     // A scheme alone (or with spaces inside) is nothing the engine could open.
     const QUrl parsed(url, QUrl::StrictMode);
-    return parsed.isValid() && !parsed.host().isEmpty() && !url.contains(QRegularExpression(QStringLiteral("\\s")));
+    return parsed.isValid() && !parsed.host().isEmpty() &&
+           !url.contains(QRegularExpression(QStringLiteral("\\s")));
 }
 
 QString forEngine(const QString &url)

@@ -90,7 +90,8 @@ LMRTextRecord::LMRTextRecord(const QJsonObject &state, bool fromLastKeys, bool n
     m_record.boundType = newSource ? LMR_BOUND_FREE : 0;
 }
 
-LMRMonitorRecord::LMRMonitorRecord(int monitorId, const QString &monitorName, bool newSource, bool screenRegion)
+LMRMonitorRecord::LMRMonitorRecord(int monitorId, const QString &monitorName, bool newSource,
+                                   bool screenRegion)
     : m_name(monitorName.toUtf8())
 {
     m_record.monitor = monitorId;

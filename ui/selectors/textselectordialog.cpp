@@ -21,7 +21,8 @@ QString installedDefaultFace(const QString &preferred)
 {
     const QStringList families = QFontDatabase().families();
     const QStringList candidates = {preferred, QStringLiteral("Noto Sans CJK SC"),
-                                    QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Droid Sans Fallback")};
+                                    QStringLiteral("WenQuanYi Micro Hei"),
+                                    QStringLiteral("Droid Sans Fallback")};
     for (const QString &face : candidates) {
         if (families.contains(face, Qt::CaseInsensitive))
             return face;
@@ -99,7 +100,8 @@ TextSelectorDialog::TextSelectorDialog(QWidget *parent)
     connect(ui->checkBoxAutoWrap, &QCheckBox::toggled, this, &TextSelectorDialog::didChangedAutoWrapStatus);
 
     m_state = LMRTextState::newTextState();
-    m_state.insert(QStringLiteral("face"), installedDefaultFace(m_state.value(QStringLiteral("face")).toString()));
+    m_state.insert(QStringLiteral("face"),
+                   installedDefaultFace(m_state.value(QStringLiteral("face")).toString()));
     m_state.insert(KeyEditMode, false);
     loadForm();
 }

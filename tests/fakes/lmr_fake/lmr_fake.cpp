@@ -412,9 +412,10 @@ std::string &dataFolder()
 
 std::string scenePathFor()
 {
-    const QString folder = dataFolder().empty()
-                               ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/LMRToolApp"
-                               : QString::fromStdString(dataFolder());
+    const QString folder =
+        dataFolder().empty()
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/LMRToolApp"
+            : QString::fromStdString(dataFolder());
     return QDir(folder).filePath("lmr-scene.json").toStdString();
 }
 
@@ -1217,7 +1218,8 @@ int CreateSource(int type, const char *name, const void *settings, int visible, 
         Lock lock(e.mutex);
         if (!e.initialized)
             return LMR_ERROR_NOT_INITIALIZED;
-        if (!name || !*name || !utf8(name) || !settings || recordSize(type) == 0 || !recordTextsValid(type, settings))
+        if (!name || !*name || !utf8(name) || !settings || recordSize(type) == 0 ||
+            !recordTextsValid(type, settings))
             return LMR_ERROR_INVALID_ARGUMENT;
         if (e.find(name))
             return LMR_ERROR_EXISTS;

@@ -101,8 +101,8 @@ private:
         LMRTextSettings text{};
         text.text = "hello";
         text.visible = 1;
-        QVERIFY(LMROBSService::instance()->createSource(LMR_SOURCE_TEXT, QString::fromLatin1(name), &text, 1, -1) >=
-                0);
+        QVERIFY(LMROBSService::instance()->createSource(LMR_SOURCE_TEXT, QString::fromLatin1(name), &text, 1,
+                                                        -1) >= 0);
     }
 
 private slots:
@@ -120,9 +120,10 @@ private slots:
         m_panel->resize(1000, 600);
         m_panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
-        QCOMPARE(LMROBSService::instance()->initEngine(
-                     LMR_SCENE_DIRECTOR, 1920, 1080, static_cast<LMRWindowHandle>(m_preview->winId()), 400, 225,
-                     static_cast<LMRWindowHandle>(m_program->winId()), QSize(400, 225), 1, {}, 0, 0, 1.0f),
+        QCOMPARE(LMROBSService::instance()->initEngine(LMR_SCENE_DIRECTOR, 1920, 1080,
+                                                       static_cast<LMRWindowHandle>(m_preview->winId()), 400,
+                                                       225, static_cast<LMRWindowHandle>(m_program->winId()),
+                                                       QSize(400, 225), 1, {}, 0, 0, 1.0f),
                  0);
         m_panel->setActive(1);
         lmrfake::clearCalls();
@@ -192,7 +193,8 @@ private slots:
         const QJsonObject level{
             {"video", QJsonObject{{"encoding_resolution", QJsonObject{{"pc_h", "960*540"}}},
                                   {"fps", QJsonObject{{"pc_h", 25}}}}}};
-        LumoraAssistantApp::instance()->setLiveConfig(QJsonObject{{"standard", level}, {"high", level}, {"fluent", level}});
+        LumoraAssistantApp::instance()->setLiveConfig(
+            QJsonObject{{"standard", level}, {"high", level}, {"fluent", level}});
         emit LumoraAssistantApp::instance()->appSettingChanged();
         QVERIFY(lmrWaitFor([this] {
             return m_preview->outputSize() == QSize(960, 540) && m_program->outputSize() == QSize(960, 540);
@@ -220,7 +222,8 @@ private slots:
         std::unique_ptr<QMimeData> data(m_panel->createPayload(1));
         int slot = -1;
         QString name;
-        QVERIFY(LMRDirectorPayload::decode(data->data(QStringLiteral("lumoratool/template-source")), &slot, &name));
+        QVERIFY(LMRDirectorPayload::decode(data->data(QStringLiteral("lumoratool/template-source")), &slot,
+                                           &name));
         QCOMPARE(slot, 1);
         QCOMPARE(name, QStringLiteral("LMR_PROGRAM_VIDEO_2"));
         const QPixmap image = DirectorCtrlPanel::dragPixmap(1);
@@ -283,8 +286,10 @@ private slots:
         QTest::addColumn<QStringList>("path");
         QTest::addColumn<QString>("function");
         QTest::addColumn<int>("argument");
-        QTest::newRow("rotate -90 is counter-clockwise") << QStringList{"Rotate", "Rotate -90"} << "LMRRotate90CCW" << -1;
-        QTest::newRow("rotate 90 is clockwise") << QStringList{"Rotate", "Rotate 90"} << "LMRRotate90CW" << -1;
+        QTest::newRow("rotate -90 is counter-clockwise")
+            << QStringList{"Rotate", "Rotate -90"} << "LMRRotate90CCW" << -1;
+        QTest::newRow("rotate 90 is clockwise")
+            << QStringList{"Rotate", "Rotate 90"} << "LMRRotate90CW" << -1;
         QTest::newRow("move top") << QStringList{"Order", "Move Top"} << "LMRCurrentSourceMove" << 2;
         QTest::newRow("move down") << QStringList{"Order", "Move Down"} << "LMRCurrentSourceMove" << 1;
         QTest::newRow("fullscreen") << QStringList{"Fullscreen Display"} << "LMRStretchToScreen" << -1;
@@ -341,7 +346,7 @@ private slots:
         QVERIFY(!m_panel->createSourceMenu(m_panel.get()));
         DirectorSourceOpener::setOpener([](QWidget *, DirectorSourceOpener::Kind, LMRDirectorSlot *slot) {
             return slot->addMedia(QStringLiteral("/clips/a.mp4"), true) >= 0 ? int(QDialog::Accepted)
-                                                                                : int(QDialog::Rejected);
+                                                                             : int(QDialog::Rejected);
         });
         std::unique_ptr<QMenu> add(m_panel->sourceFrame(0)->createAddMenu(m_panel.get()));
         findAction(add.get(), {"File Source"})->trigger();
@@ -371,7 +376,8 @@ private slots:
         live->loadState();
         QCOMPARE(live->volume(), start);
         lmrfake::clearCalls();
-        QTest::mouseClick(child<QPushButton>(live, plus ? "buttonSoundPlus" : "buttonSoundMinus"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(live, plus ? "buttonSoundPlus" : "buttonSoundMinus"),
+                          Qt::LeftButton);
         QTEST(live->volume(), "result");
         QFETCH(int, result);
         int level = -1;
@@ -420,7 +426,8 @@ private slots:
         stats.reconnectDelayMs = 1000;
         lmrfake::setOutputStats(LMR_EVENT_TYPE_STREAM, stats);
         QCOMPARE(LMROBSService::instance()->startStreaming(), int(LMR_OK));
-        QVERIFY(lmrWaitFor([&] { return mark->isVisible() && mark->property("mark").toString() == "reconnecting"; }));
+        QVERIFY(lmrWaitFor(
+            [&] { return mark->isVisible() && mark->property("mark").toString() == "reconnecting"; }));
         QCOMPARE(mark->text(), QStringLiteral("Reconnecting"));
         LMROBSService::instance()->stopStreaming();
         QVERIFY(lmrWaitFor([&] { return !mark->isVisible(); }));
@@ -430,12 +437,13 @@ private slots:
     {
         DirectorSourceOpener::Kind asked = DirectorSourceOpener::Kind::Camera;
         QString fixedName;
-        DirectorSourceOpener::setOpener([&](QWidget *, DirectorSourceOpener::Kind kind, LMRDirectorSlot *slot) {
-            asked = kind;
-            fixedName = slot->videoSourceName();
-            return slot->addMedia(QStringLiteral("/clips/a.mp4"), true) >= 0 ? int(QDialog::Accepted)
-                                                                                : int(QDialog::Rejected);
-        });
+        DirectorSourceOpener::setOpener(
+            [&](QWidget *, DirectorSourceOpener::Kind kind, LMRDirectorSlot *slot) {
+                asked = kind;
+                fixedName = slot->videoSourceName();
+                return slot->addMedia(QStringLiteral("/clips/a.mp4"), true) >= 0 ? int(QDialog::Accepted)
+                                                                                 : int(QDialog::Rejected);
+            });
         DirectorVideoSourceFrame *second = m_panel->sourceFrame(1);
         std::unique_ptr<QMenu> add(second->createAddMenu(m_panel.get()));
         QVERIFY(findAction(add.get(), {"Camera Source"}));
@@ -526,8 +534,8 @@ private slots:
         media.input = "/clips/a.mp4";
         media.isLocalFile = 1;
         media.visible = 1;
-        QVERIFY(LMROBSService::instance()->createSource(LMR_SOURCE_MEDIA, QStringLiteral("LMR_PROGRAM_VIDEO_3"),
-                                                        &media, 1, 2) >= 0);
+        QVERIFY(LMROBSService::instance()->createSource(
+                    LMR_SOURCE_MEDIA, QStringLiteral("LMR_PROGRAM_VIDEO_3"), &media, 1, 2) >= 0);
         bool asked = false;
         LMRSelectorChoosers::setFileChooser([&asked](const QString &, const QStringList &, QString &) {
             asked = true;
@@ -588,7 +596,7 @@ private slots:
     {
         DirectorSourceOpener::setOpener([](QWidget *, DirectorSourceOpener::Kind, LMRDirectorSlot *slot) {
             return slot->addMedia(QStringLiteral("/clips/a.mp4"), true) >= 0 ? int(QDialog::Accepted)
-                                                                                : int(QDialog::Rejected);
+                                                                             : int(QDialog::Rejected);
         });
         DirectorVideoSourceFrame *first = m_panel->sourceFrame(0);
         std::unique_ptr<QMenu> add(first->createAddMenu(m_panel.get()));

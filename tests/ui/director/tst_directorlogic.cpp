@@ -27,9 +27,10 @@ private slots:
         QTest::newRow("no video") << 0
                                   << QStringList{"default_image_X1", "default_image_X2", "default_image_X3",
                                                  "default_image_X4", "default_image_X5"};
-        QTest::newRow("slots 2 and 5") << 0x12
-                                       << QStringList{"default_image_X1", "LMR_PROGRAM_VIDEO_2", "default_image_X3",
-                                                      "default_image_X4", "LMR_PROGRAM_VIDEO_5"};
+        QTest::newRow("slots 2 and 5")
+            << 0x12
+            << QStringList{"default_image_X1", "LMR_PROGRAM_VIDEO_2", "default_image_X3", "default_image_X4",
+                           "LMR_PROGRAM_VIDEO_5"};
         QTest::newRow("bits above slot 5 ignored")
             << 0xFF
             << QStringList{"LMR_PROGRAM_VIDEO_1", "LMR_PROGRAM_VIDEO_2", "LMR_PROGRAM_VIDEO_3",
@@ -66,7 +67,8 @@ private slots:
         const QJsonObject object = QJsonDocument::fromBinaryData(data).object();
         QT_WARNING_POP
         QCOMPARE(object.value(QStringLiteral("sourceIndex")).toInt(), 3);
-        QCOMPARE(object.value(QStringLiteral("sourceName")).toString(), QStringLiteral("LMR_PROGRAM_VIDEO_4"));
+        QCOMPARE(object.value(QStringLiteral("sourceName")).toString(),
+                 QStringLiteral("LMR_PROGRAM_VIDEO_4"));
         int slot = -1;
         QString name;
         QVERIFY(LMRDirectorPayload::decode(data, &slot, &name));
@@ -121,7 +123,8 @@ private slots:
         QTest::addColumn<int>("boundData");
         QTest::newRow("free transform offers keep aspect") << int(LMR_BOUND_FREE) << "Keep Aspect" << 2;
         QTest::newRow("unknown offers keep aspect") << 0 << "Keep Aspect" << 2;
-        QTest::newRow("keep aspect offers free transform") << int(LMR_BOUND_KEEP_ASPECT) << "Free Transform" << 1;
+        QTest::newRow("keep aspect offers free transform")
+            << int(LMR_BOUND_KEEP_ASPECT) << "Free Transform" << 1;
     }
 
     void menuEntriesByBoundType()
@@ -133,8 +136,9 @@ private slots:
             texts << QString::fromLatin1(entry.text);
         }
         QFETCH(QString, boundText);
-        QCOMPARE(texts, (QStringList{"Edit", "Remove", "Move Up", "Move Down", "Move Top", "Move Bottom", "Rotate 90",
-                                     "Rotate -90", "1:1 Display", "Fullscreen Display", boundText}));
+        QCOMPARE(texts,
+                 (QStringList{"Edit", "Remove", "Move Up", "Move Down", "Move Top", "Move Bottom",
+                              "Rotate 90", "Rotate -90", "1:1 Display", "Fullscreen Display", boundText}));
         QCOMPARE(entries.last().handler, Handler::Bounds);
         QTEST(entries.last().data.toInt(), "boundData");
     }
@@ -169,13 +173,17 @@ private slots:
         QTest::addColumn<Editor>("editor");
         QTest::newRow("text") << int(LMR_SOURCE_TEXT) << "t" << false << Editor::Text;
         QTest::newRow("image") << int(LMR_SOURCE_IMAGE) << "i" << false << Editor::Image;
-        QTest::newRow("stand-in picture") << int(LMR_SOURCE_IMAGE) << "default_image_X2" << false << Editor::None;
+        QTest::newRow("stand-in picture")
+            << int(LMR_SOURCE_IMAGE) << "default_image_X2" << false << Editor::None;
         QTest::newRow("monitor") << int(LMR_SOURCE_MONITOR) << "m" << false << Editor::Monitor;
-        QTest::newRow("screen region") << int(LMR_SOURCE_MONITOR) << "[自由录屏]" << true << Editor::ScreenRegion;
+        QTest::newRow("screen region")
+            << int(LMR_SOURCE_MONITOR) << "[自由录屏]" << true << Editor::ScreenRegion;
         QTest::newRow("window") << int(LMR_SOURCE_WINDOW) << "w" << false << Editor::Window;
         QTest::newRow("game") << int(LMR_SOURCE_GAME) << "g" << false << Editor::Game;
-        QTest::newRow("slot media") << int(LMR_SOURCE_MEDIA) << "LMR_PROGRAM_VIDEO_1" << false << Editor::None;
-        QTest::newRow("slot camera") << int(LMR_SOURCE_CAMERA) << "LMR_PROGRAM_VIDEO_1" << false << Editor::None;
+        QTest::newRow("slot media") << int(LMR_SOURCE_MEDIA) << "LMR_PROGRAM_VIDEO_1" << false
+                                    << Editor::None;
+        QTest::newRow("slot camera") << int(LMR_SOURCE_CAMERA) << "LMR_PROGRAM_VIDEO_1" << false
+                                     << Editor::None;
         QTest::newRow("mobile") << int(LMR_SOURCE_MOBILE) << "[手机投屏]" << false << Editor::Mobile;
     }
 

@@ -55,7 +55,8 @@ private slots:
         QCOMPARE(LMROBSService::instance()->initEngine(LMR_SCENE_DIRECTOR, 1920, 1080, 1, 640, 360, 2,
                                                        QSize(640, 360), 1, {}, 0, 0, 1.0f),
                  0);
-        m_sources.reset(new QSettings(m_dir.filePath(QStringLiteral("sourceRecorder.ini")), QSettings::IniFormat));
+        m_sources.reset(
+            new QSettings(m_dir.filePath(QStringLiteral("sourceRecorder.ini")), QSettings::IniFormat));
         m_sources->clear();
         lmrfake::clearCalls();
     }
@@ -199,14 +200,16 @@ private slots:
         QTest::addColumn<int>("engineBefore");
         QTest::addColumn<int>("engineAfter");
         QTest::addColumn<bool>("applied");
-        QTest::newRow("monitored") << QVariant(2) << int(LMR_MONITOR_NONE) << int(LMR_MONITOR_AND_OUTPUT) << true;
-        QTest::newRow("not monitored") << QVariant(0) << int(LMR_MONITOR_AND_OUTPUT) << int(LMR_MONITOR_NONE)
-                                       << true;
-        QTest::newRow("nothing stored") << QVariant() << int(LMR_MONITOR_AND_OUTPUT) << int(LMR_MONITOR_AND_OUTPUT)
-                                        << false;
-        QTest::newRow("damaged entry") << QVariant(QStringLiteral("loud")) << int(LMR_MONITOR_NONE)
-                                       << int(LMR_MONITOR_NONE) << false;
-        QTest::newRow("unknown type") << QVariant(7) << int(LMR_MONITOR_NONE) << int(LMR_MONITOR_NONE) << false;
+        QTest::newRow("monitored") << QVariant(2) << int(LMR_MONITOR_NONE) << int(LMR_MONITOR_AND_OUTPUT)
+                                   << true;
+        QTest::newRow("not monitored")
+            << QVariant(0) << int(LMR_MONITOR_AND_OUTPUT) << int(LMR_MONITOR_NONE) << true;
+        QTest::newRow("nothing stored")
+            << QVariant() << int(LMR_MONITOR_AND_OUTPUT) << int(LMR_MONITOR_AND_OUTPUT) << false;
+        QTest::newRow("damaged entry")
+            << QVariant(QStringLiteral("loud")) << int(LMR_MONITOR_NONE) << int(LMR_MONITOR_NONE) << false;
+        QTest::newRow("unknown type")
+            << QVariant(7) << int(LMR_MONITOR_NONE) << int(LMR_MONITOR_NONE) << false;
     }
 
     void restoringTheSlotAppliesItsStoredMonitoring()

@@ -43,7 +43,8 @@ private:
     const QVariantMap m_previousLive{{QStringLiteral("Adv_RTMPUrl"), QStringLiteral("rtmp://old/app")},
                                      {QStringLiteral("Adv_RTMPStreamKey"), QStringLiteral("old")}};
 
-    static void fill(AirAdvanceConfigDialog &dialog, const QString &url, const QString &key, int width, int height)
+    static void fill(AirAdvanceConfigDialog &dialog, const QString &url, const QString &key, int width,
+                     int height)
     {
         child<QPlainTextEdit>(&dialog, "plainTextEditRTMP")->setPlainText(url);
         child<QLineEdit>(&dialog, "lineEditStreamKey")->setText(key);
@@ -69,7 +70,8 @@ private slots:
                       "fps": {"pc_h": 20}, "gop": {"pc_h": 40}},
             "audio": {"rate": {"pc_h": 64}, "sampling_rate": {"pc_h": 44100}, "sound_channel": {"pc_h": 1}}})")
                                       .object();
-        LumoraAssistantApp::instance()->setLiveConfig(QJsonObject{{"high", level}, {"fluent", level}, {"standard", level}});
+        LumoraAssistantApp::instance()->setLiveConfig(
+            QJsonObject{{"high", level}, {"fluent", level}, {"standard", level}});
         LumoraAssistantApp::instance()->applyOutputSettings();
         LMRUserContext::instance()->setCurrentLive(m_previousLive);
     }
@@ -140,9 +142,12 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("key");
-        QTest::newRow("upper case scheme") << "RTMP://127.0.0.1/live" << "show";
-        QTest::newRow("empty key") << "rtmp://127.0.0.1/live" << "";
-        QTest::newRow("scheme inside the text") << "x rtmp://y" << "k";
+        QTest::newRow("upper case scheme") << "RTMP://127.0.0.1/live"
+                                           << "show";
+        QTest::newRow("empty key") << "rtmp://127.0.0.1/live"
+                                   << "";
+        QTest::newRow("scheme inside the text") << "x rtmp://y"
+                                                << "k";
     }
 
     void saveStoresAppliesAndSetsTheLive()

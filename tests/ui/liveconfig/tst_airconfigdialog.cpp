@@ -40,7 +40,8 @@ private:
 
     static void setPortrait(bool portrait)
     {
-        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/Orientation"), portrait);
+        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/Orientation"),
+                                                                portrait);
         LumoraAssistantApp::instance()->appSettings()->sync();
     }
 
@@ -77,8 +78,10 @@ private:
     // The sharing request goes out unanswered; let it arrive before the next test resets the platform.
     void settle(AirConfigDialog &dialog)
     {
-        if (dialog.result() == QDialog::Accepted &&
-            LumoraAssistantApp::instance()->appSettings()->value(QStringLiteral("Output/ShareSNS")).toBool()) {
+        if (dialog.result() == QDialog::Accepted && LumoraAssistantApp::instance()
+                                                        ->appSettings()
+                                                        ->value(QStringLiteral("Output/ShareSNS"))
+                                                        .toBool()) {
             const QString scid = dialog.createdLive().value(QStringLiteral("scid")).toString();
             lmrWaitFor([&] {
                 const QList<LMRSimRequest> shares = m_sim->requests(SharePath);
@@ -108,10 +111,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_sim.start());
-    }
+    void initTestCase() { QVERIFY(m_sim.start()); }
 
     void init()
     {
@@ -354,8 +354,11 @@ private slots:
         QVERIFY(!dialog.createdLive().value(QStringLiteral("rtmpurl")).toString().isEmpty());
         QCOMPARE(LMRUserContext::instance()->currentLive().value(QStringLiteral("scid")).toString(), scid);
         const QJsonObject marker =
-            QJsonDocument::fromJson(
-                LumoraAssistantApp::instance()->appSettings()->value(QStringLiteral("LMRGeneral/LiveSession")).toString().toUtf8())
+            QJsonDocument::fromJson(LumoraAssistantApp::instance()
+                                        ->appSettings()
+                                        ->value(QStringLiteral("LMRGeneral/LiveSession"))
+                                        .toString()
+                                        .toUtf8())
                 .object();
         QCOMPARE(marker.value(QStringLiteral("scid")).toString(), scid);
         QVERIFY(lmrWaitFor([&] { return !m_sim->requests(SharePath).isEmpty(); }));
@@ -430,7 +433,10 @@ private slots:
         QVERIFY(lmrWaitFor([&] { return finished.size() == 1; }));
         QCOMPARE(m_sim->lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), running);
         QCOMPARE(finished.first().first().toJsonObject().value(QStringLiteral("scid")).toString(), running);
-        QVERIFY(LumoraAssistantApp::instance()->appSettings()->value(QStringLiteral("LMRGeneral/LiveSession")).isNull());
+        QVERIFY(LumoraAssistantApp::instance()
+                    ->appSettings()
+                    ->value(QStringLiteral("LMRGeneral/LiveSession"))
+                    .isNull());
         QVERIFY(dialog.isVisible());
         QVERIFY(!dialog.isBusy());
 

@@ -373,11 +373,14 @@ private slots:
         QJsonArray list;
         for (int i = 0; i < items; ++i)
             list.append(QJsonObject{{"topic_name", QStringLiteral("T%1").arg(i)}});
-        const QJsonValue countValue = QString::fromLatin1(QTest::currentDataTag()) == QLatin1String("count as text")
-                                          ? QJsonValue(QString::number(count))
-                                          : QJsonValue(count);
+        const QJsonValue countValue =
+            QString::fromLatin1(QTest::currentDataTag()) == QLatin1String("count as text")
+                ? QJsonValue(QString::number(count))
+                : QJsonValue(count);
         const TopicPager::Page page = pager.takeRankPage(
-            1, QJsonObject{{"data", QJsonObject{{"list", list}, {"page", 1}, {"limit", limit}, {"count", countValue}}}});
+            1,
+            QJsonObject{
+                {"data", QJsonObject{{"list", list}, {"page", 1}, {"limit", limit}, {"count", countValue}}}});
         QVERIFY(page.accepted);
         QCOMPARE(page.topics.size(), items);
         if (items > 0)
@@ -406,8 +409,11 @@ private slots:
         TopicPager pager;
         TopicPager::Request request;
         QVERIFY(pager.next(&request));
-        pager.takeRankPage(1, QJsonObject{{"data", QJsonObject{{"list", QJsonArray{QJsonObject{{"topic_name", "a"}}}},
-                                                                 {"page", 1}, {"limit", 50}, {"count", 50}}}});
+        pager.takeRankPage(
+            1, QJsonObject{{"data", QJsonObject{{"list", QJsonArray{QJsonObject{{"topic_name", "a"}}}},
+                                                {"page", 1},
+                                                {"limit", 50},
+                                                {"count", 50}}}});
         pager.restart(QStringLiteral("mus"));
         QVERIFY(pager.next(&request));
         QVERIFY(request.search);
@@ -467,11 +473,12 @@ private slots:
         const QJsonObject music{{"name", "Music"}};
         const QJsonObject chat{{"name", "Chat"}};
         const QJsonObject third{{"name", "Third"}};
-        QTest::newRow("one category") << QJsonObject{{"scid", "P1"}, {"category_list", QJsonArray{music}},
-                                                     {"subscribe_num", 0}}
-                                      << QStringList{"Music"} << "0人已订阅"
-                                      << "P1";
-        QTest::newRow("three categories") << QJsonObject{{"scid", 77}, {"category_list", QJsonArray{music, chat, third}},
+        QTest::newRow("one category")
+            << QJsonObject{{"scid", "P1"}, {"category_list", QJsonArray{music}}, {"subscribe_num", 0}}
+            << QStringList{"Music"} << "0人已订阅"
+            << "P1";
+        QTest::newRow("three categories") << QJsonObject{{"scid", 77},
+                                                         {"category_list", QJsonArray{music, chat, third}},
                                                          {"subscribe_num", 26}}
                                           << QStringList{"Music", "Chat"} << "26人已订阅"
                                           << "77";
@@ -504,7 +511,8 @@ private slots:
     {
         const QMap<QString, QString> params =
             PrevueInfo::startParams(QStringLiteral("P1"), QStringLiteral("10001"), QSize(720, 1280));
-        QCOMPARE(params, (QMap<QString, QString>{{"scid", "P1"}, {"memberid", "10001"}, {"width", "720"}, {"height", "1280"}}));
+        QCOMPARE(params, (QMap<QString, QString>{
+                             {"scid", "P1"}, {"memberid", "10001"}, {"width", "720"}, {"height", "1280"}}));
     }
 
     void customPushCheck_data()
@@ -517,16 +525,36 @@ private slots:
         QTest::addColumn<QString>("problem");
         const QString badUrl = QStringLiteral("Please input rtmp url!");
         const QString badValue = QStringLiteral("Please check input value!");
-        QTest::newRow("upper case scheme") << "RTMP://host/app" << "k" << "30" << 1280 << 720 << "";
-        QTest::newRow("rtmps") << "rtmps://host" << "k" << "30" << 1280 << 720 << badUrl;
-        QTest::newRow("scheme inside") << "x rtmp://y" << "k" << "30" << 1280 << 720 << "";
-        QTest::newRow("no address") << "" << "k" << "30" << 1280 << 720 << badUrl;
-        QTest::newRow("empty key") << "rtmp://h/app" << "" << "30" << 1280 << 720 << "";
-        QTest::newRow("width 0") << "rtmp://h/app" << "k" << "30" << 0 << 720 << badValue;
-        QTest::newRow("height 0") << "rtmp://h/app" << "k" << "30" << 1280 << 0 << badValue;
-        QTest::newRow("no frame rate") << "rtmp://h/app" << "k" << "" << 1280 << 720 << badValue;
-        QTest::newRow("frame rate not a number") << "rtmp://h/app" << "k" << "fast" << 1280 << 720 << "";
-        QTest::newRow("address checked first") << "rtmps://h" << "k" << "" << 0 << 0 << badUrl;
+        QTest::newRow("upper case scheme") << "RTMP://host/app"
+                                           << "k"
+                                           << "30" << 1280 << 720 << "";
+        QTest::newRow("rtmps") << "rtmps://host"
+                               << "k"
+                               << "30" << 1280 << 720 << badUrl;
+        QTest::newRow("scheme inside") << "x rtmp://y"
+                                       << "k"
+                                       << "30" << 1280 << 720 << "";
+        QTest::newRow("no address") << ""
+                                    << "k"
+                                    << "30" << 1280 << 720 << badUrl;
+        QTest::newRow("empty key") << "rtmp://h/app"
+                                   << ""
+                                   << "30" << 1280 << 720 << "";
+        QTest::newRow("width 0") << "rtmp://h/app"
+                                 << "k"
+                                 << "30" << 0 << 720 << badValue;
+        QTest::newRow("height 0") << "rtmp://h/app"
+                                  << "k"
+                                  << "30" << 1280 << 0 << badValue;
+        QTest::newRow("no frame rate") << "rtmp://h/app"
+                                       << "k"
+                                       << "" << 1280 << 720 << badValue;
+        QTest::newRow("frame rate not a number") << "rtmp://h/app"
+                                                 << "k"
+                                                 << "fast" << 1280 << 720 << "";
+        QTest::newRow("address checked first") << "rtmps://h"
+                                               << "k"
+                                               << "" << 0 << 0 << badUrl;
     }
 
     void customPushCheck()
@@ -545,18 +573,21 @@ private slots:
     {
         QTemporaryDir dir;
         QSettings settings(dir.filePath(QStringLiteral("app.ini")), QSettings::IniFormat);
-        const AdvancedPushForm defaults{QString(), QString(), "1800", "25", "50", "96", "48000", "1", 1280, 720};
+        const AdvancedPushForm defaults{QString(), QString(), "1800", "25", "50",
+                                        "96",      "48000",   "1",    1280, 720};
         // Nothing stored: the engine's values.
         AdvancedPushForm loaded = AdvancedPushForm::load(settings, defaults);
         QCOMPARE(loaded.videoBitrate, QStringLiteral("1800"));
         QCOMPARE(loaded.keyframeDistance, QStringLiteral("50"));
         QCOMPARE(QSize(loaded.width, loaded.height), QSize(1280, 720));
 
-        const AdvancedPushForm typed{"rtmp://127.0.0.1/live", "", " 3000", "24", "48", "160", "44100", "2", 854, 480};
+        const AdvancedPushForm typed{
+            "rtmp://127.0.0.1/live", "", " 3000", "24", "48", "160", "44100", "2", 854, 480};
         typed.save(settings);
         QSettings reread(dir.filePath(QStringLiteral("app.ini")), QSettings::IniFormat);
         QCOMPARE(reread.value(QStringLiteral("OutputAdv/Adv_VBitrate")).toString(), QStringLiteral(" 3000"));
-        QCOMPARE(reread.value(QStringLiteral("OutputAdv/Adv_OutputSize")).toString(), QStringLiteral("854*480"));
+        QCOMPARE(reread.value(QStringLiteral("OutputAdv/Adv_OutputSize")).toString(),
+                 QStringLiteral("854*480"));
         QVERIFY(!reread.contains(QStringLiteral("OutputAdv/Adv_RTMPUrl")));
         loaded = AdvancedPushForm::load(reread, defaults);
         QCOMPARE(loaded.frameRate, QStringLiteral("24"));

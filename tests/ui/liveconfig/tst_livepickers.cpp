@@ -53,22 +53,27 @@ private:
     void signIn(const QString &memberId)
     {
         const QString token = m_sim.accessToken(memberId);
-        LMRUserContext::instance()->setUserInfo(QJsonObject{{QStringLiteral("login_member_id"), memberId.toInt()},
-                                                            {QStringLiteral("login_nickname"), QStringLiteral("N")},
-                                                            {QStringLiteral("login_avatar"), QString()},
-                                                            {QStringLiteral("accesstoken"), token}});
+        LMRUserContext::instance()->setUserInfo(
+            QJsonObject{{QStringLiteral("login_member_id"), memberId.toInt()},
+                        {QStringLiteral("login_nickname"), QStringLiteral("N")},
+                        {QStringLiteral("login_avatar"), QString()},
+                        {QStringLiteral("accesstoken"), token}});
         LMRApiService::instance()->setAccessToken(token);
     }
 
     static void setPortrait(bool portrait)
     {
-        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/Orientation"), portrait);
+        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/Orientation"),
+                                                                portrait);
         LumoraAssistantApp::instance()->appSettings()->sync();
     }
 
     int requestCount(const QString &path) const { return m_sim.requests(path).size(); }
 
-    static QListWidget *topicList(TopicSelectorDialog &dialog) { return child<QListWidget>(&dialog, "listWidget"); }
+    static QListWidget *topicList(TopicSelectorDialog &dialog)
+    {
+        return child<QListWidget>(&dialog, "listWidget");
+    }
 
     static void scrollToEnd(QListWidget *list)
     {
@@ -220,7 +225,8 @@ private slots:
         config.show();
         QTest::mouseClick(child<QLabel>(&config, "labelNewTopic"), Qt::LeftButton);
         QCOMPARE(driver.handled(), 1);
-        QCOMPARE(styles, (QStringList{QLatin1String(TopicItemView::NormalStyle), QLatin1String(TopicItemView::SelectedStyle),
+        QCOMPARE(styles, (QStringList{QLatin1String(TopicItemView::NormalStyle),
+                                      QLatin1String(TopicItemView::SelectedStyle),
                                       QLatin1String(TopicItemView::NormalStyle)}));
         // The simulator's second ranked topic.
         QCOMPARE(title->toPlainText(), QStringLiteral("Tonight #Game Time#"));
@@ -239,7 +245,8 @@ private slots:
         });
         QTest::mouseClick(child<QPushButton>(&config, "buttonChange"), Qt::LeftButton);
         QCOMPARE(driver.handled(), 1);
-        QCOMPARE(config.selectedGame().value(QStringLiteral("title")).toString(), QStringLiteral("Pixel Farm"));
+        QCOMPARE(config.selectedGame().value(QStringLiteral("title")).toString(),
+                 QStringLiteral("Pixel Farm"));
         QVERIFY(m_answerer->seen().isEmpty());
         child<QTextEdit>(&config, "textEditTitle")->setPlainText(QStringLiteral("Farming"));
         QVERIFY(saveAndWait(config));
@@ -308,7 +315,8 @@ private slots:
         QVERIFY(child<QWidget>(&config, "frameClass")->isVisible());
         QVERIFY(!child<QWidget>(&config, "frameClassSelector")->isVisible());
         QCOMPARE(child<QLineEdit>(&config, "lineEditClass")->text(), QStringLiteral("Guitar Basics: Chords"));
-        QCOMPARE(child<QTextEdit>(&config, "textEditTitle")->toPlainText(), QStringLiteral("Guitar Basics: Chords"));
+        QCOMPARE(child<QTextEdit>(&config, "textEditTitle")->toPlainText(),
+                 QStringLiteral("Guitar Basics: Chords"));
 
         // "Select" opens the list again with the picked course marked.
         QTest::mouseClick(child<QPushButton>(&config, "buttonClassSelect"), Qt::LeftButton);
@@ -316,7 +324,8 @@ private slots:
         QVERIFY(lmrWaitFor([&] { return list->count() == 3; }));
         QVERIFY(qobject_cast<CourseItemView *>(list->itemWidget(list->item(1)))->isSelected());
         QVERIFY(!qobject_cast<CourseItemView *>(list->itemWidget(list->item(0)))->isSelected());
-        config.didClickedSelectedButtonOnCItemView(qobject_cast<CourseItemView *>(list->itemWidget(list->item(1))));
+        config.didClickedSelectedButtonOnCItemView(
+            qobject_cast<CourseItemView *>(list->itemWidget(list->item(1))));
         QVERIFY(child<QWidget>(&config, "frameClass")->isVisible());
 
         QVERIFY(saveAndWait(config));
@@ -325,7 +334,8 @@ private slots:
         QCOMPARE(create.signedParams.value(QStringLiteral("course_id")), QStringLiteral("502"));
         QCOMPARE(create.signedParams.value(QStringLiteral("period_id")), QStringLiteral("9002"));
         QCOMPARE(create.signedParams.value(QStringLiteral("price")), QStringLiteral("60"));
-        QCOMPARE(create.signedParams.value(QStringLiteral("cover")), m_sim.baseUrl() + QStringLiteral("/static/course/9002.png"));
+        QCOMPARE(create.signedParams.value(QStringLiteral("cover")),
+                 m_sim.baseUrl() + QStringLiteral("/static/course/9002.png"));
         QCOMPARE(create.result, 1);
     }
 
@@ -351,8 +361,9 @@ private slots:
         QTest::addColumn<QString>("subscribed");
         QTest::newRow("one category, nobody subscribed")
             << QJsonArray{QJsonObject{{"name", "Music"}}} << 0 << false << QStringLiteral("0人已订阅");
-        QTest::newRow("two categories") << QJsonArray{QJsonObject{{"name", "Music"}}, QJsonObject{{"name", "Chat"}}}
-                                        << 26 << true << QStringLiteral("26人已订阅");
+        QTest::newRow("two categories")
+            << QJsonArray{QJsonObject{{"name", "Music"}}, QJsonObject{{"name", "Chat"}}} << 26 << true
+            << QStringLiteral("26人已订阅");
     }
 
     void scheduledDialogShowsTheBroadcast()
@@ -388,8 +399,8 @@ private slots:
     {
         QFETCH(bool, portrait);
         setPortrait(portrait);
-        const QString scid =
-            m_sim.addScheduledBroadcast(Member, QDateTime::currentSecsSinceEpoch() + 300, QStringLiteral("Planned"));
+        const QString scid = m_sim.addScheduledBroadcast(Member, QDateTime::currentSecsSinceEpoch() + 300,
+                                                         QStringLiteral("Planned"));
         PreAirConfigDialog dialog;
         dialog.setPrevue(QJsonObject{{"scid", scid}, {"title", "Planned"}});
         // The title is shown, not sent.
@@ -405,7 +416,8 @@ private slots:
         QCOMPARE(start.signedParams.value(QStringLiteral("height")), QString::number(size.height()));
         QVERIFY(!start.signedParams.contains(QStringLiteral("title")));
         QCOMPARE(LMRUserContext::instance()->currentLive().value(QStringLiteral("scid")).toString(), scid);
-        QVERIFY(!LMRUserContext::instance()->currentLive().value(QStringLiteral("rtmpurl")).toString().isEmpty());
+        QVERIFY(
+            !LMRUserContext::instance()->currentLive().value(QStringLiteral("rtmpurl")).toString().isEmpty());
         QCOMPARE(m_sim.broadcast(scid).value(QStringLiteral("status")).toInt(), 10);
     }
 
@@ -420,7 +432,8 @@ private slots:
         dialog.didClickedOK();
         QVERIFY(m_answerer->waitForAlert());
         QCOMPARE(m_answerer->seen().first().title, QStringLiteral("Tips"));
-        QCOMPARE(m_answerer->seen().first().message, QStringLiteral("Current account is living, do you want to stop it?"));
+        QCOMPARE(m_answerer->seen().first().message,
+                 QStringLiteral("Current account is living, do you want to stop it?"));
         QVERIFY(lmrWaitFor([&] { return finished.size() == 1; }));
         QCOMPARE(m_sim.lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), running);
         QVERIFY(dialog.isVisible());

@@ -137,8 +137,7 @@ private slots:
         const QList<LMRSimRequest> exchanges = m_sim.requests(ExchangePath);
         QCOMPARE(exchanges.size(), 1);
         const QStringList secrets = {exchanges.first().signedParams.value(QStringLiteral("code")),
-                                     exchanges.first().sign,
-                                     m_sim.accessToken(QStringLiteral("10001"))};
+                                     exchanges.first().sign, m_sim.accessToken(QStringLiteral("10001"))};
         for (const QString &secret : secrets) {
             QVERIFY(!secret.isEmpty());
             QVERIFY2(!printed.contains(secret), qPrintable(secret));

@@ -24,7 +24,8 @@ const QString UploadPath = QStringLiteral("/chinanetcenter/wangsu_test.flv");
 QVariant stored(const char *key)
 {
     LumoraAssistantApp::instance()->appSettings()->sync();
-    return LumoraAssistantApp::instance()->appSettings()->value(QLatin1String("Output/") + QLatin1String(key));
+    return LumoraAssistantApp::instance()->appSettings()->value(QLatin1String("Output/") +
+                                                                QLatin1String(key));
 }
 
 QWidget *part(QWidget *dialog, const char *name)
@@ -60,10 +61,11 @@ private slots:
         m_sim.clearRequests();
         lmrfake::reset();
         LMROBSService::destroyInstance();
-        QCOMPARE(LMROBSService::instance()->initEngine(0, 1920, 1080, 0x1234, 640, 360, 0, QSize(), 1, {}, 0, 0,
-                                                       1.0f),
+        QCOMPARE(LMROBSService::instance()->initEngine(0, 1920, 1080, 0x1234, 640, 360, 0, QSize(), 1, {}, 0,
+                                                       0, 1.0f),
                  0);
-        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/Quality"), QStringLiteral("UHD"));
+        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/Quality"),
+                                                                QStringLiteral("UHD"));
         LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/Orientation"), false);
         LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/Aspect"), 1);
         LumoraAssistantApp::instance()->appSettings()->sync();
@@ -83,7 +85,8 @@ private slots:
         QVERIFY(!part(&dialog, "widgetFail")->isVisible());
         QCOMPARE(text(&dialog, "labelStepName"), QStringLiteral("Check finished"));
         // An unthrottled link on this computer is far above the HD threshold.
-        QCOMPARE(text(&dialog, "labelStepDesc"), QStringLiteral("Auto config HD mode, please select orientation"));
+        QCOMPARE(text(&dialog, "labelStepDesc"),
+                 QStringLiteral("Auto config HD mode, please select orientation"));
         QCOMPARE(stored("Quality").toString(), QStringLiteral("HD"));
         QCOMPARE(lmrfake::callCount("LMRSetNewSettings"), 0);
 
@@ -104,7 +107,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&dialog] { return part(&dialog, "widgetFail")->isVisible(); }, 30000));
         QVERIFY(!part(&dialog, "widgetOK")->isVisible());
         QCOMPARE(text(&dialog, "labelStepName"), QStringLiteral("Check failed"));
-        QCOMPARE(text(&dialog, "labelStepDesc"), QStringLiteral("Please check network connection and try again."));
+        QCOMPARE(text(&dialog, "labelStepDesc"),
+                 QStringLiteral("Please check network connection and try again."));
         QCOMPARE(stored("Quality").toString(), QStringLiteral("UHD"));
 
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("buttonRetry")), Qt::LeftButton);
@@ -132,8 +136,9 @@ private slots:
         AutoConfigDialog dialog;
         dialog.autoConfig()->start();
         dialog.show();
-        QVERIFY(QTest::qWaitFor([&dialog] { return dialog.checker()->isRunning() && !dialog.checker()->nodes().isEmpty(); },
-                                10000));
+        QVERIFY(QTest::qWaitFor(
+            [&dialog] { return dialog.checker()->isRunning() && !dialog.checker()->nodes().isEmpty(); },
+            10000));
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("buttonClose")), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!dialog.checker()->isRunning());
@@ -153,12 +158,14 @@ private slots:
             QTimer *poll = new QTimer(d);
             QObject::connect(poll, &QTimer::timeout, d, [d] {
                 if (part(d, "widgetOK")->isVisible())
-                    QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("buttonPortrait")), Qt::LeftButton);
+                    QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("buttonPortrait")),
+                                      Qt::LeftButton);
             });
             poll->start(50);
             QTimer::singleShot(60000, d, [d] { d->reject(); });
         });
-        QTest::mouseClick(settings.findChild<QPushButton *>(QStringLiteral("buttonAutoCheck")), Qt::LeftButton);
+        QTest::mouseClick(settings.findChild<QPushButton *>(QStringLiteral("buttonAutoCheck")),
+                          Qt::LeftButton);
         QCOMPARE(driver.handled(), 1);
         QVERIFY(settings.findChild<QPushButton *>(QStringLiteral("buttonSD"))->isChecked());
         QVERIFY(settings.findChild<QPushButton *>(QStringLiteral("buttonPortrait916"))->isChecked());

@@ -1,25 +1,25 @@
 // The live control panel on the engine double: clock, keys, source menu, volume pop-ups, tips.
 #include "assetscontrolpanel.h"
-#include "imagecontrolpanel.h"
-#include "imagecontrolpanelitemview.h"
 #include "fileselectordialog.h"
 #include "freeclipselectordialog.h"
-#include "lmrhealthmark.h"
+#include "imagecontrolpanel.h"
+#include "imagecontrolpanelitemview.h"
 #include "imageselectordialog.h"
 #include "livectrlpanel.h"
-#include "lmrapiservice.h"
 #include "livetipswidget.h"
 #include "lmr_fake_control.h"
 #include "lmralertdialog.h"
+#include "lmrapiservice.h"
 #include "lmrapptest.h"
 #include "lmrdisplay.h"
+#include "lmrhealthmark.h"
 #include "lmrobsservice.h"
 #include "lmrtestwait.h"
 #include "lmrverticalslider.h"
 #include "mobileselectordialog.h"
 #include "monitorselectordialog.h"
-#include "qetoast.h"
 #include "qelabel.h"
+#include "qetoast.h"
 #include "selectorchoosers.h"
 #include "textcontrolpanel.h"
 #include "textselectordialog.h"
@@ -32,8 +32,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QTcpServer>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -239,8 +239,9 @@ private slots:
 
     void everyToolIsEnabled()
     {
-        for (const char *tool : {"pushButtonCamera", "pushButtonSource", "pushButtonClip", "pushButtonPicture",
-                                 "pushButtonText", "pushButtonManage", "pushButtonTheme"}) {
+        for (const char *tool :
+             {"pushButtonCamera", "pushButtonSource", "pushButtonClip", "pushButtonPicture", "pushButtonText",
+              "pushButtonManage", "pushButtonTheme"}) {
             QVERIFY2(button(tool) && button(tool)->isEnabled(), tool);
         }
         std::unique_ptr<QMenu> clip(m_panel->createClipMenu(m_panel.get()));
@@ -263,11 +264,14 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("message");
         QTest::newRow("second phone") << int(LMR_SOURCE_MOBILE) << "[手机投屏]" << false << "source"
-                                      << "Mobile Source" << "Please remove mobile source first.";
+                                      << "Mobile Source"
+                                      << "Please remove mobile source first.";
         QTest::newRow("region beside a screen") << int(LMR_SOURCE_MONITOR) << "[全屏]" << false << "clip"
-                                                << "Clip screen" << "Please remove monitor source first.";
+                                                << "Clip screen"
+                                                << "Please remove monitor source first.";
         QTest::newRow("screen beside a region") << int(LMR_SOURCE_MONITOR) << "[自由录屏]" << true << "clip"
-                                                << "Full screen" << "Please remove free clip source first.";
+                                                << "Full screen"
+                                                << "Please remove free clip source first.";
     }
 
     void exclusiveSourcesAreRefused()
@@ -283,7 +287,8 @@ private slots:
         monitor.visible = 1;
         monitor.isCrop = crop ? 1 : 0;
         LMRMobileSettings mobile{"1280*720", 25, 1, 0};
-        const void *record = existingType == LMR_SOURCE_MOBILE ? static_cast<const void *>(&mobile) : &monitor;
+        const void *record =
+            existingType == LMR_SOURCE_MOBILE ? static_cast<const void *>(&mobile) : &monitor;
         QVERIFY(LMROBSService::instance()->createSource(existingType, existingName, record, 1, -1) >= 0);
         QStringList messages;
         LMRWindowDriver<LMRAlertDialog> alerts([&messages](LMRAlertDialog *alert) {
@@ -298,8 +303,9 @@ private slots:
         LMRWindowDriver<MobileSelectorDialog> mobiles(cancel);
         LMRWindowDriver<MonitorSelectorDialog> monitors(cancel);
         LMRWindowDriver<FreeClipSelectorDialog> regions(cancel);
-        std::unique_ptr<QMenu> popup(menu == QLatin1String("clip") ? m_panel->createClipMenu(m_panel.get())
-                                                                   : m_panel->createSourceKindMenu(m_panel.get()));
+        std::unique_ptr<QMenu> popup(menu == QLatin1String("clip")
+                                         ? m_panel->createClipMenu(m_panel.get())
+                                         : m_panel->createSourceKindMenu(m_panel.get()));
         findAction(popup.get(), {item.toUtf8().constData()})->trigger();
         QCOMPARE(messages, QStringList{QStringLiteral("Tips|") + message});
         QCOMPARE(selectors, 0);
@@ -520,8 +526,9 @@ private slots:
             [&](TextSelectorDialog *d) { cancel(d, d->state().value("lastSourceName").toString()); });
         LMRWindowDriver<MonitorSelectorDialog> monitors(
             [&](MonitorSelectorDialog *d) { cancel(d, d->parameters().value("lastSourceName").toString()); });
-        LMRWindowDriver<FreeClipSelectorDialog> regions(
-            [&](FreeClipSelectorDialog *d) { cancel(d, d->parameters().value("lastSourceName").toString()); });
+        LMRWindowDriver<FreeClipSelectorDialog> regions([&](FreeClipSelectorDialog *d) {
+            cancel(d, d->parameters().value("lastSourceName").toString());
+        });
         LMRWindowDriver<FileSelectorDialog> files(
             [&](FileSelectorDialog *d) { cancel(d, d->state().value("lastSourceName").toString()); });
         m_panel->didSourceEdited();

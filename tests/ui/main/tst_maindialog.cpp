@@ -241,7 +241,8 @@ private slots:
         QFETCH(bool, accept);
         const QDir folder(LMROBSService::instance()->dataFolder());
         QVERIFY(folder.mkpath(QStringLiteral(".")));
-        for (const QString &name : {QStringLiteral("lmr-scene.json"), QStringLiteral("lmr-scene.json.restoring")}) {
+        for (const QString &name :
+             {QStringLiteral("lmr-scene.json"), QStringLiteral("lmr-scene.json.restoring")}) {
             QFile f(folder.filePath(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("{\"sources\": []}");
@@ -249,14 +250,16 @@ private slots:
         LMRAlertAnswerer answerer(accept ? LMRAlertAnswerer::Accept : LMRAlertAnswerer::Reject);
         QVERIFY(openWindow());
         QCOMPARE(answerer.seen().size(), 1);
-        QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Tips"),
-                        QStringLiteral("The last start stopped while the scene was being restored. Start with an "
-                                       "empty scene? The old scene is kept as a backup.")));
+        QVERIFY(
+            isAlert(answerer.seen().first(), QStringLiteral("Tips"),
+                    QStringLiteral("The last start stopped while the scene was being restored. Start with an "
+                                   "empty scene? The old scene is kept as a backup.")));
         QCOMPARE(QFile::exists(folder.filePath(QStringLiteral("lmr-scene.json.crashed"))), accept);
         QCOMPARE(QFile::exists(folder.filePath(QStringLiteral("lmr-scene.json"))), !accept);
         QCOMPARE(lmrfake::initCount(), 1);
-        for (const QString &name : {QStringLiteral("lmr-scene.json"), QStringLiteral("lmr-scene.json.restoring"),
-                                    QStringLiteral("lmr-scene.json.crashed")})
+        for (const QString &name :
+             {QStringLiteral("lmr-scene.json"), QStringLiteral("lmr-scene.json.restoring"),
+              QStringLiteral("lmr-scene.json.crashed")})
             QFile::remove(folder.filePath(name));
     }
 
@@ -521,8 +524,9 @@ private slots:
         auto *live = dialog->findChild<QAbstractButton *>(QStringLiteral("buttonLive"));
         QTest::mouseClick(director, Qt::LeftButton);
         QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
-        QVERIFY(isAlert(answerer.seen().value(0), QStringLiteral("Tips"),
-                        QStringLiteral("Stop living before switching mode.<br/>Living now, do you want to stop it?")));
+        QVERIFY(isAlert(
+            answerer.seen().value(0), QStringLiteral("Tips"),
+            QStringLiteral("Stop living before switching mode.<br/>Living now, do you want to stop it?")));
         // In both cases the mode stays as it was.
         QVERIFY(live->isChecked());
         QVERIFY(!director->isChecked());
@@ -546,12 +550,14 @@ private slots:
         auto *director = dialog->findChild<QAbstractButton *>(QStringLiteral("buttonDirector"));
         auto *live = dialog->findChild<QAbstractButton *>(QStringLiteral("buttonLive"));
         QTest::mouseClick(director, Qt::LeftButton);
-        QVERIFY(lmrWaitFor([] { return lmrfake::lastCall("LMRSwitchScene").intArg(0) == LMR_SCENE_DIRECTOR; }));
+        QVERIFY(
+            lmrWaitFor([] { return lmrfake::lastCall("LMRSwitchScene").intArg(0) == LMR_SCENE_DIRECTOR; }));
         QVERIFY(dialog->directorCtrlPanel());
         QVERIFY(!dialog->liveCtrlPanel()->isVisible());
         QCOMPARE(lmrfake::lastCall("LMRSwitchScene").arg(1),
                  std::to_string(static_cast<LMRWindowHandle>(dialog->programDisplay()->winId())));
-        QCOMPARE(settings()->value(QStringLiteral("LMRGeneral/EditMode")).toString(), QStringLiteral("Director"));
+        QCOMPARE(settings()->value(QStringLiteral("LMRGeneral/EditMode")).toString(),
+                 QStringLiteral("Director"));
         // The engine was started once, on the first display.
         QCOMPARE(lmrfake::initCount(), 1);
 
@@ -559,7 +565,8 @@ private slots:
         auto *start = dialog->directorCtrlPanel()->findChild<QPushButton *>(QStringLiteral("buttonLive"));
         LMRWindowDriver<AirConfigDialog> config([](AirConfigDialog *d) {
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("buttonNormal")), Qt::LeftButton);
-            d->findChild<QTextEdit *>(QStringLiteral("textEditTitle"))->setPlainText(QStringLiteral("Two screens"));
+            d->findChild<QTextEdit *>(QStringLiteral("textEditTitle"))
+                ->setPlainText(QStringLiteral("Two screens"));
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("buttonOK")), Qt::LeftButton);
             QTimer::singleShot(15000, d, [d] { d->reject(); });
         });
@@ -582,7 +589,8 @@ private slots:
         QVERIFY(lmrfake::initialized());
         QCOMPARE(lmrfake::initCount(), 1);
         QVERIFY(lmrWaitFor([this] {
-            return settings()->value(QStringLiteral("LMRGeneral/EditMode")).toString() == QLatin1String("Live");
+            return settings()->value(QStringLiteral("LMRGeneral/EditMode")).toString() ==
+                   QLatin1String("Live");
         }));
     }
 

@@ -51,12 +51,12 @@ private slots:
         lmrfake::reset();
         LMROBSService::destroyInstance();
         // The double answers device questions only once started; a fake window is enough.
-        QCOMPARE(LMROBSService::instance()->initEngine(0, 1920, 1080, 0x1234, 640, 360, 0, QSize(), 1, {}, 0, 0,
-                                                       1.0f),
+        QCOMPARE(LMROBSService::instance()->initEngine(0, 1920, 1080, 0x1234, 640, 360, 0, QSize(), 1, {}, 0,
+                                                       0, 1.0f),
                  0);
-        lmrfake::setAudioDevices({{"default", "Default"}, {"mic-usb", "USB microphone"}, {"mic-hdmi", "HDMI input"}},
-                                 {{"default", "Default"}, {"disabled", "Disabled"}, {"spk-1", "Speakers"}},
-                                 "mic-usb", "spk-1");
+        lmrfake::setAudioDevices(
+            {{"default", "Default"}, {"mic-usb", "USB microphone"}, {"mic-hdmi", "HDMI input"}},
+            {{"default", "Default"}, {"disabled", "Disabled"}, {"spk-1", "Speakers"}}, "mic-usb", "spk-1");
         QSettings *s = settings();
         s->remove(QStringLiteral("Output"));
         s->setValue(QStringLiteral("Output/Quality"), QStringLiteral("HD"));
@@ -76,10 +76,14 @@ private slots:
         QTest::addColumn<int>("aspect");
         QTest::addColumn<QString>("qualityButton");
         QTest::addColumn<QString>("shapeButton");
-        QTest::newRow("HD 16:9") << "HD" << false << 0 << "buttonHD" << "buttonLandscape169";
-        QTest::newRow("UHD 4:3") << "UHD" << false << 1 << "buttonUHD" << "buttonLandscape43";
-        QTest::newRow("SD portrait") << "SD" << true << 0 << "buttonSD" << "buttonPortrait916";
-        QTest::newRow("unknown quality") << "a profile name" << false << 0 << "buttonSD" << "buttonLandscape169";
+        QTest::newRow("HD 16:9") << "HD" << false << 0 << "buttonHD"
+                                 << "buttonLandscape169";
+        QTest::newRow("UHD 4:3") << "UHD" << false << 1 << "buttonUHD"
+                                 << "buttonLandscape43";
+        QTest::newRow("SD portrait") << "SD" << true << 0 << "buttonSD"
+                                     << "buttonPortrait916";
+        QTest::newRow("unknown quality") << "a profile name" << false << 0 << "buttonSD"
+                                         << "buttonLandscape169";
     }
     void showsTheStoredValues()
     {
@@ -191,8 +195,9 @@ private slots:
     void livingLocksTheVideoAndAppliesOnlyAudio()
     {
         SettingDialog dialog(true);
-        for (const char *name : {"buttonUHD", "buttonHD", "buttonSD", "buttonPortrait916", "buttonLandscape169",
-                                 "buttonLandscape43", "buttonExplore", "buttonAutoCheck"})
+        for (const char *name :
+             {"buttonUHD", "buttonHD", "buttonSD", "buttonPortrait916", "buttonLandscape169",
+              "buttonLandscape43", "buttonExplore", "buttonAutoCheck"})
             QVERIFY2(!child<QPushButton>(&dialog, name)->isEnabled(), name);
         QVERIFY(!child<QRadioButton>(&dialog, "radioButtonSave")->isEnabled());
         QVERIFY(!child<QCheckBox>(&dialog, "checkBoxShareWB")->isEnabled());

@@ -190,9 +190,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QStringList>("order");
-        QTest::newRow("up") << "b" << "labelUp" << QStringList{"b", "c", "a"};
-        QTest::newRow("down") << "b" << "labelDown" << QStringList{"c", "a", "b"};
-        QTest::newRow("down on the last row") << "a" << "labelDown" << QStringList{"c", "b", "a"};
+        QTest::newRow("up") << "b"
+                            << "labelUp" << QStringList{"b", "c", "a"};
+        QTest::newRow("down") << "b"
+                              << "labelDown" << QStringList{"c", "a", "b"};
+        QTest::newRow("down on the last row") << "a"
+                                              << "labelDown" << QStringList{"c", "b", "a"};
     }
 
     void assetsOrderButtons()

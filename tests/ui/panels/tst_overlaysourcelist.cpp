@@ -32,15 +32,15 @@ private slots:
         QTest::newRow("camera in assets") << assets << "cam" << int(LMR_SOURCE_CAMERA) << true;
         QTest::newRow("program slot in assets panel")
             << assets << "LMR_PROGRAM_VIDEO_2" << int(LMR_SOURCE_CAMERA) << true;
-        QTest::newRow("slot picture in assets panel") << assets << "default_image_X3" << int(LMR_SOURCE_IMAGE)
-                                                      << true;
+        QTest::newRow("slot picture in assets panel")
+            << assets << "default_image_X3" << int(LMR_SOURCE_IMAGE) << true;
         QTest::newRow("camera in dialog") << dialog << "cam" << int(LMR_SOURCE_CAMERA) << true;
         QTest::newRow("program slot not in dialog")
             << dialog << "LMR_PROGRAM_VIDEO_0" << int(LMR_SOURCE_CAMERA) << false;
         QTest::newRow("slot picture not in dialog")
             << dialog << "default_image_X1" << int(LMR_SOURCE_IMAGE) << false;
-        QTest::newRow("name only containing the prefix") << dialog << "my LMR_PROGRAM_VIDEO_0"
-                                                         << int(LMR_SOURCE_CAMERA) << true;
+        QTest::newRow("name only containing the prefix")
+            << dialog << "my LMR_PROGRAM_VIDEO_0" << int(LMR_SOURCE_CAMERA) << true;
     }
 
     void listedSources()

@@ -123,7 +123,8 @@ private slots:
         QCOMPARE(resolutions->itemText(0), QStringLiteral("1280x720-(30fps)-MJPEG"));
         QCOMPARE(resolutions->itemText(1), QStringLiteral("640x480-(25fps)-YUY2"));
         const QString name = dialog.parameters().value("sourceName").toString();
-        QVERIFY2(isGeneratedName(name, QStringLiteral("Camera"), QStringLiteral("Desk Cam")), qPrintable(name));
+        QVERIFY2(isGeneratedName(name, QStringLiteral("Camera"), QStringLiteral("Desk Cam")),
+                 qPrintable(name));
         QCOMPARE(cameraOf(name).resolution, QStringLiteral("1280x720"));
         QCOMPARE(cameraOf(name).interval, 333333);
 
@@ -219,7 +220,8 @@ private slots:
         camera.resolution = "640x480";
         camera.frameInterval = 400000;
         camera.visible = 1;
-        QVERIFY(LMROBSService::instance()->createSource(LMR_SOURCE_CAMERA, QStringLiteral("cam"), &camera, 1, -1) >= 0);
+        QVERIFY(LMROBSService::instance()->createSource(LMR_SOURCE_CAMERA, QStringLiteral("cam"), &camera, 1,
+                                                        -1) >= 0);
         QSettings *extras = LMRServices::context()->sourceSettings();
         extras->setValue(QStringLiteral("cam/filter"), 2);
         extras->setValue(QStringLiteral("cam/orientation"), 1);

@@ -38,7 +38,8 @@ QString windowOf(const QString &name, bool *antiCheat = nullptr)
 QString cropOf(const QString &name)
 {
     LMRCropFilterSettings crop{};
-    if (!LMROBSService::instance()->getFilterSettingByName(LMR_FILTER_CROP, QStringLiteral("crop"), &crop, name)) {
+    if (!LMROBSService::instance()->getFilterSettingByName(LMR_FILTER_CROP, QStringLiteral("crop"), &crop,
+                                                           name)) {
         return QStringLiteral("<none>");
     }
     return LMRCropMargin::fromCrop(crop);
@@ -70,14 +71,16 @@ private slots:
         auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidgetWindow"));
         QCOMPARE(list->count(), 2);
         const QString first = dialog.parameters().value("sourceName").toString();
-        QVERIFY2(isGeneratedName(first, QStringLiteral("Window"), QStringLiteral("Editor")), qPrintable(first));
+        QVERIFY2(isGeneratedName(first, QStringLiteral("Window"), QStringLiteral("Editor")),
+                 qPrintable(first));
         QCOMPARE(windowOf(first), QStringLiteral("0x1"));
         list->setCurrentRow(1);
         QCOMPARE(windowOf(first), QStringLiteral("0x2"));
         QCOMPARE(lmrfake::callCount("CreateSource"), 1);
         dialog.didClickedOK();
         const QString name = dialog.parameters().value("sourceName").toString();
-        QVERIFY2(isGeneratedName(name, QStringLiteral("Window"), QStringLiteral("Browser")), qPrintable(name));
+        QVERIFY2(isGeneratedName(name, QStringLiteral("Window"), QStringLiteral("Browser")),
+                 qPrintable(name));
         QCOMPARE(sceneNames(), QStringList{name});
         QCOMPARE(windowOf(name), QStringLiteral("0x2"));
     }
@@ -103,7 +106,8 @@ private slots:
         game.id = "0x7";
         game.name = "Racer";
         game.visible = 1;
-        QVERIFY(LMROBSService::instance()->createSource(LMR_SOURCE_GAME, QStringLiteral("game"), &game, 1, -1) >= 0);
+        QVERIFY(LMROBSService::instance()->createSource(LMR_SOURCE_GAME, QStringLiteral("game"), &game, 1,
+                                                        -1) >= 0);
         GameWindowSelectorDialog dialog;
         dialog.open(QStringLiteral("game"));
         auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidgetGame"));
@@ -143,7 +147,8 @@ private slots:
         // Editing reads the margins back; Esc leaves them.
         FreeClipSelectorDialog edit;
         edit.open(Region);
-        QCOMPARE(edit.parameters().value("lastCropMargin").toString(), QStringLiteral("top:20,left:10,bottom:40,right:30"));
+        QCOMPARE(edit.parameters().value("lastCropMargin").toString(),
+                 QStringLiteral("top:20,left:10,bottom:40,right:30"));
         QCOMPARE(edit.band(), region);
         QTest::keyClick(&edit, Qt::Key_Escape);
         QCOMPARE(edit.result(), int(QDialog::Rejected));

@@ -105,7 +105,8 @@ private slots:
             QCOMPARE(name, Slot3);
             QCOMPARE(lmrfake::lastCall("CreateSource").intArg(3), slot);
         } else {
-            QVERIFY2(isGeneratedName(name, QStringLiteral("Local"), QStringLiteral("clip.mp4")), qPrintable(name));
+            QVERIFY2(isGeneratedName(name, QStringLiteral("Local"), QStringLiteral("clip.mp4")),
+                     qPrintable(name));
         }
         bool local = false;
         QCOMPARE(mediaInput(name, &local), m_clip);
@@ -191,7 +192,8 @@ private slots:
         if (save) {
             dialog.didClickedOK();
             const QString name = dialog.sourceName();
-            QVERIFY2(isGeneratedName(name, QStringLiteral("Local"), QStringLiteral("other.flv")), qPrintable(name));
+            QVERIFY2(isGeneratedName(name, QStringLiteral("Local"), QStringLiteral("other.flv")),
+                     qPrintable(name));
             QCOMPARE(sceneNames(), QStringList{name});
             QCOMPARE(mediaInput(name), m_other);
             const lmrfake::Call volume = lmrfake::lastCall("LMRSetSourceVolLevel");

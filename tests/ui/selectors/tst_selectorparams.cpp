@@ -67,14 +67,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("inside") << QRect(QPoint(100, 50), QPoint(1019, 589)) << QRect(0, 0, 1920, 1080)
                                 << "top:50,left:100,bottom:490,right:900";
-        QTest::newRow("whole screen") << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080)
-                                      << "top:0,left:0,bottom:0,right:0";
-        QTest::newRow("past the edge is clipped") << QRect(QPoint(1800, 1000), QPoint(2100, 1200))
-                                                  << QRect(0, 0, 1920, 1080)
-                                                  << "top:1000,left:1800,bottom:0,right:0";
-        QTest::newRow("screen not at the origin") << QRect(QPoint(1930, 10), QPoint(2029, 109))
-                                                  << QRect(1920, 0, 1280, 1024)
-                                                  << "top:10,left:10,bottom:914,right:1170";
+        QTest::newRow("whole screen")
+            << QRect(0, 0, 1920, 1080) << QRect(0, 0, 1920, 1080) << "top:0,left:0,bottom:0,right:0";
+        QTest::newRow("past the edge is clipped")
+            << QRect(QPoint(1800, 1000), QPoint(2100, 1200)) << QRect(0, 0, 1920, 1080)
+            << "top:1000,left:1800,bottom:0,right:0";
+        QTest::newRow("screen not at the origin")
+            << QRect(QPoint(1930, 10), QPoint(2029, 109)) << QRect(1920, 0, 1280, 1024)
+            << "top:10,left:10,bottom:914,right:1170";
     }
 
     void cropMargins()
@@ -154,14 +154,16 @@ private slots:
     {
         QCOMPARE(LMRStreamUrl::forEngine(QStringLiteral("RTMP://Host/Live/KeyAB")),
                  QStringLiteral("rtmp://Host/Live/KeyAB"));
-        QCOMPARE(LMRStreamUrl::forEngine(QStringLiteral("https://h/a.m3u8")), QStringLiteral("https://h/a.m3u8"));
+        QCOMPARE(LMRStreamUrl::forEngine(QStringLiteral("https://h/a.m3u8")),
+                 QStringLiteral("https://h/a.m3u8"));
     }
 
     void mobileAddress_data()
     {
         QTest::addColumn<QStringList>("addresses");
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("private first") << QStringList{"127.0.0.1", "203.0.113.5", "192.168.1.20"} << "192.168.1.20";
+        QTest::newRow("private first")
+            << QStringList{"127.0.0.1", "203.0.113.5", "192.168.1.20"} << "192.168.1.20";
         QTest::newRow("ten net") << QStringList{"::1", "10.1.2.3"} << "10.1.2.3";
         QTest::newRow("172.16/12") << QStringList{"172.20.0.4"} << "172.20.0.4";
         QTest::newRow("public fallback") << QStringList{"169.254.3.3", "203.0.113.5"} << "203.0.113.5";
@@ -183,15 +185,18 @@ private slots:
 
     void records()
     {
-        LMRCameraRecord camera(QStringLiteral("/dev/video0"), QStringLiteral("Cam"), 1280, 720, 400, 333333, true);
+        LMRCameraRecord camera(QStringLiteral("/dev/video0"), QStringLiteral("Cam"), 1280, 720, 400, 333333,
+                               true);
         QCOMPARE(QByteArray(camera.record()->resolution), QByteArray("1280x720"));
         QCOMPARE(camera.record()->resolutionType, 1);
         QCOMPARE(int(camera.record()->visible), 1);
         QCOMPARE(camera.record()->boundType, int(LMR_BOUND_FREE));
-        LMRCameraRecord update(QStringLiteral("/dev/video0"), QStringLiteral("Cam"), 640, 480, 301, 333333, false);
+        LMRCameraRecord update(QStringLiteral("/dev/video0"), QStringLiteral("Cam"), 640, 480, 301, 333333,
+                               false);
         QCOMPARE(update.record()->boundType, 0);
 
-        const QString longPath = QStringLiteral("/tmp/") + QString(400, QLatin1Char('a')) + QStringLiteral(".mp4");
+        const QString longPath =
+            QStringLiteral("/tmp/") + QString(400, QLatin1Char('a')) + QStringLiteral(".mp4");
         LMRMediaRecord file(longPath, true, true);
         QCOMPARE(QString::fromUtf8(file.record()->input), longPath);
         QCOMPARE(int(file.record()->isLocalFile), 1);

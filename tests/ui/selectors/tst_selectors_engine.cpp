@@ -14,15 +14,15 @@
 #include "selectorparams.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QElapsedTimer>
-#include <memory>
 #include <QWidget>
+#include <memory>
 
 namespace {
 
@@ -37,7 +37,8 @@ public:
         m_clock.start();
         QStringList args{"-v", "error", "-re", "-stream_loop", "-1", "-i", clip, "-c", "copy", "-f", "flv"};
         if (serve) {
-            args << "-listen" << "1";
+            args << "-listen"
+                 << "1";
         }
         m_process.start(QStringLiteral("ffmpeg"), args << url);
     }
@@ -87,7 +88,8 @@ private:
         const bool started = lmrWaitFor(
             [&events] {
                 for (const QList<QVariant> &event : events) {
-                    if (event.at(0).toInt() == LMR_EVENT_TYPE_STREAM && event.at(1).toInt() == LMR_EVENT_STARTED)
+                    if (event.at(0).toInt() == LMR_EVENT_TYPE_STREAM &&
+                        event.at(1).toInt() == LMR_EVENT_STARTED)
                         return true;
                 }
                 return false;
@@ -201,17 +203,25 @@ private slots:
         QScreen *screen = QGuiApplication::primaryScreen();
         QVERIFY(QTest::qWaitFor(
             [&] {
-                const QImage shot = screen->grabWindow(0, region.center().x(), region.center().y(), 1, 1).toImage();
+                const QImage shot =
+                    screen->grabWindow(0, region.center().x(), region.center().y(), 1, 1).toImage();
                 return !shot.isNull() && near(shot.pixelColor(0, 0), Qt::blue);
             },
             10000));
 
         FreeClipSelectorDialog dialog;
         dialog.open(QString());
-        QVERIFY(dialog.confirmRegion(region.translated(QGuiApplication::primaryScreen()->geometry().topLeft())));
+        QVERIFY(
+            dialog.confirmRegion(region.translated(QGuiApplication::primaryScreen()->geometry().topLeft())));
         QCOMPARE(m_service->currentSourceName(), FreeClipSelectorDialog::fixedSourceName());
         // At its natural size the source is as large as the region.
-        lmrWaitFor([&] { m_service->resumeDisplay(); return m_service->sourceRect(FreeClipSelectorDialog::fixedSourceName()).size() == region.size(); }, 5000);
+        lmrWaitFor(
+            [&] {
+                m_service->resumeDisplay();
+                return m_service->sourceRect(FreeClipSelectorDialog::fixedSourceName()).size() ==
+                       region.size();
+            },
+            5000);
         QCOMPARE(m_service->sourceRect(FreeClipSelectorDialog::fixedSourceName()).size(), region.size());
         stretchCurrent();
         // What the screen capture shows is not checked here: on this virtual X server (no window
