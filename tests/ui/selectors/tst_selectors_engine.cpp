@@ -48,6 +48,8 @@ public:
         m_process.waitForFinished(5000);
     }
     bool running() const { return m_process.state() == QProcess::Running; }
+    // Still starting counts as alive: on a loaded machine the exec takes longer than a poll.
+    bool ended() const { return m_process.state() == QProcess::NotRunning; }
     // Milliseconds since the start while it still runs; 0 once it ended.
     qint64 runningFor() const { return running() ? m_clock.elapsed() : 0; }
 
@@ -244,21 +246,15 @@ private slots:
         // The receiver starts listening in the engine's own time; a push before that is refused
         // and tried again (probing the port instead would break the receiver's handshake).
         std::unique_ptr<Publisher> phone;
-        const bool pushing = lmrWaitFor(
+        QVERIFY(lmrWaitFor(
             [&] {
                 if (phone && phone->runningFor() > 3000)
                     return true;
-                if (!phone || !phone->running())
+                if (!phone || phone->ended())
                     phone.reset(new Publisher(clip, LMRMobileReceiver::pushUrl(QStringLiteral("127.0.0.1"))));
                 return false;
             },
-            20000);
-        if (!pushing) {
-            // Known intermittent fault on a loaded machine: the engine's receiver sometimes cannot
-            // listen again ("Cannot open connection ... listen") after an early refused push. Reported
-            // as a skip so it stays visible without hiding the other checks.
-            QSKIP("the phone receiver did not take the push within 20 s");
-        }
+            20000));
         const QColor centre = pushedCentre(QStringLiteral("phone"));
         QVERIFY2(near(centre, Qt::yellow), qPrintable(describe(centre)));
     }
