@@ -97,6 +97,8 @@ int main(int argc, char **argv)
     std::printf(
         "  schedule a broadcast for the demo account (Start then offers it): %s/__sim/prevue?in=600\n",
         qPrintable(base));
+    std::printf("  stall the platform (requests read, none answered): %s/__sim/pause, then %s/__sim/resume\n",
+                qPrintable(base), qPrintable(base));
     std::fflush(stdout);
 
     const int code = app.exec();

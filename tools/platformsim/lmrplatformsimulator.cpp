@@ -43,6 +43,9 @@ LMRPlatformSimulator::LMRPlatformSimulator(const Options &options, QObject *pare
                 },
                 Qt::QueuedConnection);
     };
+    // Both run on the server thread; the pause is thread-safe.
+    m_platform->onPause = [this](bool paused) { setPaused(paused); };
+    m_platform->isPaused = [this] { return isPaused(); };
 }
 
 LMRPlatformSimulator::~LMRPlatformSimulator()
@@ -61,6 +64,8 @@ bool LMRPlatformSimulator::start()
     m_thread->setObjectName(QStringLiteral("lumora-platform-sim"));
     m_server =
         new SimHttpServer([platform](const SimHttpRequest &request) { return platform->handle(request); });
+    m_server->setPauseExemptPrefix(QStringLiteral("/__sim/"));
+    m_server->setPaused(m_paused);
     m_server->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_server, &QObject::deleteLater);
     m_thread->start();
@@ -245,4 +250,21 @@ void LMRPlatformSimulator::clearRequests()
 void LMRPlatformSimulator::reset()
 {
     m_platform->reset();
+}
+
+void LMRPlatformSimulator::setPaused(bool paused)
+{
+    m_paused = paused;
+    if (m_server)
+        m_server->setPaused(paused);
+}
+
+bool LMRPlatformSimulator::isPaused() const
+{
+    return m_paused;
+}
+
+int LMRPlatformSimulator::heldRequests() const
+{
+    return m_server ? m_server->heldRequests() : 0;
 }

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrlQuery>
+#include <atomic>
 #include <memory>
 
 // One request as the simulated platform saw and answered it.
@@ -118,6 +119,13 @@ public:
 
     void reset(); // start state again; the server keeps running on its port
 
+    // A stalled platform: connections are accepted and requests read, but nothing is answered until
+    // resumed; then the held requests are handled (their clients may have given up). Control requests
+    // under "/__sim/" are still served, so that a demo can resume.
+    void setPaused(bool paused);
+    bool isPaused() const;
+    int heldRequests() const; // requests waiting for the resume
+
 signals:
     // Emitted on the simulator object's thread after each answered request.
     void requestHandled(const QString &path);
@@ -127,4 +135,5 @@ private:
     std::unique_ptr<SimPlatform> m_platform;
     QThread *m_thread = nullptr;
     SimHttpServer *m_server = nullptr;
+    std::atomic<bool> m_paused{false};
 };

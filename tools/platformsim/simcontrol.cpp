@@ -85,12 +85,19 @@ SimHttpResponse SimPlatform::routeControl(const SimHttpRequest &request)
             qr.insert(it.key(),
                       QJsonObject{{"polls", it.value()}, {"confirmed_by", m_qrConfirmed.value(it.key())}});
         return answer(true, QJsonObject{{"port", m_port},
+                                        {"paused", isPaused && isPaused()},
                                         {"rtmp_base", m_options.rtmpBase},
                                         {"qr_polls_before_confirm", m_qrPolls},
                                         {"login_account", m_loginAccount},
                                         {"accounts", accounts},
                                         {"broadcasts", broadcasts},
                                         {"qr_codes", qr}});
+    }
+    if (command == QLatin1String("pause") || command == QLatin1String("resume")) {
+        // A stalled platform: requests are read but not answered until "/__sim/resume".
+        if (onPause)
+            onPause(command == QLatin1String("pause"));
+        return answer(true, QJsonObject{{"paused", isPaused && isPaused()}});
     }
     if (command == QLatin1String("requests")) {
         const QString path = value("path");

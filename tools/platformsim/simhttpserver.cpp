@@ -1,308 +1,131 @@
 #include "simhttpserver.h"
 
-#include <QHostAddress>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTimer>
+#include <QElapsedTimer>
+#include <QMetaObject>
 #include <QUrl>
+#include <arpa/inet.h>
+#include <chrono>
+#include <condition_variable>
+#include <dirent.h>
+#include <future>
+#include <httplib.h>
+#include <list>
+#include <mutex>
+#include <netinet/in.h>
+#include <optional>
+#include <sys/socket.h>
+#include <thread>
 
-SimHttpResponse SimHttpResponse::json(const QJsonValue &value)
+// What the library's reading threads and this object's thread share. `closing` holds from the start of
+// close() until every reading thread has ended: nobody may then wait for this object's thread, which is
+// busy in close(). `generation` tells handler calls queued before a close from those after it.
+struct SimHttpServer::Gate
 {
-    SimHttpResponse r;
-    if (value.isArray())
-        r.body = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    else
-        r.body = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-    return r;
-}
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    bool closing = false;
+    bool paused = false;
+    int held = 0;
+    quint64 generation = 0;
+};
 
-SimHttpResponse SimHttpResponse::html(const QString &page, int status)
-{
-    SimHttpResponse r;
-    r.status = status;
-    r.contentType = "text/html; charset=utf-8";
-    r.body = page.toUtf8();
-    return r;
-}
+namespace {
 
-SimHttpResponse SimHttpResponse::data(const QByteArray &bytes, const QByteArray &contentType)
+// One thread per connection: a paused server still reads every request, however many clients wait.
+class ConnectionThreads : public httplib::TaskQueue
 {
-    SimHttpResponse r;
-    r.contentType = contentType;
-    r.body = bytes;
-    return r;
-}
-
-SimHttpResponse SimHttpResponse::redirect(const QString &location)
-{
-    SimHttpResponse r;
-    r.status = 302;
-    r.contentType = "text/plain; charset=utf-8";
-    r.body = "Found";
-    r.headers.append({"Location", location.toUtf8()});
-    return r;
-}
-
-SimHttpResponse SimHttpResponse::error(int status, const QString &text)
-{
-    SimHttpResponse r;
-    r.status = status;
-    r.contentType = "text/plain; charset=utf-8";
-    r.body = text.toUtf8();
-    return r;
-}
-
-QByteArray simReasonPhrase(int status)
-{
-    switch (status) {
-    case 100:
-        return "Continue";
-    case 200:
-        return "OK";
-    case 204:
-        return "No Content";
-    case 301:
-        return "Moved Permanently";
-    case 302:
-        return "Found";
-    case 400:
-        return "Bad Request";
-    case 401:
-        return "Unauthorized";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 405:
-        return "Method Not Allowed";
-    case 413:
-        return "Payload Too Large";
-    case 431:
-        return "Request Header Fields Too Large";
-    case 500:
-        return "Internal Server Error";
-    case 502:
-        return "Bad Gateway";
-    case 503:
-        return "Service Unavailable";
-    default:
-        return "Status";
+public:
+    void enqueue(std::function<void()> fn) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // Threads of connections that ended are joined here, so that a long run does not pile them up.
+        for (auto it = m_threads.begin(); it != m_threads.end();) {
+            if (*it->done) {
+                it->thread.join();
+                it = m_threads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        m_threads.push_back({std::thread([fn = std::move(fn), done] {
+                                 fn();
+                                 *done = true;
+                             }),
+                             done});
     }
-}
 
-SimHttpServer::SimHttpServer(Handler handler, QObject *parent)
-    : QObject(parent), m_handler(std::move(handler))
-{
-}
-
-SimHttpServer::~SimHttpServer() = default;
-
-bool SimHttpServer::listen(quint16 port)
-{
-    close();
-    m_server = new QTcpServer(this);
-    if (!m_server->listen(QHostAddress::LocalHost, port)) {
-        delete m_server;
-        m_server = nullptr;
-        return false;
+    void shutdown() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (Entry &entry : m_threads)
+            entry.thread.join();
+        m_threads.clear();
     }
-    m_port = m_server->serverPort();
-    connect(m_server, &QTcpServer::newConnection, this, &SimHttpServer::acceptConnections);
-    return true;
-}
 
-void SimHttpServer::close()
+private:
+    struct Entry
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::mutex m_mutex;
+    std::list<Entry> m_threads;
+};
+
+// The library keeps its accepted sockets to itself. This finds this process's sockets whose local end
+// is the server's port (and whose far end is `remotePort`, unless 0) and shuts them down `how`.
+void shutDownConnections(quint16 port, int how, int remotePort = 0)
 {
-    if (!m_server)
+    DIR *dir = opendir("/proc/self/fd");
+    if (!dir)
         return;
-    m_server->close();
-    // Connections are children of the server object: closing drops them all.
-    const auto connections = findChildren<SimHttpConnection *>(QString(), Qt::FindDirectChildrenOnly);
-    for (SimHttpConnection *c : connections)
-        delete c;
-    delete m_server;
-    m_server = nullptr;
-    m_port = 0;
-}
-
-void SimHttpServer::acceptConnections()
-{
-    while (m_server && m_server->hasPendingConnections()) {
-        QTcpSocket *socket = m_server->nextPendingConnection();
-        new SimHttpConnection(socket, m_handler, this);
-    }
-}
-
-SimHttpConnection::SimHttpConnection(QTcpSocket *socket, const SimHttpServer::Handler &handler,
-                                     QObject *parent)
-    : QObject(parent), m_socket(socket), m_handler(handler)
-{
-    socket->setParent(this);
-    connect(socket, &QTcpSocket::readyRead, this, &SimHttpConnection::readAvailable);
-    connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
-    if (socket->bytesAvailable() > 0)
-        QTimer::singleShot(0, this, &SimHttpConnection::readAvailable);
-}
-
-void SimHttpConnection::readAvailable()
-{
-    if (m_buffer.isEmpty())
-        m_requestClock.start();
-    m_buffer.append(m_socket->readAll());
-    processBuffer();
-}
-
-void SimHttpConnection::processBuffer()
-{
-    while (!m_busy && !m_buffer.isEmpty()) {
-        SimHttpRequest request;
-        bool keepAlive = true;
-        switch (parseRequest(request, keepAlive)) {
-        case Parse::Incomplete:
-            return;
-        case Parse::Bad:
-            fail(400);
-            return;
-        case Parse::TooLarge:
-            fail(request.body.isNull() ? 431 : 413);
-            return;
-        case Parse::Complete:
-            break;
-        }
-        request.localPort = m_socket->localPort();
-        request.receiveMs = m_requestClock.isValid() ? m_requestClock.elapsed() : 0;
-        // Pipelined bytes already belong to the next request.
-        m_requestClock.start();
-        m_continueSent = false;
-        const SimHttpResponse response = m_handler(request);
-        const bool head = request.method == "HEAD";
-        if (response.delayMs > 0) {
-            m_busy = true;
-            QTimer::singleShot(response.delayMs, this, [this, response, keepAlive, head] {
-                m_busy = false;
-                sendResponse(response, keepAlive, head);
-                if (keepAlive)
-                    processBuffer();
-            });
-            return;
-        }
-        sendResponse(response, keepAlive, head);
-        if (!keepAlive)
-            return;
-    }
-}
-
-static int findHeaderEnd(const QByteArray &buffer)
-{
-    const int end = buffer.indexOf("\r\n\r\n");
-    return end < 0 ? -1 : end + 4;
-}
-
-// Decodes a chunked body that starts at `from`. Returns the bytes consumed, 0 when incomplete, -1 when bad.
-static qint64 decodeChunked(const QByteArray &buffer, int from, QByteArray &body)
-{
-    int pos = from;
-    body.clear();
-    for (;;) {
-        const int lineEnd = buffer.indexOf("\r\n", pos);
-        if (lineEnd < 0)
-            return 0;
-        QByteArray sizeText = buffer.mid(pos, lineEnd - pos);
-        const int semicolon = sizeText.indexOf(';');
-        if (semicolon >= 0)
-            sizeText.truncate(semicolon);
-        bool ok = false;
-        const qint64 size = sizeText.trimmed().toLongLong(&ok, 16);
-        if (!ok || size < 0 || size > SimHttpServer::maxBodyBytes)
-            return -1;
-        pos = lineEnd + 2;
-        if (size == 0) {
-            // Trailer section ends with an empty line.
-            const int trailerEnd = buffer.indexOf("\r\n", pos);
-            if (trailerEnd < 0)
-                return 0;
-            if (trailerEnd == pos)
-                return pos + 2 - from;
-            const int end = buffer.indexOf("\r\n\r\n", pos);
-            return end < 0 ? 0 : end + 4 - from;
-        }
-        if (buffer.size() < pos + size + 2)
-            return 0;
-        body.append(buffer.constData() + pos, int(size));
-        if (body.size() > SimHttpServer::maxBodyBytes)
-            return -1;
-        pos += int(size) + 2;
-    }
-}
-
-SimHttpConnection::Parse SimHttpConnection::parseRequest(SimHttpRequest &request, bool &keepAlive)
-{
-    const int headerEnd = findHeaderEnd(m_buffer);
-    if (headerEnd < 0)
-        return m_buffer.size() > SimHttpServer::maxHeaderBytes ? Parse::TooLarge : Parse::Incomplete;
-
-    const QList<QByteArray> lines = m_buffer.left(headerEnd - 4).split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    if (requestLine.size() != 3 || !requestLine.at(2).startsWith("HTTP/1."))
-        return Parse::Bad;
-    request.method = requestLine.at(0);
-    request.target = requestLine.at(1);
-    const bool http10 = requestLine.at(2) == "HTTP/1.0";
-    for (int i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
-        if (line.isEmpty())
+    while (dirent *entry = readdir(dir)) {
+        char *end = nullptr;
+        const long fd = strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == dirfd(dir))
             continue;
-        const int colon = line.indexOf(':');
-        if (colon <= 0)
-            return Parse::Bad;
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
+        sockaddr_in local{};
+        socklen_t length = sizeof(local);
+        if (getsockname(int(fd), reinterpret_cast<sockaddr *>(&local), &length) != 0 ||
+            local.sin_family != AF_INET || ntohs(local.sin_port) != port)
+            continue;
+        sockaddr_in peer{};
+        length = sizeof(peer);
+        if (getpeername(int(fd), reinterpret_cast<sockaddr *>(&peer), &length) == 0 &&
+            (remotePort == 0 || ntohs(peer.sin_port) == remotePort))
+            ::shutdown(int(fd), how);
+    }
+    closedir(dir);
+}
+
+// After a refused request the rest of the connection is unreadable: the answer says so, and once it is
+// out (see the logger in listen()) the connection's reading side is shut, so that the library ends it.
+void endAfterAnswer(httplib::Response &res)
+{
+    res.set_header("Connection", "close");
+}
+
+SimHttpRequest toSimRequest(const httplib::Request &req)
+{
+    SimHttpRequest request;
+    request.method = QByteArray::fromStdString(req.method);
+    request.target = QByteArray::fromStdString(req.target);
+    request.localPort = quint16(req.local_port);
+    for (const auto &header : req.headers) {
+        // The library adds the connection's addresses as headers of its own.
+        if (header.first == "REMOTE_ADDR" || header.first == "REMOTE_PORT" || header.first == "LOCAL_ADDR" ||
+            header.first == "LOCAL_PORT")
+            continue;
+        const QByteArray name = QByteArray::fromStdString(header.first).toLower();
+        const QByteArray value = QByteArray::fromStdString(header.second);
         if (request.headers.contains(name))
             request.headers[name] += ", " + value;
         else
             request.headers.insert(name, value);
     }
 
-    const QByteArray connection = request.header("connection").toLower();
-    keepAlive = http10 ? connection.contains("keep-alive") : !connection.contains("close");
-
-    qint64 consumed = headerEnd;
-    if (request.header("transfer-encoding").toLower().contains("chunked")) {
-        const qint64 used = decodeChunked(m_buffer, headerEnd, request.body);
-        if (used < 0) {
-            request.body = QByteArray("");
-            return Parse::TooLarge;
-        }
-        if (used == 0)
-            return Parse::Incomplete;
-        consumed += used;
-    } else {
-        bool ok = true;
-        const QByteArray lengthText = request.header("content-length");
-        const qint64 length = lengthText.isEmpty() ? 0 : lengthText.toLongLong(&ok);
-        if (!ok || length < 0)
-            return Parse::Bad;
-        if (length > SimHttpServer::maxBodyBytes) {
-            request.body = QByteArray("");
-            return Parse::TooLarge;
-        }
-        if (m_buffer.size() < headerEnd + length) {
-            if (!m_continueSent && request.header("expect").toLower() == "100-continue") {
-                m_continueSent = true;
-                m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
-            }
-            return Parse::Incomplete;
-        }
-        request.body = m_buffer.mid(headerEnd, int(length));
-        consumed += length;
-    }
-    if (request.body.isNull())
-        request.body = QByteArray("");
-    m_buffer.remove(0, int(consumed));
-
+    // Path and query come from the target exactly as sent: signatures are checked on those bytes.
     QByteArray target = request.target;
     if (target.startsWith("http://") || target.startsWith("https://")) {
         const int slash = target.indexOf('/', target.indexOf("//") + 2);
@@ -313,29 +136,252 @@ SimHttpConnection::Parse SimHttpConnection::parseRequest(SimHttpRequest &request
     request.rawQuery = question < 0 ? QByteArray() : target.mid(question + 1);
     request.path = QUrl::fromPercentEncoding(rawPath);
     request.query.setQuery(QString::fromUtf8(request.rawQuery));
-    return Parse::Complete;
+    request.body = QByteArray("");
+    return request;
 }
 
-void SimHttpConnection::sendResponse(const SimHttpResponse &response, bool keepAlive, bool headOnly)
+// Reads the body as sent. The platform takes multipart bodies apart itself, byte for byte, so the
+// library's own multipart parser must not see the type while the body is read.
+bool readBody(const httplib::Request &req, const httplib::ContentReader &reader, QByteArray &body,
+              bool &tooLarge)
 {
-    QByteArray head =
-        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + simReasonPhrase(response.status) + "\r\n";
-    head += "Content-Type: " + response.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    head += "Cache-Control: no-store\r\n";
-    head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
-    for (const auto &h : response.headers)
-        head += h.first + ": " + h.second + "\r\n";
-    head += "\r\n";
-    m_socket->write(head);
-    if (!headOnly) // a HEAD answer announces the length of the body it leaves out
-        m_socket->write(response.body);
-    if (!keepAlive)
-        m_socket->disconnectFromHost();
+    // The request is the library's own non-const object; only its handler interface is const.
+    auto &headers = const_cast<httplib::Headers &>(req.headers);
+    const auto type = headers.find("Content-Type");
+    std::string multipartType;
+    if (type != headers.end() && req.is_multipart_form_data()) {
+        multipartType = type->second;
+        type->second = "application/octet-stream";
+    }
+    tooLarge = false;
+    const bool read = reader([&body, &tooLarge](const char *data, size_t length) {
+        if (qint64(body.size()) + qint64(length) > SimHttpServer::maxBodyBytes) {
+            tooLarge = true;
+            return false;
+        }
+        body.append(data, int(length));
+        return true;
+    });
+    if (!multipartType.empty())
+        type->second = multipartType;
+    return read;
 }
 
-void SimHttpConnection::fail(int status)
+void writeResponse(const httplib::Request &req, httplib::Response &res, const SimHttpResponse &response)
 {
-    m_buffer.clear();
-    sendResponse(SimHttpResponse::error(status, QString::fromLatin1(simReasonPhrase(status))), false);
+    // Answers go out as the platform made them: no compression, no byte ranges.
+    auto &request = const_cast<httplib::Request &>(req);
+    request.headers.erase("Accept-Encoding");
+    request.ranges.clear();
+    res.status = response.status;
+    res.set_header("Content-Type", response.contentType.toStdString());
+    res.set_header("Cache-Control", "no-store");
+    for (const auto &header : response.headers)
+        res.set_header(header.first.toStdString(), header.second.toStdString());
+    // A HEAD answer announces the length of the body the library leaves out.
+    res.body = response.body.toStdString();
+}
+
+bool isBodyMethod(const std::string &method)
+{
+    return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
+}
+
+} // namespace
+
+struct SimHttpServer::Listener
+{
+    httplib::Server http;
+    std::thread thread;
+    std::future<void> finished;
+};
+
+SimHttpServer::SimHttpServer(Handler handler, QObject *parent)
+    : QObject(parent), m_handler(std::move(handler)), m_gate(std::make_shared<Gate>())
+{
+}
+
+SimHttpServer::~SimHttpServer()
+{
+    close();
+}
+
+bool SimHttpServer::listen(quint16 port)
+{
+    close();
+    auto listener = std::make_unique<Listener>();
+    httplib::Server &http = listener->http;
+    http.new_task_queue = [] { return new ConnectionThreads; };
+    http.set_payload_max_length(size_t(maxBodyBytes));
+    // Clients keep their connections for many requests, as with the real platform.
+    http.set_keep_alive_max_count(1000);
+    http.set_keep_alive_timeout(10);
+
+    auto serve = [this](const httplib::Request &req, httplib::Response &res,
+                        const httplib::ContentReader *reader) {
+        QElapsedTimer clock;
+        clock.start();
+        SimHttpRequest request = toSimRequest(req);
+        if (reader) {
+            bool tooLarge = false;
+            if (!readBody(req, *reader, request.body, tooLarge)) {
+                const int status = tooLarge || res.status == 413 ? 413 : 400;
+                writeResponse(req, res,
+                              SimHttpResponse::error(status, QString::fromLatin1(simReasonPhrase(status))));
+                endAfterAnswer(res);
+                return;
+            }
+        }
+        request.receiveMs = clock.elapsed();
+        writeResponse(req, res, answer(request));
+    };
+    http.set_pre_routing_handler([serve](const httplib::Request &req, httplib::Response &res) {
+        if (isBodyMethod(req.method)) {
+            if (req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos)
+                return httplib::Server::HandlerResponse::Unhandled;
+            // The library would take "-4" for a huge length and read up to its time-out to skip it.
+            const QByteArray lengthText = QByteArray::fromStdString(req.get_header_value("Content-Length"));
+            if (req.has_header("Content-Length")) {
+                bool ok = false;
+                const qint64 length = lengthText.trimmed().toLongLong(&ok);
+                const int refusal = !ok || length < 0 ? 400 : length > maxBodyBytes ? 413 : 0;
+                if (refusal) {
+                    writeResponse(
+                        req, res,
+                        SimHttpResponse::error(refusal, QString::fromLatin1(simReasonPhrase(refusal))));
+                    endAfterAnswer(res);
+                    return httplib::Server::HandlerResponse::Handled;
+                }
+                if (length > 0)
+                    return httplib::Server::HandlerResponse::Unhandled;
+            }
+        }
+        // No body: answered here, as the library's routing would read a POST without a length up to the
+        // end of the connection.
+        serve(req, res, nullptr);
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    http.set_logger([](const httplib::Request &req, const httplib::Response &res) {
+        if (res.get_header_value("Connection") == "close")
+            shutDownConnections(quint16(req.local_port), SHUT_RD, req.remote_port);
+    });
+    auto withBody = [serve](const httplib::Request &req, httplib::Response &res,
+                            const httplib::ContentReader &reader) { serve(req, res, &reader); };
+    http.Post(".*", withBody);
+    http.Put(".*", withBody);
+    http.Patch(".*", withBody);
+    http.Delete(".*", withBody);
+
+    const int bound =
+        port == 0 ? http.bind_to_any_port("127.0.0.1") : (http.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound <= 0)
+        return false;
+    std::promise<void> finished;
+    listener->finished = finished.get_future();
+    listener->thread = std::thread([&http, finished = std::move(finished)]() mutable {
+        http.listen_after_bind();
+        finished.set_value();
+    });
+    // stop() does nothing before the library runs its accept loop; close() may come at once.
+    while (!http.is_running() &&
+           listener->finished.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+    }
+    if (!http.is_running()) {
+        listener->thread.join();
+        return false;
+    }
+    m_listener = std::move(listener);
+    m_port = quint16(bound);
+    return true;
+}
+
+void SimHttpServer::close()
+{
+    if (!m_listener)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_gate->mutex);
+        m_gate->closing = true;
+    }
+    m_gate->changed.notify_all();
+    m_listener->http.stop();
+    // A connection accepted just before the stop may start reading after a first sweep: sweep until
+    // every reading thread has ended.
+    while (m_listener->finished.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        shutDownConnections(m_port, SHUT_RDWR);
+    m_listener->thread.join();
+    m_listener.reset();
+    m_port = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_gate->mutex);
+        m_gate->closing = false;
+        ++m_gate->generation;
+        m_gate->held = 0;
+    }
+}
+
+void SimHttpServer::setPaused(bool paused)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_gate->mutex);
+        m_gate->paused = paused;
+    }
+    m_gate->changed.notify_all();
+}
+
+bool SimHttpServer::isPaused() const
+{
+    std::lock_guard<std::mutex> lock(m_gate->mutex);
+    return m_gate->paused;
+}
+
+int SimHttpServer::heldRequests() const
+{
+    std::lock_guard<std::mutex> lock(m_gate->mutex);
+    return m_gate->held;
+}
+
+// Runs on a reading thread of the library.
+SimHttpResponse SimHttpServer::answer(const SimHttpRequest &request)
+{
+    const std::shared_ptr<Gate> gate = m_gate;
+    // Closing: the connection is being dropped, whatever goes back is lost.
+    const SimHttpResponse dropped = SimHttpResponse::error(503, QStringLiteral("Service Unavailable"));
+    std::unique_lock<std::mutex> lock(gate->mutex);
+    const bool exempt = !m_pauseExemptPrefix.isEmpty() && request.path.startsWith(m_pauseExemptPrefix);
+    if (gate->paused && !gate->closing && !exempt) {
+        ++gate->held;
+        gate->changed.wait(lock, [&gate] { return !gate->paused || gate->closing; });
+        --gate->held;
+    }
+    if (gate->closing)
+        return dropped;
+
+    // The handler touches the simulator's Qt objects: it runs on this object's thread.
+    const quint64 generation = gate->generation;
+    auto result = std::make_shared<std::optional<SimHttpResponse>>();
+    QMetaObject::invokeMethod(
+        this,
+        [this, gate, generation, result, request] {
+            {
+                std::lock_guard<std::mutex> guard(gate->mutex);
+                if (gate->closing || gate->generation != generation)
+                    return;
+            }
+            SimHttpResponse response = m_handler(request);
+            {
+                std::lock_guard<std::mutex> guard(gate->mutex);
+                *result = std::move(response);
+            }
+            gate->changed.notify_all();
+        },
+        Qt::QueuedConnection);
+    gate->changed.wait(lock, [&gate, &result] { return result->has_value() || gate->closing; });
+    if (gate->closing)
+        return dropped;
+    SimHttpResponse response = std::move(**result);
+    if (response.delayMs > 0 && gate->changed.wait_for(lock, std::chrono::milliseconds(response.delayMs),
+                                                       [&gate] { return gate->closing; }))
+        return dropped;
+    return response;
 }

@@ -2,18 +2,14 @@
 
 #include "simhttpmessage.h"
 
-#include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <atomic>
 #include <functional>
+#include <memory>
 
-class QTcpServer;
-class QTcpSocket;
-
-// A small HTTP/1.1 server on 127.0.0.1: keep-alive, Content-Length and chunked bodies,
-// "Expect: 100-continue", delayed answers. Every complete request goes to the handler;
-// requests on one connection are answered in order.
+// The simulator's HTTP/1.1 server on 127.0.0.1 (cpp-httplib underneath): keep-alive, Content-Length
+// and chunked bodies, "Expect: 100-continue", delayed answers. The library reads requests on its own
+// threads; the handler always runs on this object's thread, one request at a time.
 class SimHttpServer : public QObject
 {
     Q_OBJECT
@@ -25,43 +21,31 @@ public:
 
     // Must run in the server object's thread.
     Q_INVOKABLE bool listen(quint16 port);
+    // Drops every connection; requests still waiting for an answer get none.
     Q_INVOKABLE void close();
 
     quint16 port() const { return m_port.load(); }
 
-    static constexpr int maxHeaderBytes = 64 * 1024;
+    // A stalled platform: while paused, connections are accepted and requests read, but none is handled
+    // or answered. Resuming hands the held requests to the handler. Thread-safe.
+    void setPaused(bool paused);
+    bool isPaused() const;
+    // Requests read and held by the pause (their clients may have given up meanwhile). Thread-safe.
+    int heldRequests() const;
+    // Requests whose path starts with this are served even while paused (the simulator's own controls).
+    // Set before listen().
+    void setPauseExemptPrefix(const QString &prefix) { m_pauseExemptPrefix = prefix; }
+
     static constexpr qint64 maxBodyBytes = 64 * 1024 * 1024;
 
-private slots:
-    void acceptConnections();
-
 private:
+    struct Gate;
+    struct Listener;
+    SimHttpResponse answer(const SimHttpRequest &request);
+
     Handler m_handler;
-    QTcpServer *m_server = nullptr;
+    QString m_pauseExemptPrefix;
+    std::shared_ptr<Gate> m_gate;
+    std::unique_ptr<Listener> m_listener;
     std::atomic<quint16> m_port{0};
-};
-
-// The state of one client connection.
-class SimHttpConnection : public QObject
-{
-    Q_OBJECT
-public:
-    SimHttpConnection(QTcpSocket *socket, const SimHttpServer::Handler &handler, QObject *parent);
-
-private slots:
-    void readAvailable();
-
-private:
-    enum class Parse { Incomplete, Complete, Bad, TooLarge };
-    Parse parseRequest(SimHttpRequest &request, bool &keepAlive);
-    void processBuffer();
-    void sendResponse(const SimHttpResponse &response, bool keepAlive, bool headOnly = false);
-    void fail(int status);
-
-    QTcpSocket *m_socket;
-    SimHttpServer::Handler m_handler;
-    QByteArray m_buffer;
-    bool m_busy = false;
-    bool m_continueSent = false;
-    QElapsedTimer m_requestClock; // runs from the first byte of the request being read
 };

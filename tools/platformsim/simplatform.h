@@ -61,6 +61,9 @@ public:
 
     SimHttpResponse handle(const SimHttpRequest &request);
     std::function<void(const QString &path)> onHandled; // called after each answer, unlocked
+    // The server's pause, for the "/__sim/pause" and "/__sim/resume" controls.
+    std::function<void(bool paused)> onPause;
+    std::function<bool()> isPaused;
 
     void reset();
     void force(const QString &path, const SimForcedAnswer &answer);
