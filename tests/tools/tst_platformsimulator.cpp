@@ -52,6 +52,7 @@ private slots:
     void messagePage();
     void cdnDetectionAndUploadTest();
     void topicsArePaged();
+    void pauseStallsThePlatform();
 
 private:
     static Params demo(Params extra = {});
@@ -61,6 +62,39 @@ private:
     LMRPlatformSimulator m_sim;
     std::unique_ptr<SimTestClient> m_client;
 };
+
+void TestPlatformSimulator::pauseStallsThePlatform()
+{
+    const QString cdnList = QStringLiteral("/wstCeba/cdn/detect!getCdnIp.action?domain=push.example");
+    const QString cdnPath = QStringLiteral("/wstCeba/cdn/detect!getCdnIp.action");
+
+    // Paused by control: a platform request is read but not answered; controls still are.
+    QCOMPARE(m_client->get(QStringLiteral("/__sim/pause")).json().value("paused").toBool(), true);
+    QNetworkAccessManager manager;
+    QNetworkReply *held = manager.get(QNetworkRequest(QUrl(m_client->url(cdnList))));
+    QTRY_COMPARE(m_sim.heldRequests(), 1);
+    QVERIFY(m_sim.requests(cdnPath).isEmpty());
+    QCOMPARE(m_client->get(QStringLiteral("/__sim/state")).json().value("paused").toBool(), true);
+    QVERIFY(!held->isFinished());
+
+    // Resumed: the held request is handled and answered.
+    QCOMPARE(m_client->get(QStringLiteral("/__sim/resume")).json().value("paused").toBool(), false);
+    QTRY_VERIFY(held->isFinished());
+    QCOMPARE(held->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QCOMPARE(m_sim.requests(cdnPath).size(), 1);
+    delete held;
+
+    // Pausing right after a request: that one is answered, the next one waits.
+    m_sim.pauseAfterNext(cdnPath);
+    QCOMPARE(m_client->get(cdnList).status, 200);
+    QVERIFY(m_sim.isPaused());
+    QNetworkReply *next = manager.get(QNetworkRequest(QUrl(m_client->url(cdnList))));
+    QTRY_COMPARE(m_sim.heldRequests(), 1);
+    m_sim.setPaused(false);
+    QTRY_VERIFY(next->isFinished());
+    QCOMPARE(next->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    delete next;
+}
 
 Params TestPlatformSimulator::demo(Params extra)
 {

@@ -32,7 +32,15 @@ LMRPlatformSimulator::LMRPlatformSimulator(const Options &options, QObject *pare
         m_options.dataDir = privateDataDir() + QStringLiteral("/%1").arg(quintptr(this), 0, 16);
     m_platform = std::make_unique<SimPlatform>(m_options, m_options.dataDir);
     QPointer<LMRPlatformSimulator> self(this);
-    m_platform->onHandled = [self](const QString &path) {
+    m_platform->onHandled = [this, self](const QString &path) {
+        {
+            // Before the answer goes out: the requests that follow it find the server paused.
+            QMutexLocker lock(&m_pauseMutex);
+            if (!m_pauseAfterPath.isEmpty() && path == m_pauseAfterPath) {
+                m_pauseAfterPath.clear();
+                setPaused(true);
+            }
+        }
         // Runs on the server thread: hand the news to the simulator's own thread.
         if (self)
             QMetaObject::invokeMethod(
@@ -267,4 +275,10 @@ bool LMRPlatformSimulator::isPaused() const
 int LMRPlatformSimulator::heldRequests() const
 {
     return m_server ? m_server->heldRequests() : 0;
+}
+
+void LMRPlatformSimulator::pauseAfterNext(const QString &path)
+{
+    QMutexLocker lock(&m_pauseMutex);
+    m_pauseAfterPath = path;
 }

@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QUrlQuery>
@@ -125,6 +126,9 @@ public:
     void setPaused(bool paused);
     bool isPaused() const;
     int heldRequests() const; // requests waiting for the resume
+    // Pauses as soon as the next request of `path` has been handled: its answer still goes out, the
+    // requests after it are held (a platform that stalls right after answering a status poll).
+    void pauseAfterNext(const QString &path);
 
 signals:
     // Emitted on the simulator object's thread after each answered request.
@@ -136,4 +140,6 @@ private:
     QThread *m_thread = nullptr;
     SimHttpServer *m_server = nullptr;
     std::atomic<bool> m_paused{false};
+    mutable QMutex m_pauseMutex;
+    QString m_pauseAfterPath;
 };
