@@ -87,6 +87,7 @@ LumoraAssistant demo
   Go live: add a source (e.g. Screen), press Start, type a title and Save.
   Watch:   $root/scripts/demo-watch.sh $sim_port      (runs ffplay on the live push address)
   Stop:    press Stop in the program; closing the program stops the simulator and the RTMP server.
+  Stall:   $api/__sim/pause makes the platform stop answering (the broadcast goes on); $api/__sim/resume
 ${view_note:+  $view_note
 }----------------------------------------------------------------------------------------------
 EOF

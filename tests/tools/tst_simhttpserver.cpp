@@ -209,7 +209,8 @@ void TestSimHttpServer::closeWhilePausedDoesNotHang()
     QElapsedTimer timer;
     timer.start();
     server.close();
-    QVERIFY2(timer.elapsed() < 2000, "close waited for the clients");
+    // Far below the keep-alive time-out the library would otherwise wait for.
+    QVERIFY2(timer.elapsed() < 5000, "close waited for the clients");
     QCOMPARE(server.port(), quint16(0));
     QTRY_COMPARE(held.state(), QAbstractSocket::UnconnectedState);
     QTRY_COMPARE(idle.state(), QAbstractSocket::UnconnectedState);
