@@ -100,7 +100,6 @@ private slots:
         QVERIFY(m_sim->start());
         LMRApiService::instance()->setBaseHost(m_sim->baseUrl());
         LMRApiService::instance()->setWebHost(m_sim->baseUrl());
-        LMRApiService::instance()->setTransferTimeout(TransferTimeoutMs);
         lmrRegisterWindows(*LumoraAssistantApp::instance());
 
         QFile viewer(m_files.filePath(QStringLiteral("viewer.sh")));
@@ -112,6 +111,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        LMRApiService::instance()->setTransferTimeout(LMRApiService::DefaultTransferTimeoutMs);
         if (m_sim)
             m_sim->setPaused(false);
         if (QWidget *window = LumoraAssistantApp::instance()->mainWindow()) {
@@ -168,15 +168,18 @@ private slots:
                                  failedPaths << reply->url().path();
                          });
 
+        // Short time-outs only from here on: sign-in and start-up keep the program's own on a loaded machine.
+        LMRApiService::instance()->setTransferTimeout(TransferTimeoutMs);
         // Poll often, and let the platform stall right after answering the next status poll: the
         // heartbeat for it and the polls after it find no answer.
         dialog->statusTimer()->start(StatusIntervalMs);
         m_sim->pauseAfterNext(StatusPath);
         QVERIFY(lmrWaitFor([this] { return m_sim->isPaused(); }, 20000));
         const qint64 pausedAfterMs = sinceStreamStart.elapsed();
+        // Two failed polls: the stall outlasts a poll that was sent while it already ran.
         QVERIFY(lmrWaitFor(
-            [&failedPaths] { return failedPaths.contains(HeartPath) && failedPaths.contains(StatusPath); },
-            6 * TransferTimeoutMs));
+            [&failedPaths] { return failedPaths.contains(HeartPath) && failedPaths.count(StatusPath) >= 2; },
+            8 * TransferTimeoutMs));
         QVERIFY(m_sim->heldRequests() >= 1);
 
         // Through the stall: still living, nothing said, nothing finished, nothing stopped.
