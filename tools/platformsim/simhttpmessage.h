@@ -19,7 +19,7 @@ struct SimHttpRequest
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
     quint16 localPort = 0;
-    qint64 receiveMs = 0; // from the request's first byte to its last
+    qint64 receiveMs = 0; // from the end of its headers to the last byte of its body
 
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
 };
