@@ -1,0 +1,397 @@
+// The program killed (SIGKILL) in the middle of a broadcast, as a crash or a power cut would end it.
+// The real executable runs as a child on the test's X server with its own home, signed in through
+// a stored session, against the simulated platform and a local RTMP server; the test presses its
+// buttons with xdotool. What it recorded stays playable, and its next start offers to resume the
+// broadcast it left behind.
+#include "lmrplatformsimulator.h"
+#include "lmrtestsupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QString Member = QStringLiteral("10001");
+const QString StatusPath = QStringLiteral("/openapi/live_v2/get_live_status");
+const QString CreatePath = QStringLiteral("/openapi/live_v2/create_live_video");
+const QString PrevueStartPath = QStringLiteral("/openapi/live_v2/prevue_live_start");
+const QString FinishPath = QStringLiteral("/openapi/live_v2/finish_live_video");
+// The fill of the start button and of the dialogs' OK and Cancel buttons in the idle state.
+const QRgb ButtonFill = qRgb(0xF9, 0x74, 0x3A);
+
+// Runs a helper program to its end; its standard output, or a null text when it failed.
+QString run(const QString &program, const QStringList &args, int timeoutMs = 15000)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return QString();
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// The screen, as the user sees it, through xdotool (pointer, windows) and ImageMagick (pixels).
+class ScreenDriver
+{
+public:
+    bool init()
+    {
+        m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        m_import = QStandardPaths::findExecutable(QStringLiteral("import"));
+        return !m_xdotool.isEmpty() && !m_import.isEmpty() && m_shots.isValid();
+    }
+
+    // Visible windows of a process with exactly this name.
+    QStringList windows(qint64 pid, const QString &name) const
+    {
+        const QString ids = run(m_xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--pid"), QString::number(pid)});
+        QStringList named;
+        for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (run(m_xdotool, {QStringLiteral("getwindowname"), id}) == name)
+                named.append(id);
+        }
+        return named;
+    }
+
+    QString waitForWindow(qint64 pid, const QString &name, int timeoutMs) const
+    {
+        QStringList found;
+        (void)QTest::qWaitFor(
+            [&] {
+                found = windows(pid, name);
+                return !found.isEmpty();
+            },
+            timeoutMs);
+        return found.isEmpty() ? QString() : found.first();
+    }
+
+    QRect geometry(const QString &window) const
+    {
+        const QString shell =
+            run(m_xdotool, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        QMap<QString, int> values;
+        for (const QString &line : shell.split(QLatin1Char('\n'))) {
+            const int eq = line.indexOf(QLatin1Char('='));
+            if (eq > 0)
+                values.insert(line.left(eq), line.mid(eq + 1).toInt());
+        }
+        return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                     values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+    }
+
+    QImage screen() const
+    {
+        const QString file = m_shots.filePath(QStringLiteral("screen.png"));
+        QFile::remove(file);
+        run(m_import, {QStringLiteral("-window"), QStringLiteral("root"), file}, 30000);
+        return QImage(file).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Buttons of one solid fill inside `area` of the screen, as rectangles in screen coordinates,
+    // left to right. A button is a solid connected patch of the fill at least `minSize` large (a frame
+    // drawn in that colour is a patch too, but a hollow one).
+    QList<QRect> buttons(const QRect &area, QRgb fill, const QSize &minSize) const
+    {
+        const QImage image = screen();
+        const QRect bounds = area.intersected(image.rect());
+        QVector<bool> seen(image.width() * image.height(), false);
+        QList<QRect> found;
+        for (int y = bounds.top(); y <= bounds.bottom(); ++y) {
+            for (int x = bounds.left(); x <= bounds.right(); ++x) {
+                if (seen[y * image.width() + x] || image.pixel(x, y) != fill)
+                    continue;
+                QRect patch(x, y, 1, 1);
+                int pixels = 0;
+                QList<QPoint> todo{QPoint(x, y)};
+                seen[y * image.width() + x] = true;
+                while (!todo.isEmpty()) {
+                    const QPoint p = todo.takeLast();
+                    ++pixels;
+                    patch = patch.united(QRect(p, QSize(1, 1)));
+                    const QPoint next[] = {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1),
+                                           p - QPoint(0, 1)};
+                    for (const QPoint &n : next) {
+                        if (!bounds.contains(n) || seen[n.y() * image.width() + n.x()] ||
+                            image.pixel(n) != fill)
+                            continue;
+                        seen[n.y() * image.width() + n.x()] = true;
+                        todo.append(n);
+                    }
+                }
+                const bool solid = pixels * 10 >= patch.width() * patch.height() * 6;
+                if (solid && patch.width() >= minSize.width() && patch.height() >= minSize.height())
+                    found.append(patch);
+            }
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+        return found;
+    }
+
+    QList<QRect> waitForButtons(const QRect &area, QRgb fill, const QSize &minSize, int count,
+                                int timeoutMs) const
+    {
+        QList<QRect> found;
+        (void)QTest::qWaitFor(
+            [&] {
+                found = buttons(area, fill, minSize);
+                return found.size() >= count;
+            },
+            timeoutMs);
+        return found;
+    }
+
+    void click(const QPoint &at) const
+    {
+        run(m_xdotool, {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                        QString::number(at.y())});
+        run(m_xdotool, {QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // Keeps what the screen showed when a step failed, for the one reading the failure.
+    void saveScreen(const QString &name)
+    {
+        m_shots.setAutoRemove(false);
+        screen().save(m_shots.filePath(name));
+        qWarning("screen kept as %s", qPrintable(m_shots.filePath(name)));
+    }
+
+private:
+    QString m_xdotool;
+    QString m_import;
+    QTemporaryDir m_shots;
+};
+
+QString onlyFile(const QString &folder)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files);
+    return names.size() == 1 ? QDir(folder).filePath(names.first()) : QString();
+}
+
+} // namespace
+
+class TestKilledLive : public QObject
+{
+    Q_OBJECT
+
+private:
+    RtmpServer m_rtmp;
+    std::unique_ptr<LMRPlatformSimulator> m_sim;
+    QTemporaryDir m_home;
+    QString m_program;
+    QString m_viewerArgs;
+    mutable ScreenDriver m_screen;
+
+    QString appIni() const { return m_home.filePath(QStringLiteral("data/LMRToolApp/app.ini")); }
+    QString videoFolder() const { return m_home.filePath(QStringLiteral("videos")); }
+
+    // The program as the user starts it, against the simulator, with the test's home and X server.
+    void startProgram(QProcess &program)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+        // The single-instance lock lives in the temporary folder: a private one keeps other copies
+        // of the program (other tests) out of this test's way.
+        env.insert(QStringLiteral("TMPDIR"), m_home.filePath(QStringLiteral("tmp")));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(m_program, {QStringLiteral("-apihost"), m_sim->baseUrl()});
+        QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+    }
+
+    static void killProgram(QProcess &program)
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(15000);
+        }
+    }
+
+    QString storedMarkerScid() const
+    {
+        QSettings settings(appIni(), QSettings::IniFormat);
+        const QString stored = settings.value(QStringLiteral("LMRGeneral/LiveSession")).toString();
+        return QJsonDocument::fromJson(stored.toUtf8()).object().value(QStringLiteral("scid")).toString();
+    }
+
+    // Requests of `path` about broadcast `scid` (status checks name theirs in "scids").
+    int requestsFor(const QString &path, const QString &scid) const
+    {
+        int n = 0;
+        for (const LMRSimRequest &r : m_sim->requests(path)) {
+            const bool about = r.signedParams.value(QStringLiteral("scid")) == scid ||
+                               r.rawField(QStringLiteral("scids")).split(QLatin1Char(',')).contains(scid);
+            n += about ? 1 : 0;
+        }
+        return n;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        QVERIFY2(m_screen.init(), "xdotool and ImageMagick's import are needed (scripts/install-deps.sh)");
+        QVERIFY(!qEnvironmentVariableIsEmpty("DISPLAY"));
+        QVERIFY2(m_rtmp.start(), "the local RTMP server (scripts/rtmp-server.sh) did not start");
+        LMRPlatformSimulator::Options options;
+        options.rtmpBase = QString::fromLatin1(m_rtmp.url());
+        m_sim.reset(new LMRPlatformSimulator(options));
+        QVERIFY(m_sim->start());
+
+        // A copy of the program in a folder of its own, with a stand-in for the message viewer beside
+        // it: the real viewer would outlive the killed program.
+        const QString built = qEnvironmentVariable("LMR_BIN_DIR") + QStringLiteral("/LumoraAssistant");
+        QVERIFY2(QFileInfo(built).isExecutable(), qPrintable(built));
+        QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("bin"))));
+        m_program = m_home.filePath(QStringLiteral("bin/LumoraAssistant"));
+        QVERIFY(QFile::copy(built, m_program));
+        QFile viewer(m_home.filePath(QStringLiteral("bin/LuMessage")));
+        QVERIFY(viewer.open(QIODevice::WriteOnly));
+        viewer.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+        viewer.close();
+        viewer.setPermissions(viewer.permissions() | QFileDevice::ExeOwner);
+        m_viewerArgs = viewer.fileName() + QStringLiteral(".args");
+        QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("tmp"))));
+        QVERIFY(QDir().mkpath(videoFolder()));
+
+        // Signed in before (the stored session the program checks at start), recording on.
+        QVERIFY(QDir().mkpath(QFileInfo(appIni()).path()));
+        QSettings settings(appIni(), QSettings::IniFormat);
+        const QJsonObject session{{QStringLiteral("login_member_id"), Member.toInt()},
+                                  {QStringLiteral("login_nickname"), QStringLiteral("Demo")},
+                                  {QStringLiteral("login_avatar"), QString()},
+                                  {QStringLiteral("accesstoken"), m_sim->accessToken(Member)}};
+        settings.setValue(QStringLiteral("LMRGeneral/UserSession"),
+                          QString::fromUtf8(QJsonDocument(session).toJson(QJsonDocument::Compact)));
+        settings.setValue(QStringLiteral("Output/Record"), true);
+        settings.setValue(QStringLiteral("Output/SavePath"), videoFolder());
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_sim)
+            m_sim->stop();
+        m_rtmp.stop();
+    }
+
+    void killedWhileLiveKeepsRecordingAndOffersResume()
+    {
+        // A broadcast scheduled for now: Start leads to the one-button question "start it now?".
+        const QString scid = m_sim->addScheduledBroadcast(Member, QDateTime::currentSecsSinceEpoch(),
+                                                          QStringLiteral("Crash show"));
+
+        QProcess first;
+        startProgram(first);
+        const QString mainWindow =
+            m_screen.waitForWindow(first.processId(), QStringLiteral("LumoraAssistant"), 90000);
+        QVERIFY2(!mainWindow.isEmpty(), "the main window did not appear");
+        const QRect mainArea = m_screen.geometry(mainWindow);
+        QVERIFY(mainArea.isValid());
+
+        // Start (the one button of that fill in the main window, once painted).
+        const QList<QRect> start = m_screen.waitForButtons(mainArea, ButtonFill, QSize(60, 20), 1, 60000);
+        if (start.size() != 1)
+            m_screen.saveScreen(QStringLiteral("start.png"));
+        QCOMPARE(start.size(), 1);
+        m_screen.click(start.first().center());
+
+        // The scheduled broadcast's dialog: Save (left) and Cancel.
+        QList<QRect> saveCancel;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                saveCancel = m_screen.buttons(QRect(0, 0, 4000, 4000), ButtonFill, QSize(60, 20));
+                saveCancel.removeAll(start.first());
+                return saveCancel.size() == 2;
+            },
+            60000));
+        m_screen.click(saveCancel.first().center());
+
+        // Live: the platform started the broadcast, the server receives it, the recording grows.
+        QVERIFY(QTest::qWaitFor([&] { return requestsFor(PrevueStartPath, scid) == 1; }, 30000));
+        const QString pushUrl = m_sim->broadcast(scid).value(QStringLiteral("rtmpurl")).toString();
+        const QString key = pushUrl.mid(pushUrl.lastIndexOf(QLatin1Char('/')) + 1);
+        QVERIFY(!key.isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(m_rtmp.recordingOf(key)).size() > 0; }, 60000));
+        QString recording;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                recording = onlyFile(videoFolder());
+                return !recording.isEmpty() && QFileInfo(recording).size() > 0;
+            },
+            30000));
+        QElapsedTimer recorded;
+        recorded.start();
+        QCOMPARE(storedMarkerScid(), scid);
+
+        // About ten seconds on air, then the process dies without a chance to clean up.
+        QTest::qWait(10000);
+        const double seconds = recorded.elapsed() / 1000.0;
+        first.kill();
+        QVERIFY(first.waitForFinished(15000));
+        QCOMPARE(first.exitStatus(), QProcess::CrashExit);
+
+        // The muxer helper notices its writer is gone and ends; wait until the file stops growing.
+        qint64 size = -1;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const qint64 now = QFileInfo(recording).size();
+                const bool stable = now == size && now > 0;
+                size = now;
+                return stable;
+            },
+            20000));
+        const Probe local = probe(recording);
+        QVERIFY2(local.ok, qPrintable(local.error));
+        QCOMPARE(local.videoCodec, QStringLiteral("h264"));
+        QCOMPARE(local.audioCodec, QStringLiteral("aac"));
+        QVERIFY2(local.duration > seconds - 3.0 && local.duration < seconds + 3.0,
+                 qPrintable(QStringLiteral("%1 s recorded of about %2 s").arg(local.duration).arg(seconds)));
+
+        // Nobody told the platform; the marker of the broadcast stayed behind.
+        QCOMPARE(requestsFor(FinishPath, scid), 0);
+        QCOMPARE(storedMarkerScid(), scid);
+
+        // The next start asks about it: answering yes resumes that very broadcast.
+        const int statusChecks = requestsFor(StatusPath, scid);
+        QProcess second;
+        startProgram(second);
+        const QString question = m_screen.waitForWindow(second.processId(), QString::fromUtf8("提示"), 90000);
+        if (question.isEmpty())
+            m_screen.saveScreen(QStringLiteral("question.png"));
+        QVERIFY2(!question.isEmpty(), "no question at the next start");
+        QVERIFY(requestsFor(StatusPath, scid) > statusChecks);
+        QCOMPARE(requestsFor(CreatePath, scid), 0);
+        const QList<QRect> okCancel =
+            m_screen.waitForButtons(m_screen.geometry(question), ButtonFill, QSize(40, 20), 2, 30000);
+        QCOMPARE(okCancel.size(), 2);
+        m_screen.click(okCancel.first().center());
+        QVERIFY(QTest::qWaitFor([&] { return requestsFor(CreatePath, scid) == 1; }, 30000));
+        QCOMPARE(m_sim->lastRequest(CreatePath).signedParams.value(QStringLiteral("memberid")), Member);
+        killProgram(second);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKilledLive)
+#include "tst_killedlive.moc"
