@@ -302,6 +302,7 @@ private slots:
         const QString scid = m_sim->addScheduledBroadcast(Member, QDateTime::currentSecsSinceEpoch(),
                                                           QStringLiteral("Crash show"));
 
+        QVERIFY(storedMarkerScid().isEmpty());
         QProcess first;
         startProgram(first);
         const QString mainWindow =
@@ -389,6 +390,10 @@ private slots:
         m_screen.click(okCancel.first().center());
         QVERIFY(QTest::qWaitFor([&] { return requestsFor(CreatePath, scid) == 1; }, 30000));
         QCOMPARE(m_sim->lastRequest(CreatePath).signedParams.value(QStringLiteral("memberid")), Member);
+        // On air again: a second recording starts beside the first.
+        QVERIFY(QTest::qWaitFor([this] { return QDir(videoFolder()).entryList(QDir::Files).size() == 2; },
+                                60000));
+        QCOMPARE(storedMarkerScid(), scid);
         killProgram(second);
     }
 };
