@@ -1,8 +1,9 @@
 #include "lmrusercontext.h"
 
+#include "lmrjsonnumber.h"
+
 #include <QJsonDocument>
 #include <QSettings>
-#include <cmath>
 
 namespace {
 
@@ -14,14 +15,13 @@ LMRUserContext *g_instance = nullptr;
 // A JSON number, read wide so that ids beyond 32 bits survive; decimal text is taken as it is.
 QString memberIdText(const QJsonValue &value)
 {
+    qint64 id = 0;
     if (value.isDouble()) {
-        // Outside the 64-bit range (or not finite) the conversion is undefined: no such id exists.
-        const double number = value.toDouble();
-        const bool fits = std::isfinite(number) && number > -9.2e18 && number < 9.2e18;
-        return QString::number(fits ? qint64(number) : 0);
+        LMRJsonNumber::toInt64(value, &id);
+        return QString::number(id);
     }
     bool ok = false;
-    const qint64 id = value.toString().toLongLong(&ok);
+    id = value.toString().toLongLong(&ok);
     return QString::number(ok ? id : 0);
 }
 

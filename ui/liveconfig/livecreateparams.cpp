@@ -1,19 +1,13 @@
 #include "livecreateparams.h"
 
-#include <cmath>
+#include "lmrjsonnumber.h"
 
 QString LiveCreateParams::valueText(const QJsonValue &value)
 {
     if (value.isString())
         return value.toString();
-    if (value.isDouble()) {
-        // Beyond the 64-bit range the conversion is undefined; no id or size is that large.
-        const double number = value.toDouble();
-        if (!std::isfinite(number) || number <= -9.2e18 || number >= 9.2e18)
-            return QString();
-        return QString::number(static_cast<qint64>(number));
-    }
-    return QString();
+    qint64 number = 0;
+    return LMRJsonNumber::toInt64(value, &number) ? QString::number(number) : QString();
 }
 
 QString LiveCreateParams::topicText(const QString &topic)

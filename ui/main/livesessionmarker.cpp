@@ -1,9 +1,10 @@
 #include "livesessionmarker.h"
 
+#include "lmrjsonnumber.h"
+
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QSettings>
-#include <cmath>
 
 QJsonObject LMRLiveSessionMarker::parse(const QString &stored)
 {
@@ -17,15 +18,9 @@ QString LMRLiveSessionMarker::scidOf(const QJsonObject &live)
     if (scid.isString()) {
         return scid.toString();
     }
-    if (scid.isDouble()) {
-        // Ids are integral; print them without exponent or fraction. A number no 64-bit id can
-        // hold names no broadcast (and converting it would be undefined).
-        const double number = scid.toDouble();
-        if (!std::isfinite(number) || number <= -9.2e18 || number >= 9.2e18)
-            return QString();
-        return QString::number(static_cast<qint64>(number));
-    }
-    return QString();
+    // Ids are integral; print them without exponent or fraction.
+    qint64 id = 0;
+    return LMRJsonNumber::toInt64(scid, &id) ? QString::number(id) : QString();
 }
 
 QJsonObject LMRLiveSessionMarker::read(QSettings &appSettings)

@@ -1,9 +1,10 @@
 #include "livestatus.h"
 
+#include "lmrjsonnumber.h"
+
 #include <QCoreApplication>
 #include <QJsonValue>
 #include <QtGlobal>
-#include <cmath>
 
 namespace LMRLiveStatus {
 
@@ -112,12 +113,9 @@ bool useScheduledBroadcast(int result, const QJsonObject *reply, qint64 nowSecs,
         const QJsonValue start = info.value(QStringLiteral("live_start_time"));
         qint64 startSecs = 0;
         if (start.isDouble()) {
-            // A time no 64-bit number holds (or not finite) is no start time.
-            const double number = start.toDouble();
-            if (!std::isfinite(number) || number <= -9.2e18 || number >= 9.2e18) {
+            if (!LMRJsonNumber::toInt64(start, &startSecs)) {
                 return false;
             }
-            startSecs = static_cast<qint64>(number);
         } else {
             bool ok = false;
             startSecs = start.toString().trimmed().toLongLong(&ok);
