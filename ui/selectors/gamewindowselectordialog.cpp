@@ -1,6 +1,7 @@
 #include "gamewindowselectordialog.h"
 
 #include "lmrobsservice.h"
+#include "selectorcapture.h"
 #include "selectorrecords.h"
 #include "ui_gamewindowselectordialog.h"
 
@@ -20,10 +21,7 @@ const QString KeyLastGameName = QStringLiteral("lastGameName");
 const QString KeyAntiCheat = QStringLiteral("antiCheatHook");
 const QString KeyLastAntiCheat = QStringLiteral("lastAntiCheatHook");
 
-QString text(const char *s)
-{
-    return QString::fromUtf8(s ? s : "");
-}
+using LMRSelectorCapture::text;
 
 } // namespace
 
@@ -73,29 +71,18 @@ void GameWindowSelectorDialog::releaseList()
 
 void GameWindowSelectorDialog::open(const QString &sourceName)
 {
-    LMROBSService *service = LMROBSService::instance();
-    if (!sourceName.isEmpty()) {
-        int type = -1;
-        void *record = nullptr;
-        if (service->getSourceSettingByName(sourceName, &type, &record)) {
-            if (type == LMR_SOURCE_GAME && record) {
-                const auto *window = static_cast<const LMRGameSettings *>(record);
-                m_params.insert(KeyLastAntiCheat, window->antiCheatHook != 0);
-                m_params.insert(KeyAntiCheat, window->antiCheatHook != 0);
-                m_params.insert(KeyLastSourceName, sourceName);
-                m_params.insert(KeySourceName, sourceName);
-                m_params.insert(KeyLastGameId, text(window->id));
-                m_params.insert(KeyLastGameName, text(window->name));
-                m_params.insert(KeyGameId, text(window->id));
-                m_params.insert(KeyGameName, text(window->name));
-                m_params.insert(KeyEditMode, true);
-            }
-            service->deleteSourceSetting(type, record);
-        }
-        if (m_params.value(KeyEditMode).toBool()) {
-            service->selectSource(sourceName);
-        }
-    }
+    LMRSelectorCapture::readEdited(sourceName, LMR_SOURCE_GAME, [this, &sourceName](const void *record) {
+        const auto *window = static_cast<const LMRGameSettings *>(record);
+        m_params.insert(KeyLastAntiCheat, window->antiCheatHook != 0);
+        m_params.insert(KeyAntiCheat, window->antiCheatHook != 0);
+        m_params.insert(KeyLastSourceName, sourceName);
+        m_params.insert(KeySourceName, sourceName);
+        m_params.insert(KeyLastGameId, text(window->id));
+        m_params.insert(KeyLastGameName, text(window->name));
+        m_params.insert(KeyGameId, text(window->id));
+        m_params.insert(KeyGameName, text(window->name));
+        m_params.insert(KeyEditMode, true);
+    });
     {
         const QSignalBlocker blocker(ui->checkBoxAntiCheat);
         ui->checkBoxAntiCheat->setChecked(m_params.value(KeyAntiCheat).toBool());
@@ -114,26 +101,15 @@ void GameWindowSelectorDialog::refresh(bool opening)
     if (LMROBSService::instance()->createGameCapSource(previewSourceName(), &m_list, 1, -1) < 0) {
         m_list.count = 0;
     }
-    int matched = -1;
-    {
-        const QSignalBlocker blocker(ui->listWidgetGame);
-        ui->listWidgetGame->clear();
-        const QString wantedId = m_params.value(KeyGameId).toString();
-        const QString wantedName = m_params.value(KeyGameName).toString();
-        for (int i = 0; i < m_list.count && i < LMR_MAX_LIST_ITEMS; ++i) {
-            const QString name = text(m_list.items[i].name);
-            ui->listWidgetGame->addItem(name);
-            if (matched < 0 && text(m_list.items[i].id) == wantedId && name == wantedName) {
-                matched = i;
-            }
-        }
-        if (matched >= 0) {
-            ui->listWidgetGame->setCurrentRow(matched);
-        }
-    }
-    if (matched < 0 && opening && ui->listWidgetGame->count() > 0) {
-        ui->listWidgetGame->setCurrentRow(0);
-    }
+    QStringList names;
+    for (int i = 0; i < m_list.count && i < LMR_MAX_LIST_ITEMS; ++i)
+        names.append(text(m_list.items[i].name));
+    const QString wantedId = m_params.value(KeyGameId).toString();
+    const QString wantedName = m_params.value(KeyGameName).toString();
+    LMRSelectorCapture::fillList(
+        ui->listWidgetGame, names,
+        [&](int row) { return text(m_list.items[row].id) == wantedId && names.at(row) == wantedName; },
+        opening);
 }
 
 void GameWindowSelectorDialog::didGameCapSelectionChanged()
@@ -199,36 +175,19 @@ void GameWindowSelectorDialog::done(int result)
         return;
     }
     m_closed = true;
-    LMROBSService *service = LMROBSService::instance();
-    // The list's preview source goes first, so what stays selected is the edited source.
-    if (service->sourceExists(previewSourceName())) {
-        service->selectSource(previewSourceName());
-        service->removeCurrentSource();
-    }
     releaseList();
-
-    const QString name = m_params.value(KeySourceName).toString();
     QString current = m_params.value(KeyLastSourceName).toString();
     const bool adding = current.isEmpty();
-    if (adding) {
+    if (adding)
         current = m_params.value(QStringLiteral("firstSourceName")).toString();
-    }
-    if (result == QDialog::Accepted) {
-        if (!current.isEmpty() && current != name) {
-            service->renameSource(current, name);
-        }
-        service->selectSource(name);
-    } else if (!adding) {
-        service->selectSource(current);
-        const QString lastGame = m_params.value(KeyLastGameName).toString();
-        if (!lastGame.isEmpty()) {
+    LMRSelectorCapture::finish(
+        result, previewSourceName(), m_params.value(KeySourceName).toString(), current, adding, [this] {
+            const QString lastGame = m_params.value(KeyLastGameName).toString();
+            if (lastGame.isEmpty())
+                return;
             LMRGameRecord window(m_params.value(KeyLastGameId).toString(), lastGame,
                                  m_params.value(KeyLastAntiCheat).toBool(), false);
-            service->updateSourceSetting(LMR_SOURCE_GAME, window.record());
-        }
-    } else if (!current.isEmpty()) {
-        service->selectSource(current);
-        service->removeCurrentSource();
-    }
+            LMROBSService::instance()->updateSourceSetting(LMR_SOURCE_GAME, window.record());
+        });
     QDialog::done(result);
 }

@@ -1,11 +1,11 @@
 #include "monitorselectordialog.h"
 
 #include "lmrobsservice.h"
+#include "selectorcapture.h"
 #include "selectorrecords.h"
 #include "ui_monitorselectordialog.h"
 
 #include <QListWidget>
-#include <QSignalBlocker>
 
 namespace {
 
@@ -16,6 +16,8 @@ const QString KeyMonitorId = QStringLiteral("monitorId");
 const QString KeyMonitorName = QStringLiteral("monitorName");
 const QString KeyLastMonitorId = QStringLiteral("lastMonitorId");
 const QString KeyLastMonitorName = QStringLiteral("lastMonitorName");
+
+using LMRSelectorCapture::text;
 
 } // namespace
 
@@ -67,27 +69,16 @@ void MonitorSelectorDialog::releaseList()
 
 void MonitorSelectorDialog::open(const QString &sourceName)
 {
-    LMROBSService *service = LMROBSService::instance();
-    if (!sourceName.isEmpty()) {
-        int type = -1;
-        void *record = nullptr;
-        if (service->getSourceSettingByName(sourceName, &type, &record)) {
-            if (type == LMR_SOURCE_MONITOR && record) {
-                const auto *monitor = static_cast<const LMRMonitorSettings *>(record);
-                m_params.insert(KeyLastSourceName, sourceName);
-                m_params.insert(KeySourceName, sourceName);
-                m_params.insert(KeyLastMonitorId, int(monitor->monitor));
-                m_params.insert(KeyLastMonitorName, QString::fromUtf8(monitor->name ? monitor->name : ""));
-                m_params.insert(KeyMonitorId, m_params.value(KeyLastMonitorId));
-                m_params.insert(KeyMonitorName, m_params.value(KeyLastMonitorName));
-                m_params.insert(KeyEditMode, true);
-            }
-            service->deleteSourceSetting(type, record);
-        }
-        if (m_params.value(KeyEditMode).toBool()) {
-            service->selectSource(sourceName);
-        }
-    }
+    LMRSelectorCapture::readEdited(sourceName, LMR_SOURCE_MONITOR, [this, &sourceName](const void *record) {
+        const auto *monitor = static_cast<const LMRMonitorSettings *>(record);
+        m_params.insert(KeyLastSourceName, sourceName);
+        m_params.insert(KeySourceName, sourceName);
+        m_params.insert(KeyLastMonitorId, int(monitor->monitor));
+        m_params.insert(KeyLastMonitorName, text(monitor->name));
+        m_params.insert(KeyMonitorId, m_params.value(KeyLastMonitorId));
+        m_params.insert(KeyMonitorName, m_params.value(KeyLastMonitorName));
+        m_params.insert(KeyEditMode, true);
+    });
     refresh(true);
 }
 
@@ -103,27 +94,15 @@ void MonitorSelectorDialog::refresh(bool opening)
     if (count < 0) {
         m_list.count = 0;
     }
-    int matched = -1;
-    {
-        const QSignalBlocker blocker(ui->listWidgetMonitor);
-        ui->listWidgetMonitor->clear();
-        const int wantedId = m_params.value(KeyMonitorId).toInt(-1);
-        const QString wantedName = m_params.value(KeyMonitorName).toString();
-        for (int i = 0; i < m_list.count && i < LMR_MAX_LIST_ITEMS; ++i) {
-            const QString name = QString::fromUtf8(m_list.items[i].name ? m_list.items[i].name : "");
-            ui->listWidgetMonitor->addItem(name);
-            if (matched < 0 && m_list.items[i].monitor == wantedId && name == wantedName) {
-                matched = i;
-            }
-        }
-        if (matched >= 0) {
-            ui->listWidgetMonitor->setCurrentRow(matched);
-        }
-    }
-    // Nothing chosen yet: the first monitor is taken, so the preview shows something at once.
-    if (matched < 0 && opening && ui->listWidgetMonitor->count() > 0) {
-        ui->listWidgetMonitor->setCurrentRow(0);
-    }
+    QStringList names;
+    for (int i = 0; i < m_list.count && i < LMR_MAX_LIST_ITEMS; ++i)
+        names.append(text(m_list.items[i].name));
+    const int wantedId = m_params.value(KeyMonitorId).toInt(-1);
+    const QString wantedName = m_params.value(KeyMonitorName).toString();
+    LMRSelectorCapture::fillList(
+        ui->listWidgetMonitor, names,
+        [&](int row) { return m_list.items[row].monitor == wantedId && names.at(row) == wantedName; },
+        opening);
 }
 
 void MonitorSelectorDialog::didMonitorSelectionChanged()
@@ -133,7 +112,7 @@ void MonitorSelectorDialog::didMonitorSelectionChanged()
         return;
     }
     m_params.insert(KeyMonitorId, int(m_list.items[row].monitor));
-    m_params.insert(KeyMonitorName, QString::fromUtf8(m_list.items[row].name ? m_list.items[row].name : ""));
+    m_params.insert(KeyMonitorName, text(m_list.items[row].name));
     apply();
 }
 
@@ -175,31 +154,17 @@ void MonitorSelectorDialog::done(int result)
         return;
     }
     m_closed = true;
-    LMROBSService *service = LMROBSService::instance();
-    // The list's preview source goes first, so what stays selected is the edited source.
-    if (service->sourceExists(previewSourceName())) {
-        service->selectSource(previewSourceName());
-        service->removeCurrentSource();
-    }
     releaseList();
-
+    // An added monitor source has its fixed name from the start: nothing to rename.
     const QString name = m_params.value(KeySourceName).toString();
     const QString lastName = m_params.value(KeyLastSourceName).toString();
-    if (result == QDialog::Accepted) {
-        if (!lastName.isEmpty() && lastName != name) {
-            service->renameSource(lastName, name);
-        }
-        service->selectSource(name);
-    } else if (!lastName.isEmpty()) {
+    const bool adding = lastName.isEmpty();
+    LMRSelectorCapture::finish(result, previewSourceName(), name, adding ? name : lastName, adding, [this] {
         const QString lastMonitor = m_params.value(KeyLastMonitorName).toString();
-        service->selectSource(lastName);
-        if (!lastMonitor.isEmpty()) {
-            LMRMonitorRecord monitor(m_params.value(KeyLastMonitorId).toInt(), lastMonitor, false);
-            service->updateSourceSetting(LMR_SOURCE_MONITOR, monitor.record());
-        }
-    } else if (!name.isEmpty()) {
-        service->selectSource(name);
-        service->removeCurrentSource();
-    }
+        if (lastMonitor.isEmpty())
+            return;
+        LMRMonitorRecord monitor(m_params.value(KeyLastMonitorId).toInt(), lastMonitor, false);
+        LMROBSService::instance()->updateSourceSetting(LMR_SOURCE_MONITOR, monitor.record());
+    });
     QDialog::done(result);
 }

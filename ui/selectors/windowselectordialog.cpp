@@ -1,11 +1,11 @@
 #include "windowselectordialog.h"
 
 #include "lmrobsservice.h"
+#include "selectorcapture.h"
 #include "selectorrecords.h"
 #include "ui_windowselectordialog.h"
 
 #include <QListWidget>
-#include <QSignalBlocker>
 
 namespace {
 
@@ -17,10 +17,7 @@ const QString KeyWinName = QStringLiteral("winName");
 const QString KeyLastWinId = QStringLiteral("lastWinId");
 const QString KeyLastWinName = QStringLiteral("lastWinName");
 
-QString text(const char *s)
-{
-    return QString::fromUtf8(s ? s : "");
-}
+using LMRSelectorCapture::text;
 
 } // namespace
 
@@ -67,27 +64,16 @@ void WindowSelectorDialog::releaseList()
 
 void WindowSelectorDialog::open(const QString &sourceName)
 {
-    LMROBSService *service = LMROBSService::instance();
-    if (!sourceName.isEmpty()) {
-        int type = -1;
-        void *record = nullptr;
-        if (service->getSourceSettingByName(sourceName, &type, &record)) {
-            if (type == LMR_SOURCE_WINDOW && record) {
-                const auto *window = static_cast<const LMRWindowSettings *>(record);
-                m_params.insert(KeyLastSourceName, sourceName);
-                m_params.insert(KeySourceName, sourceName);
-                m_params.insert(KeyLastWinId, text(window->id));
-                m_params.insert(KeyLastWinName, text(window->name));
-                m_params.insert(KeyWinId, text(window->id));
-                m_params.insert(KeyWinName, text(window->name));
-                m_params.insert(KeyEditMode, true);
-            }
-            service->deleteSourceSetting(type, record);
-        }
-        if (m_params.value(KeyEditMode).toBool()) {
-            service->selectSource(sourceName);
-        }
-    }
+    LMRSelectorCapture::readEdited(sourceName, LMR_SOURCE_WINDOW, [this, &sourceName](const void *record) {
+        const auto *window = static_cast<const LMRWindowSettings *>(record);
+        m_params.insert(KeyLastSourceName, sourceName);
+        m_params.insert(KeySourceName, sourceName);
+        m_params.insert(KeyLastWinId, text(window->id));
+        m_params.insert(KeyLastWinName, text(window->name));
+        m_params.insert(KeyWinId, text(window->id));
+        m_params.insert(KeyWinName, text(window->name));
+        m_params.insert(KeyEditMode, true);
+    });
     refresh(true);
 }
 
@@ -102,26 +88,15 @@ void WindowSelectorDialog::refresh(bool opening)
     if (LMROBSService::instance()->createWinCapSource(previewSourceName(), &m_list, 1, -1) < 0) {
         m_list.count = 0;
     }
-    int matched = -1;
-    {
-        const QSignalBlocker blocker(ui->listWidgetWindow);
-        ui->listWidgetWindow->clear();
-        const QString wantedId = m_params.value(KeyWinId).toString();
-        const QString wantedName = m_params.value(KeyWinName).toString();
-        for (int i = 0; i < m_list.count && i < LMR_MAX_LIST_ITEMS; ++i) {
-            const QString name = text(m_list.items[i].name);
-            ui->listWidgetWindow->addItem(name);
-            if (matched < 0 && text(m_list.items[i].id) == wantedId && name == wantedName) {
-                matched = i;
-            }
-        }
-        if (matched >= 0) {
-            ui->listWidgetWindow->setCurrentRow(matched);
-        }
-    }
-    if (matched < 0 && opening && ui->listWidgetWindow->count() > 0) {
-        ui->listWidgetWindow->setCurrentRow(0);
-    }
+    QStringList names;
+    for (int i = 0; i < m_list.count && i < LMR_MAX_LIST_ITEMS; ++i)
+        names.append(text(m_list.items[i].name));
+    const QString wantedId = m_params.value(KeyWinId).toString();
+    const QString wantedName = m_params.value(KeyWinName).toString();
+    LMRSelectorCapture::fillList(
+        ui->listWidgetWindow, names,
+        [&](int row) { return text(m_list.items[row].id) == wantedId && names.at(row) == wantedName; },
+        opening);
 }
 
 void WindowSelectorDialog::didWinCapSelectionChanged()
@@ -177,35 +152,18 @@ void WindowSelectorDialog::done(int result)
         return;
     }
     m_closed = true;
-    LMROBSService *service = LMROBSService::instance();
-    // The list's preview source goes first, so what stays selected is the edited source.
-    if (service->sourceExists(previewSourceName())) {
-        service->selectSource(previewSourceName());
-        service->removeCurrentSource();
-    }
     releaseList();
-
-    const QString name = m_params.value(KeySourceName).toString();
     QString current = m_params.value(KeyLastSourceName).toString();
     const bool adding = current.isEmpty();
-    if (adding) {
+    if (adding)
         current = m_params.value(QStringLiteral("firstSourceName")).toString();
-    }
-    if (result == QDialog::Accepted) {
-        if (!current.isEmpty() && current != name) {
-            service->renameSource(current, name);
-        }
-        service->selectSource(name);
-    } else if (!adding) {
-        service->selectSource(current);
-        const QString lastWindow = m_params.value(KeyLastWinName).toString();
-        if (!lastWindow.isEmpty()) {
+    LMRSelectorCapture::finish(
+        result, previewSourceName(), m_params.value(KeySourceName).toString(), current, adding, [this] {
+            const QString lastWindow = m_params.value(KeyLastWinName).toString();
+            if (lastWindow.isEmpty())
+                return;
             LMRWindowRecord window(m_params.value(KeyLastWinId).toString(), lastWindow, false);
-            service->updateSourceSetting(LMR_SOURCE_WINDOW, window.record());
-        }
-    } else if (!current.isEmpty()) {
-        service->selectSource(current);
-        service->removeCurrentSource();
-    }
+            LMROBSService::instance()->updateSourceSetting(LMR_SOURCE_WINDOW, window.record());
+        });
     QDialog::done(result);
 }
