@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
+#include <QSharedMemory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -291,6 +292,20 @@ private slots:
 
     void cleanupTestCase()
     {
+        // The killed copies leave their single-instance segment behind (the program clears a stale
+        // one at its next start); remove it as the program would. Its key lives in their temporary
+        // folder.
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", m_home.filePath(QStringLiteral("tmp")).toUtf8());
+        {
+            QSharedMemory stale(QStringLiteral("LUMORA_PC_TOOLS"));
+            if (stale.attach())
+                stale.detach();
+        }
+        if (tmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmp);
         if (m_sim)
             m_sim->stop();
         m_rtmp.stop();
@@ -307,7 +322,13 @@ private slots:
         startProgram(first);
         const QString mainWindow =
             m_screen.waitForWindow(first.processId(), QStringLiteral("LumoraAssistant"), 90000);
-        QVERIFY2(!mainWindow.isEmpty(), "the main window did not appear");
+        if (mainWindow.isEmpty())
+            m_screen.saveScreen(QStringLiteral("main.png"));
+        QVERIFY2(!mainWindow.isEmpty(),
+                 qPrintable(QStringLiteral("the main window did not appear (program %1, exit code %2)")
+                                .arg(first.state() == QProcess::Running ? QStringLiteral("running")
+                                                                        : QStringLiteral("ended"))
+                                .arg(first.exitCode())));
         const QRect mainArea = m_screen.geometry(mainWindow);
         QVERIFY(mainArea.isValid());
 
@@ -378,11 +399,12 @@ private slots:
         const int statusChecks = requestsFor(StatusPath, scid);
         QProcess second;
         startProgram(second);
+        // It asks the platform about the broadcast it finds in the marker, then the user.
+        QVERIFY(QTest::qWaitFor([&] { return requestsFor(StatusPath, scid) > statusChecks; }, 90000));
         const QString question = m_screen.waitForWindow(second.processId(), QString::fromUtf8("提示"), 90000);
         if (question.isEmpty())
             m_screen.saveScreen(QStringLiteral("question.png"));
         QVERIFY2(!question.isEmpty(), "no question at the next start");
-        QVERIFY(requestsFor(StatusPath, scid) > statusChecks);
         QCOMPARE(requestsFor(CreatePath, scid), 0);
         const QList<QRect> okCancel =
             m_screen.waitForButtons(m_screen.geometry(question), ButtonFill, QSize(40, 20), 2, 30000);
