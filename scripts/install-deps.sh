@@ -10,7 +10,7 @@ PACKAGES=(
   libobs-dev obs-studio libx11-dev libxtst-dev libfontconfig-dev
   libcpp-httplib-dev
   libqrencode-dev zbar-tools
-  xvfb xauth libegl1 libgl1-mesa-dri xdotool
+  xvfb xauth libegl1 libgl1-mesa-dri xdotool imagemagick
   ffmpeg nginx-light libnginx-mod-rtmp
   fonts-wqy-microhei fonts-noto-cjk fonts-noto-color-emoji
   procps ccache
