@@ -35,11 +35,6 @@ struct SourceState
     }
 };
 
-QDebug operator<<(QDebug debug, const SourceState &s)
-{
-    return debug << s.name << s.rect << s.text << s.opacity << s.scroll;
-}
-
 // What the engine reports of every source, bottom to top.
 QList<SourceState> scene()
 {

@@ -18,19 +18,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&tips));
         auto *icon = tips.findChild<QLabel *>(QStringLiteral("labelIcon"));
         QVERIFY(icon);
-        const QPixmap *shown = icon->pixmap();
-        QVERIFY(shown && !shown->isNull());
+        const QPixmap shown = icon->pixmap(Qt::ReturnByValue);
+        QVERIFY(!shown.isNull());
         // Device pixels of the picture cover the label's device pixels.
         const QSize needed = icon->size() * tips.devicePixelRatioF();
-        QVERIFY2(shown->width() >= needed.width() && shown->height() >= needed.height(),
+        QVERIFY2(shown.width() >= needed.width() && shown.height() >= needed.height(),
                  qPrintable(QStringLiteral("%1x%2 for %3x%4")
-                                .arg(shown->width())
-                                .arg(shown->height())
+                                .arg(shown.width())
+                                .arg(shown.height())
                                 .arg(needed.width())
                                 .arg(needed.height())));
         // A small image blown up has edges several pixels wide: many half-transparent pixels for each
         // opaque one (about 0.8 for a 24-pixel glyph shown at 96); a sharp one about 0.06.
-        const QImage image = shown->toImage();
+        const QImage image = shown.toImage();
         int soft = 0, opaque = 0;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
