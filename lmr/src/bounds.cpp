@@ -159,6 +159,29 @@ bool validName(const char *name)
     return name && *name && std::strlen(name) <= kMaxNameBytes && validUtf8(name);
 }
 
+bool knownSourceType(int type)
+{
+    switch (type) {
+    case LMR_SOURCE_MEDIA:
+    case LMR_SOURCE_CAMERA:
+    case LMR_SOURCE_TEXT:
+    case LMR_SOURCE_IMAGE:
+    case LMR_SOURCE_MONITOR:
+    case LMR_SOURCE_WINDOW:
+    case LMR_SOURCE_GAME:
+    case LMR_SOURCE_MOBILE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool knownFilterKind(int kind)
+{
+    return kind == LMR_FILTER_COLOR || kind == LMR_FILTER_SCROLL || kind == LMR_FILTER_SCALE ||
+           kind == LMR_FILTER_CROP;
+}
+
 Findings checkSourceConfig(int type, obs_data_t *c, bool fix)
 {
     Checker k{c, fix, {}};

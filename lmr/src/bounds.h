@@ -52,6 +52,9 @@ struct Findings
 Findings checkSourceConfig(int type, obs_data_t *config, bool fix);
 // A filter's record (the LMR_FILTER_* record's fields).
 Findings checkFilterRecord(int kind, obs_data_t *record, bool fix);
+// The source types and filter kinds of lmr.h.
+bool knownSourceType(int type);
+bool knownFilterKind(int kind);
 // A name given to the engine (source or filter).
 bool validName(const char *name);
 

@@ -1,5 +1,6 @@
 // The C interface: every function forwards to the engine.
 #include "engine.h"
+#include "sourcekinds.h"
 
 #include <lmr/lmr.h>
 

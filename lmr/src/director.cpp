@@ -1,9 +1,15 @@
 // Director mode: a preview scene the user edits and a program scene that goes out, both laid out
 // by templates whose cells show the five slots' videos (or their placeholder pictures).
+#include "director.h"
+
 #include "directorplaceholder.h"
 #include "display.h"
-#include "engine.h"
+#include "displayeditor.h"
 #include "enginecalls.h"
+#include "sceneeditor.h"
+#include "scenepersistence.h"
+#include "sourcekinds.h"
+#include "sourcelibrary.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -80,7 +86,13 @@ void normalizeCells(std::array<int, 4> &cells)
 
 } // namespace
 
-bool Engine::slotOf(const std::string &name, int *slot, bool *video)
+Director::Director(EngineState &state, EngineParts &parts) : m_s(state), m_parts(parts)
+{
+}
+
+Director::~Director() = default;
+
+bool Director::slotOf(const std::string &name, int *slot, bool *video)
 {
     int s = -1;
     bool v = parseSlot(name, kVideoPrefix, &s);
@@ -93,32 +105,32 @@ bool Engine::slotOf(const std::string &name, int *slot, bool *video)
     return true;
 }
 
-std::string Engine::slotContent(int slot)
+std::string Director::slotContent(int slot)
 {
     if (slot < 0 || slot >= LMR_SLOT_COUNT)
         return std::string();
     std::string video = kVideoPrefix + std::to_string(slot + 1);
-    if (entry(video))
+    if (m_s.entry(video))
         return video;
     std::string placeholder = kPlaceholderPrefix + std::to_string(slot + 1);
-    if (entry(placeholder))
+    if (m_s.entry(placeholder))
         return placeholder;
     return std::string();
 }
 
-bool Engine::isLayoutItem(const std::string &name) const
+bool Director::isLayoutItem(const std::string &name) const
 {
-    return m_mode == LMR_SCENE_DIRECTOR && slotOf(name, nullptr, nullptr);
+    return m_s.mode == LMR_SCENE_DIRECTOR && slotOf(name, nullptr, nullptr);
 }
 
-std::string Engine::placeholderFolder() const
+std::string Director::placeholderFolder() const
 {
-    std::string path = sceneFilePath();
+    std::string path = m_parts.persistence->sceneFilePath();
     size_t slash = path.rfind('/');
     return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/director";
 }
 
-bool Engine::isEnginePlaceholder(const SourceEntry &e) const
+bool Director::isEnginePlaceholder(const SourceEntry &e) const
 {
     if (e.type != LMR_SOURCE_IMAGE)
         return false;
@@ -126,17 +138,18 @@ bool Engine::isEnginePlaceholder(const SourceEntry &e) const
     return std::string(obs_data_get_string(e.config, "file")).compare(0, prefix.size(), prefix) == 0;
 }
 
-SourceEntry *Engine::makeEnginePlaceholder(int slot)
+SourceEntry *Director::makeEnginePlaceholder(int slot)
 {
     const std::string file = writeSlotPlaceholder(slot, placeholderFolder());
     if (file.empty())
         return nullptr;
     OBSDataAutoRelease config = obs_data_create();
     obs_data_set_string(config, "file", file.c_str());
-    return createEntry(LMR_SOURCE_IMAGE, kPlaceholderPrefix + std::to_string(slot + 1), config);
+    return m_parts.library->createEntry(LMR_SOURCE_IMAGE, kPlaceholderPrefix + std::to_string(slot + 1),
+                                        config);
 }
 
-void Engine::ensurePlaceholders()
+void Director::ensurePlaceholders()
 {
     // A slot with neither video nor picture of its own shows the engine's numbered panel, so an
     // empty cell never looks like a broken video.
@@ -145,7 +158,7 @@ void Engine::ensurePlaceholders()
             makeEnginePlaceholder(slot);
 }
 
-int Engine::createPlaceholder(int slot, int type, const void *settings)
+int Director::createPlaceholder(int slot, int type, const void *settings)
 {
     if (type != LMR_SOURCE_IMAGE)
         return LMR_ERROR_INVALID_ARGUMENT;
@@ -153,7 +166,7 @@ int Engine::createPlaceholder(int slot, int type, const void *settings)
     if (!config)
         return LMR_ERROR_INVALID_ARGUMENT;
     const std::string name = kPlaceholderPrefix + std::to_string(slot + 1);
-    SourceEntry *e = entry(name);
+    SourceEntry *e = m_s.entry(name);
     // The application's own picture replaces the engine's stand-in; a second one of its own is a duplicate.
     if (e && !isEnginePlaceholder(*e))
         return LMR_ERROR_EXISTS;
@@ -161,9 +174,9 @@ int Engine::createPlaceholder(int slot, int type, const void *settings)
     if (*file && os_file_exists(file)) {
         if (e) {
             e->config = config;
-            applyConfig(*e);
+            m_parts.library->applyConfig(*e);
         } else {
-            e = createEntry(LMR_SOURCE_IMAGE, name, config);
+            e = m_parts.library->createEntry(LMR_SOURCE_IMAGE, name, config);
         }
     } else if (!e) {
         // Its picture is missing: the slot still gets one.
@@ -171,20 +184,20 @@ int Engine::createPlaceholder(int slot, int type, const void *settings)
     }
     if (!e)
         return LMR_ERROR_FAILED;
-    relayoutDirector();
-    m_current = name;
-    notifySelection();
+    relayoutAll();
+    m_s.current = name;
+    m_parts.editor->notifySelection();
     return slot;
 }
 
-void Engine::relayout(bool program)
+void Director::relayout(bool program)
 {
-    Scene &scene = program ? m_dirProgram : m_dirPreview;
+    Scene &scene = program ? m_s.dirProgram : m_s.dirPreview;
     const int tpl = program ? m_programTpl : m_previewTpl;
     std::array<int, 4> &cells = program ? m_programCells : m_previewCells;
     normalizeCells(cells);
     ensurePlaceholders();
-    const std::vector<Cell> geometry = templateCells(tpl, m_canvasW, m_canvasH);
+    const std::vector<Cell> geometry = templateCells(tpl, m_s.canvasW, m_s.canvasH);
 
     std::array<std::string, LMR_SLOT_COUNT> content;
     std::array<int, LMR_SLOT_COUNT> cellOf;
@@ -204,7 +217,7 @@ void Engine::relayout(bool program)
             return false;
         if (cellOf[static_cast<size_t>(s)] >= 0)
             return true;
-        SourceEntry *e = entry(name);
+        SourceEntry *e = m_s.entry(name);
         return e && !isEnginePlaceholder(*e);
     };
     std::vector<std::string> drop;
@@ -229,7 +242,7 @@ void Engine::relayout(bool program)
     int index = 0;
     for (int s : order) {
         const std::string &name = content[static_cast<size_t>(s)];
-        SourceEntry *e = entry(name);
+        SourceEntry *e = m_s.entry(name);
         const int k = cellOf[static_cast<size_t>(s)];
         bool added = false;
         if (!scene.find(name)) {
@@ -255,30 +268,30 @@ void Engine::relayout(bool program)
         }
         si->visible = k >= 0;
         obs_sceneitem_set_visible(si->item, si->visible);
-        applyTransform(*si);
+        m_parts.editor->applyTransform(*si);
     }
     // A stand-in picture that left the preview cannot stay the current source.
-    if (!program && m_mode == LMR_SCENE_DIRECTOR && !m_current.empty() && !scene.find(m_current)) {
-        SourceEntry *e = entry(m_current);
+    if (!program && m_s.mode == LMR_SCENE_DIRECTOR && !m_s.current.empty() && !scene.find(m_s.current)) {
+        SourceEntry *e = m_s.entry(m_s.current);
         if (e && isEnginePlaceholder(*e)) {
-            m_current.clear();
-            notifySelection();
+            m_s.current.clear();
+            m_parts.editor->notifySelection();
         }
     }
 }
 
-void Engine::relayoutDirector()
+void Director::relayoutAll()
 {
     relayout(false);
     relayout(true);
 }
 
-void Engine::copyScene(Scene &from, Scene &to)
+void Director::copyScene(Scene &from, Scene &to)
 {
     // Sources in both versions stay active: libobs settles activation once per frame, after this.
     to.clear();
     for (const SceneItem &si : from.items()) {
-        SourceEntry *e = entry(si.name);
+        SourceEntry *e = m_s.entry(si.name);
         if (!e)
             continue;
         int index = to.add(si.name, e->source, -1);
@@ -288,83 +301,79 @@ void Engine::copyScene(Scene &from, Scene &to)
         copy->t = si.t;
         copy->visible = si.visible;
         obs_sceneitem_set_visible(copy->item, si.visible);
-        applyTransform(*copy);
+        m_parts.editor->applyTransform(*copy);
     }
 }
 
-void Engine::routeScenes()
+void Director::routeScenes()
 {
-    const bool director = m_mode == LMR_SCENE_DIRECTOR;
-    obs_set_output_source(0, outputScene().source());
+    const bool director = m_s.mode == LMR_SCENE_DIRECTOR;
+    Display *preview = m_parts.displays->preview();
+    obs_set_output_source(0, m_s.outputScene().source());
     // The director preview is not part of the output; it is shown, so its sources must run.
-    bool wantShowing = director && m_previewDisplay;
+    bool wantShowing = director && preview;
     if (wantShowing != m_previewShowing) {
         if (wantShowing)
-            obs_source_inc_showing(m_dirPreview.source());
+            obs_source_inc_showing(m_s.dirPreview.source());
         else
-            obs_source_dec_showing(m_dirPreview.source());
+            obs_source_dec_showing(m_s.dirPreview.source());
         m_previewShowing = wantShowing;
     }
-    if (m_previewDisplay)
-        m_previewDisplay->setContent(director ? m_dirPreview.source() : nullptr, false);
-    if (m_programDisplay)
-        m_programDisplay->setContent(nullptr, false);
-    refreshSelectionFrame();
+    if (preview)
+        preview->setContent(director ? m_s.dirPreview.source() : nullptr, false);
+    if (Display *program = m_parts.displays->program())
+        program->setContent(nullptr, false);
+    m_parts.displays->refreshSelectionFrame();
 }
 
-int Engine::switchScene(int mode, LMRWindowHandle window, int width, int height)
+int Director::switchScene(int mode, LMRWindowHandle window, int width, int height)
 {
-    Lock lock(m_mutex);
-    if (!m_initialized)
-        return LMR_ERROR_NOT_INITIALIZED;
     if (mode != LMR_SCENE_NORMAL && mode != LMR_SCENE_DIRECTOR)
         return LMR_ERROR_INVALID_ARGUMENT;
     if (mode == LMR_SCENE_DIRECTOR) {
-        if (window && (!m_programDisplay || width > 0)) {
-            m_programDisplay.reset(new Display);
-            m_programDisplay->create(window, width, height, m_pixelRatio);
-            m_programDisplay->setCanvas(m_canvasW, m_canvasH);
-        }
+        if (window && (!m_parts.displays->program() || width > 0))
+            m_parts.displays->createProgram(window, width, height);
     } else {
-        m_programDisplay.reset();
+        m_parts.displays->resetProgram();
     }
-    if (mode != m_mode) {
-        m_drag = Drag();
-        m_mode = mode;
+    if (mode != m_s.mode) {
+        m_parts.displays->cancelDrag();
+        m_s.mode = mode;
         // The current source belongs to the scene being left.
-        if (!m_current.empty() && !editItem(m_current)) {
-            m_current.clear();
-            notifySelection();
+        if (!m_s.current.empty() && !m_s.editItem(m_s.current)) {
+            m_s.current.clear();
+            m_parts.editor->notifySelection();
         }
     }
-    relayoutDirector();
+    relayoutAll();
     routeScenes();
     return LMR_OK;
 }
 
-void Engine::setTemplate(int tpl)
+void Director::setTemplate(int tpl)
 {
-    Lock lock(m_mutex);
-    if (!m_initialized || tpl < 1 || tpl > 4)
+    if (tpl < 1 || tpl > 4)
         return;
     m_previewTpl = tpl;
     relayout(false);
 }
 
-void Engine::sync()
+void Director::sync()
 {
-    Lock lock(m_mutex);
-    if (!m_initialized)
-        return;
     m_programTpl = m_previewTpl;
     m_programCells = m_previewCells;
-    copyScene(m_dirPreview, m_dirProgram);
+    copyScene(m_s.dirPreview, m_s.dirProgram);
     relayout(true);
 }
 
-int Engine::templateCellAt(int tpl, double cx, double cy) const
+void Director::setCells(bool program, const std::array<int, 4> &cells)
 {
-    std::vector<Cell> cells = templateCells(tpl, m_canvasW, m_canvasH);
+    (program ? m_programCells : m_previewCells) = cells;
+}
+
+int Director::templateCellAt(int tpl, double cx, double cy) const
+{
+    std::vector<Cell> cells = templateCells(tpl, m_s.canvasW, m_s.canvasH);
     // Topmost first: later cells are drawn above earlier ones.
     for (int k = static_cast<int>(cells.size()) - 1; k >= 0; --k) {
         const Cell &c = cells[static_cast<size_t>(k)];
@@ -374,15 +383,13 @@ int Engine::templateCellAt(int tpl, double cx, double cy) const
     return -1;
 }
 
-int Engine::dragSlot(bool program, int slot, int x, int y)
+int Director::dragSlot(bool program, int slot, int x, int y)
 {
-    if (!m_initialized)
-        return LMR_ERROR_NOT_INITIALIZED;
     if (slot < 0 || slot >= LMR_SLOT_COUNT)
         return LMR_ERROR_INVALID_ARGUMENT;
     if (slotContent(slot).empty())
         return LMR_ERROR_NOT_FOUND;
-    Display *d = program ? m_programDisplay.get() : m_previewDisplay.get();
+    Display *d = program ? m_parts.displays->program() : m_parts.displays->preview();
     double cx = x, cy = y;
     if (d)
         d->widgetToCanvas(x, y, &cx, &cy);
@@ -399,62 +406,39 @@ int Engine::dragSlot(bool program, int slot, int x, int y)
     return LMR_OK;
 }
 
-int Engine::dragToLive(int slot, int x, int y)
+int Director::removeSlot(int slot)
 {
-    Lock lock(m_mutex);
-    return dragSlot(true, slot, x, y);
-}
-
-int Engine::dragToPreview(int slot, int x, int y)
-{
-    Lock lock(m_mutex);
-    return dragSlot(false, slot, x, y);
-}
-
-int Engine::removeSlot(int slot)
-{
-    Lock lock(m_mutex);
-    if (!m_initialized)
-        return LMR_ERROR_NOT_INITIALIZED;
     if (slot < 0 || slot >= LMR_SLOT_COUNT)
         return LMR_ERROR_INVALID_ARGUMENT;
     std::string name = kVideoPrefix + std::to_string(slot + 1);
-    if (!entry(name))
+    if (!m_s.entry(name))
         return LMR_ERROR_NOT_FOUND;
-    bool wasCurrent = m_current == name;
+    bool wasCurrent = m_s.current == name;
     if (wasCurrent)
-        m_current.clear();
-    destroyEntry(name);
-    relayoutDirector();
+        m_s.current.clear();
+    m_parts.library->destroyEntry(name);
+    relayoutAll();
     if (wasCurrent)
-        notifySelection();
+        m_parts.editor->notifySelection();
     return LMR_OK;
 }
 
-int Engine::slotValidity(const char *name, bool *valid)
+int Director::slotValidity(const SourceEntry &e, bool *valid)
 {
-    Lock lock(m_mutex);
-    if (valid)
-        *valid = false;
-    if (!m_initialized)
-        return LMR_ERROR_NOT_INITIALIZED;
-    SourceEntry *e = entry(name ? name : "");
-    if (!e)
-        return LMR_ERROR_NOT_FOUND;
-    bool ok = obs_source_get_width(e->source) > 0;
+    bool ok = obs_source_get_width(e.source) > 0;
     if (!ok) {
         // Not delivering yet: valid while what it reads from is there (a stream may still connect).
         struct stat st;
-        switch (e->type) {
+        switch (e.type) {
         case LMR_SOURCE_CAMERA:
-            ok = stat(obs_data_get_string(e->config, "deviceId"), &st) == 0;
+            ok = stat(obs_data_get_string(e.config, "deviceId"), &st) == 0;
             break;
         case LMR_SOURCE_MEDIA:
-            ok = !obs_data_get_bool(e->config, "isLocalFile") ||
-                 os_file_exists(obs_data_get_string(e->config, "input"));
+            ok = !obs_data_get_bool(e.config, "isLocalFile") ||
+                 os_file_exists(obs_data_get_string(e.config, "input"));
             break;
         case LMR_SOURCE_IMAGE:
-            ok = os_file_exists(obs_data_get_string(e->config, "file"));
+            ok = os_file_exists(obs_data_get_string(e.config, "file"));
             break;
         default:
             ok = true;
@@ -466,7 +450,7 @@ int Engine::slotValidity(const char *name, bool *valid)
     return LMR_OK;
 }
 
-void Engine::releaseSlotPreview(int index)
+void Director::releaseSlotPreview(int index)
 {
     if (index < 0 || index >= LMR_SLOT_COUNT)
         return;
@@ -476,49 +460,100 @@ void Engine::releaseSlotPreview(int index)
         obs_source_dec_showing(p.source);
         p.source = nullptr;
     }
-    p.name.clear();
-    p.window = 0;
+    p.place = PreviewPlace();
 }
 
-int Engine::createPreview(const char *name, int index, LMRWindowHandle window, int width, int height)
+int Director::createPreview(const std::string &name, int index, LMRWindowHandle window, int width, int height)
 {
-    Lock lock(m_mutex);
-    if (!m_initialized)
-        return LMR_ERROR_NOT_INITIALIZED;
     if (index < 0 || index >= LMR_SLOT_COUNT || !window || width <= 0 || height <= 0)
         return LMR_ERROR_INVALID_ARGUMENT;
-    if (!entry(name ? name : ""))
+    if (!m_s.entry(name))
         return LMR_ERROR_NOT_FOUND;
     return showSlotPreview(index, name, window, width, height);
 }
 
-int Engine::showSlotPreview(int index, const std::string &name, LMRWindowHandle window, int width, int height)
+int Director::showSlotPreview(int index, const std::string &name, LMRWindowHandle window, int width,
+                              int height)
 {
-    SourceEntry *e = entry(name);
+    SourceEntry *e = m_s.entry(name);
     if (!e)
         return LMR_ERROR_NOT_FOUND;
     releaseSlotPreview(index);
     SlotPreview &p = m_slotPreviews[static_cast<size_t>(index)];
     p.display.reset(new Display);
-    if (!p.display->create(window, width, height, m_pixelRatio)) {
+    if (!p.display->create(window, width, height, m_s.pixelRatio)) {
         p.display.reset();
         return LMR_ERROR_FAILED;
     }
     p.display->setContent(e->source, true);
     p.source = e->source;
-    p.name = name;
-    p.window = window;
-    p.width = width;
-    p.height = height;
+    p.place = PreviewPlace{name, window, width, height};
     obs_source_inc_showing(p.source);
     return LMR_OK;
 }
 
-void Engine::destroyPreview(int index)
+void Director::destroyPreview(int index)
 {
-    Lock lock(m_mutex);
-    if (m_initialized)
-        releaseSlotPreview(index);
+    releaseSlotPreview(index);
+}
+
+std::array<Director::PreviewPlace, LMR_SLOT_COUNT> Director::closeSlotPreviews()
+{
+    std::array<PreviewPlace, LMR_SLOT_COUNT> places;
+    for (int i = 0; i < LMR_SLOT_COUNT; ++i) {
+        SlotPreview &p = m_slotPreviews[static_cast<size_t>(i)];
+        if (p.display)
+            places[static_cast<size_t>(i)] = p.place;
+        releaseSlotPreview(i);
+    }
+    return places;
+}
+
+void Director::reopenSlotPreviews(const std::array<PreviewPlace, LMR_SLOT_COUNT> &places)
+{
+    for (int i = 0; i < LMR_SLOT_COUNT; ++i) {
+        const PreviewPlace &p = places[static_cast<size_t>(i)];
+        if (p.window)
+            showSlotPreview(i, p.name, p.window, p.width, p.height);
+    }
+}
+
+void Director::sourceRenamed(const std::string &from, const std::string &to)
+{
+    for (SlotPreview &p : m_slotPreviews)
+        if (p.place.name == from)
+            p.place.name = to;
+}
+
+void Director::sourceRemoved(const std::string &name)
+{
+    for (int i = 0; i < LMR_SLOT_COUNT; ++i) {
+        const SlotPreview &p = m_slotPreviews[static_cast<size_t>(i)];
+        if (p.source && obs_source_get_name(p.source) == name)
+            releaseSlotPreview(i);
+    }
+}
+
+void Director::startSession(int previewTemplate, int programTemplate)
+{
+    m_previewTpl = (previewTemplate >= 1 && previewTemplate <= 4) ? previewTemplate : 1;
+    m_programTpl = (programTemplate >= 1 && programTemplate <= 4) ? programTemplate : m_previewTpl;
+    m_previewCells = {{0, 1, 2, 3}};
+    m_programCells = {{0, 1, 2, 3}};
+}
+
+void Director::endSession()
+{
+    for (int i = 0; i < LMR_SLOT_COUNT; ++i)
+        releaseSlotPreview(i);
+}
+
+void Director::stopShowingPreview()
+{
+    if (m_previewShowing) {
+        obs_source_dec_showing(m_s.dirPreview.source());
+        m_previewShowing = false;
+    }
 }
 
 } // namespace lmr

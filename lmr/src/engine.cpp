@@ -1,65 +1,17 @@
-// The engine facade: life of a session (start, stop, output profile, outputs).
+// The engine facade: the life of a session, and every entry point opened once (lock, running
+// check, look-up) before its part does the work.
 #include "engine.h"
 
 #include "bounds.h"
-#include "camerasv4l2.h"
-#include "display.h"
 #include "enginecalls.h"
 #include "filters.h"
-#include "ownsources.h"
-#include "seiencoder.h"
-#include "sourcekinds.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <util/platform.h>
 
 namespace lmr {
-
-namespace {
-
-bool parseSize(const char *text, int *w, int *h)
-{
-    if (!text)
-        return false;
-    int a = 0, b = 0;
-    const int side = std::min(bounds::kMaxOutputSide, bounds::maxTextureSide());
-    if ((std::sscanf(text, "%d*%d", &a, &b) == 2 || std::sscanf(text, "%dx%d", &a, &b) == 2) && a > 0 &&
-        b > 0 && a <= side && b <= side && static_cast<long long>(a) * b <= bounds::kMaxOutputPixels) {
-        *w = a;
-        *h = b;
-        return true;
-    }
-    return false;
-}
-
-bool parseFps(const char *text, int *num, int *den)
-{
-    if (!text || !*text)
-        return false;
-    char *end = nullptr;
-    double fps = std::strtod(text, &end);
-    if (end == text || *end || !(fps >= bounds::kMinFps) || fps > bounds::kMaxFps)
-        return false;
-    if (std::fabs(fps - std::round(fps)) < 1e-6) {
-        *num = static_cast<int>(std::lround(fps));
-        *den = 1;
-    } else {
-        *num = static_cast<int>(std::lround(fps * 1000));
-        *den = 1000;
-    }
-    return true;
-}
-
-int evenDown(int v)
-{
-    return std::max(2, v & ~1);
-}
-
-} // namespace
 
 Engine &Engine::instance()
 {
@@ -67,11 +19,19 @@ Engine &Engine::instance()
     return engine;
 }
 
+Engine::Engine()
+    : m_mixer(m_state), m_library(m_state, m_parts), m_editor(m_state, m_parts), m_displays(m_state, m_parts),
+      m_director(m_state, m_parts), m_persistence(m_state, m_parts), m_output(m_state, m_parts)
+{
+    m_parts =
+        EngineParts{&m_library, &m_editor, &m_mixer, &m_displays, &m_director, &m_persistence, &m_output};
+}
+
 Engine::~Engine()
 {
     // Process exit: end the session if the application did not, then libobs itself.
     uninit();
-    m_runtime.shutdown();
+    m_state.runtime.shutdown();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -79,343 +39,536 @@ Engine::~Engine()
 
 int Engine::init(const LMRInitParam *p)
 {
-    Lock lock(m_mutex);
-    if (m_initialized)
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_state.initialized)
         return LMR_ERROR_STATE;
     if (!p || p->canvasWidth > bounds::kMaxCanvasSide || p->canvasHeight > bounds::kMaxCanvasSide)
         return LMR_ERROR_INVALID_ARGUMENT;
 
-    m_selectionCb = p->selectionCallback;
-    m_eventCb = p->eventCallback;
-    m_user = p->userData;
-    m_canvasW = p->canvasWidth > 0 ? p->canvasWidth : 1920;
-    m_canvasH = p->canvasHeight > 0 ? p->canvasHeight : 1080;
-    m_pixelRatio = std::isfinite(p->devicePixelRatio) && p->devicePixelRatio > 0.f
+    EngineState &s = m_state;
+    s.selectionCb = p->selectionCallback;
+    s.eventCb = p->eventCallback;
+    s.user = p->userData;
+    s.canvasW = p->canvasWidth > 0 ? p->canvasWidth : 1920;
+    s.canvasH = p->canvasHeight > 0 ? p->canvasHeight : 1080;
+    s.pixelRatio = std::isfinite(p->devicePixelRatio) && p->devicePixelRatio > 0.f
                        ? std::clamp(p->devicePixelRatio, 0.25f, 8.f)
                        : 1.f;
-    m_profile = OutputProfile();
-    m_profileDirty = false;
-    m_current.clear();
-    m_outputLevel = 100;
-    m_outputMuted = false;
-    m_auxLevel = 100;
-    m_auxMuted = false;
-    m_auxId.clear();
-    m_desktopId.clear();
+    s.current.clear();
+    m_mixer.startSession();
 
-    if (!m_runtime.start(wantedVideo(), m_profile.audio, dataFolder() + "/module-config")) {
-        std::fprintf(stderr, "[lmr] engine start failed: %s\n", m_runtime.lastError().c_str());
+    if (!s.runtime.start(m_output.wantedVideo(), m_output.wantedAudio(), dataFolder() + "/module-config")) {
+        std::fprintf(stderr, "[lmr] engine start failed: %s\n", s.runtime.lastError().c_str());
         return LMR_ERROR_FAILED;
     }
     bounds::readGraphicsLimits();
-    if (!m_normal.create("lmr_normal_scene") || !m_dirPreview.create("lmr_director_preview") ||
-        !m_dirProgram.create("lmr_director_program")) {
-        m_normal.destroy();
-        m_dirPreview.destroy();
-        m_dirProgram.destroy();
-        m_runtime.stop();
+    if (!s.normal.create("lmr_normal_scene") || !s.dirPreview.create("lmr_director_preview") ||
+        !s.dirProgram.create("lmr_director_program")) {
+        s.normal.destroy();
+        s.dirPreview.destroy();
+        s.dirProgram.destroy();
+        s.runtime.stop();
         return LMR_ERROR_FAILED;
     }
-    m_mode = p->sceneMode == LMR_SCENE_DIRECTOR ? LMR_SCENE_DIRECTOR : LMR_SCENE_NORMAL;
-    m_previewTpl = (p->tpltMode >= 1 && p->tpltMode <= 4) ? p->tpltMode : 1;
-    m_programTpl = (p->liveTpltMode >= 1 && p->liveTpltMode <= 4) ? p->liveTpltMode : m_previewTpl;
-    m_previewCells = {{0, 1, 2, 3}};
-    m_programCells = {{0, 1, 2, 3}};
-    m_outputs.reset(new Outputs([this](int type, int code) { emitEvent(type, code); }));
+    s.mode = p->sceneMode == LMR_SCENE_DIRECTOR ? LMR_SCENE_DIRECTOR : LMR_SCENE_NORMAL;
+    m_director.startSession(p->tpltMode, p->liveTpltMode);
+    m_output.startSession();
     obs_add_tick_callback(&Engine::tick, this);
-    m_initialized = true;
+    s.initialized = true;
+    // Devices chosen before the start.
+    m_mixer.applyAudioDevice(true);
+    m_mixer.applyAudioDevice(false);
 
-    loadSavedScene();
+    m_persistence.loadSavedScene();
 
-    if (p->previewWindow) {
-        m_previewDisplay.reset(new Display);
-        m_previewDisplay->create(p->previewWindow, p->previewWidth, p->previewHeight, m_pixelRatio);
-        m_previewDisplay->setCanvas(m_canvasW, m_canvasH);
-    }
-    if (m_mode == LMR_SCENE_DIRECTOR && p->programWindow) {
-        m_programDisplay.reset(new Display);
-        m_programDisplay->create(p->programWindow, p->programWidth, p->programHeight, m_pixelRatio);
-        m_programDisplay->setCanvas(m_canvasW, m_canvasH);
-    }
-    relayoutDirector();
-    routeScenes();
+    if (p->previewWindow)
+        m_displays.createPreview(p->previewWindow, p->previewWidth, p->previewHeight);
+    if (s.mode == LMR_SCENE_DIRECTOR && p->programWindow)
+        m_displays.createProgram(p->programWindow, p->programWidth, p->programHeight);
+    m_director.relayoutAll();
+    m_director.routeScenes();
     return LMR_OK;
 }
 
 void Engine::uninit()
 {
-    Lock lock(m_mutex);
-    if (!m_initialized)
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    EngineState &s = m_state;
+    if (!s.initialized)
         return;
-    m_initialized = false;
+    s.initialized = false;
     obs_remove_tick_callback(&Engine::tick, this);
-    endRestoreWatch();
-    for (int i = 0; i < LMR_SLOT_COUNT; ++i)
-        releaseSlotPreview(i);
-    m_programDisplay.reset();
-    m_previewDisplay.reset();
-    if (m_previewShowing) {
-        obs_source_dec_showing(m_dirPreview.source());
-        m_previewShowing = false;
-    }
-    m_drag = Drag();
-    if (m_outputs)
-        m_outputs->shutdown();
-    m_outputs.reset();
+    m_persistence.endRestoreWatch();
+    m_director.endSession();
+    m_displays.destroyAll();
+    m_director.stopShowingPreview();
+    m_output.endSession();
     obs_set_output_source(0, nullptr);
     obs_set_output_source(1, nullptr);
     obs_set_output_source(3, nullptr);
-    m_auxSource = nullptr;
-    m_desktopSource = nullptr;
-    m_normal.destroy();
-    m_dirPreview.destroy();
-    m_dirProgram.destroy();
-    m_mode = LMR_SCENE_NORMAL;
-    for (auto &kv : m_sources) {
+    m_mixer.endSession();
+    s.normal.destroy();
+    s.dirPreview.destroy();
+    s.dirProgram.destroy();
+    s.mode = LMR_SCENE_NORMAL;
+    for (auto &kv : s.sources) {
         for (auto &f : kv.second->filters)
             obs_source_filter_remove(kv.second->source, f.filter);
         if (kv.second->textBox)
             obs_source_filter_remove(kv.second->source, kv.second->textBox);
         obs_source_remove(kv.second->source);
     }
-    m_sources.clear();
-    m_current.clear();
-    m_runtime.stop();
-    m_selectionCb = nullptr;
-    m_eventCb = nullptr;
-    m_user = nullptr;
+    s.sources.clear();
+    s.current.clear();
+    s.runtime.stop();
+    s.selectionCb = nullptr;
+    s.eventCb = nullptr;
+    s.user = nullptr;
 }
 
-void Engine::emitEvent(int type, int code)
+void Engine::tick(void *param, float)
 {
-    LMREventCallback cb = m_eventCb;
-    void *user = m_user;
-    if (cb)
-        cb(user, type, code);
+    auto self = static_cast<Engine *>(param);
+    std::unique_lock<std::recursive_mutex> lock(self->m_mutex, std::try_to_lock);
+    if (!lock.owns_lock() || !self->m_state.initialized)
+        return;
+    self->m_persistence.tick();
+    self->m_editor.followNaturalSizes();
+}
+
+int Engine::save()
+{
+    return running(int(LMR_ERROR_NOT_INITIALIZED), [&] { return m_persistence.save(); });
 }
 
 int Engine::setNewSettings(int kind, const void *record)
 {
-    Lock lock(m_mutex);
-    if (!m_initialized)
-        return LMR_ERROR_NOT_INITIALIZED;
-    if (!record)
-        return LMR_ERROR_INVALID_ARGUMENT;
-    if (kind == LMR_SETTINGS_STREAM) {
-        auto r = static_cast<const LMRStreamSettings *>(record);
-        std::string server = str(r->server).substr(0, 2048);
-        std::string key = str(r->key).substr(0, 256);
-        m_outputs->setTarget(server, key);
-        return LMR_OK;
-    }
-    if (kind != LMR_SETTINGS_OUTPUT)
-        return LMR_ERROR_INVALID_ARGUMENT;
-
-    auto r = static_cast<const LMROutputSettings *>(record);
-    // NULL or empty texts and 0 numbers keep the current value; anything else out of range
-    // refuses the whole record.
-    auto given = [](const char *t) { return t && *t; };
-    // A frame rate of "0" (a live configuration without one) keeps the current rate as 0 does.
-    const bool fpsGiven = given(r->frameRate) && std::strtod(r->frameRate, nullptr) != 0.0;
-    auto within = [](int v, int lo, int hi) { return v == 0 || (v >= lo && v <= hi); };
-    int w = 0, h = 0, num = 0, den = 0;
-    if ((given(r->resolution) && !parseSize(r->resolution, &w, &h)) ||
-        (fpsGiven && !parseFps(r->frameRate, &num, &den)) || !within(r->videoMode, 1, 2) ||
-        !within(r->videoBitrate, 1, bounds::kMaxVideoBitrate) ||
-        !within(r->keyframeInterval, 1, bounds::kMaxKeyframeSeconds) ||
-        !within(r->audioBitrate, 1, bounds::kMaxAudioBitrate) || !within(r->audioSampleRate, 8000, 192000) ||
-        !within(r->audioChannels, 1, 2) || !bounds::validUtf8(r->recordPath) ||
-        str(r->recordPath).size() > bounds::kMaxPathBytes)
-        return LMR_ERROR_INVALID_ARGUMENT;
-    OutputProfile p = m_profile;
-    if (w > 0 && h > 0) {
-        p.width = evenDown(w);
-        p.height = evenDown(h);
-    }
-    if (num > 0) {
-        p.fpsNum = num;
-        p.fpsDen = den;
-    }
-    if (r->videoMode)
-        p.encode.videoMode = r->videoMode;
-    if (r->videoBitrate)
-        p.encode.videoBitrate = r->videoBitrate;
-    if (r->keyframeInterval)
-        p.encode.keyframeSeconds = r->keyframeInterval;
-    if (r->audioBitrate)
-        p.encode.audioBitrate = r->audioBitrate;
-    if (r->audioSampleRate)
-        p.audio.sampleRate = r->audioSampleRate;
-    if (r->audioChannels)
-        p.audio.channels = r->audioChannels;
-    p.encode.recordFolder = str(r->recordPath);
-    p.encode.recordMode = r->recordMode;
-    m_profile = p;
-    m_profileDirty = true;
-    if (!m_outputs->anyActive())
-        applyPendingProfile();
-    return LMR_OK;
-}
-
-VideoFormat Engine::wantedVideo() const
-{
-    VideoFormat v;
-    if (m_profile.width > 0 && m_profile.height > 0) {
-        v.width = m_profile.width;
-        v.height = m_profile.height;
-    } else {
-        // Following the canvas (a coordinate space of any shape): composed no larger than an
-        // output profile could ask for.
-        double w = m_canvasW, h = m_canvasH;
-        double k = std::min({1.0, std::sqrt(static_cast<double>(bounds::kMaxOutputPixels) / (w * h)),
-                             bounds::kMaxOutputSide / w, bounds::kMaxOutputSide / h});
-        v.width = evenDown(static_cast<int>(w * k));
-        v.height = evenDown(static_cast<int>(h * k));
-    }
-    v.fpsNum = m_profile.fpsNum;
-    v.fpsDen = m_profile.fpsDen;
-    return v;
-}
-
-void Engine::canvasFromOutput()
-{
-    const VideoFormat &v = m_runtime.video();
-    if (m_profile.width > 0 && m_profile.height > 0) {
-        m_canvasH = 1080;
-        m_canvasW = static_cast<int>(1080.0f * static_cast<float>(v.width) / static_cast<float>(v.height));
-    }
-}
-
-bool Engine::applyPendingProfile()
-{
-    if (!m_profileDirty)
-        return true;
-    if (m_outputs->anyActive() || !m_outputs->waitUntilReleased(3000))
-        return false;
-    bool ok = true;
-    if (m_profile.audio != m_runtime.audio()) {
-        // libobs cannot change the audio format under live sources: rebuild the scene around it.
-        OBSData saved = serializeScene();
-        std::string current = m_current;
-        m_outputs->shutdown();
-        obs_set_output_source(1, nullptr);
-        obs_set_output_source(3, nullptr);
-        m_auxSource = nullptr;
-        m_desktopSource = nullptr;
-        for (Scene *sc : scenes())
-            sc->clear();
-        std::array<SlotPreview, LMR_SLOT_COUNT> previews;
-        for (int i = 0; i < LMR_SLOT_COUNT; ++i) {
-            SlotPreview &p = m_slotPreviews[static_cast<size_t>(i)];
-            if (p.display) {
-                previews[static_cast<size_t>(i)].name = p.name;
-                previews[static_cast<size_t>(i)].window = p.window;
-                previews[static_cast<size_t>(i)].width = p.width;
-                previews[static_cast<size_t>(i)].height = p.height;
-            }
-            releaseSlotPreview(i);
-        }
-        for (auto &kv : m_sources)
-            obs_source_remove(kv.second->source);
-        m_sources.clear();
-        if (!m_runtime.resetAudio(m_profile.audio)) {
-            blog(LOG_WARNING, "audio format %d Hz/%d ch refused", m_profile.audio.sampleRate,
-                 m_profile.audio.channels);
-            m_profile.audio = m_runtime.audio();
-            ok = false;
-        }
-        restoreScene(saved);
-        m_current = entry(current) ? current : std::string();
-        relayoutDirector();
-        for (int i = 0; i < LMR_SLOT_COUNT; ++i) {
-            const SlotPreview &p = previews[static_cast<size_t>(i)];
-            if (p.window)
-                showSlotPreview(i, p.name, p.window, p.width, p.height);
-        }
-        applyAudioDevice(true);
-        applyAudioDevice(false);
-    }
-    VideoFormat v = wantedVideo();
-    if (v != m_runtime.video()) {
-        if (m_runtime.resetVideo(v)) {
-            canvasFromOutput();
-            for (Display *d : {m_previewDisplay.get(), m_programDisplay.get()})
-                if (d)
-                    d->setCanvas(m_canvasW, m_canvasH);
-            relayoutDirector();
-            applyAllTransforms();
-        } else {
-            ok = false;
-        }
-    }
-    m_outputs->setEncodeSettings(m_profile.encode);
-    m_profileDirty = false;
-    return ok;
+    // Kept until the start when the engine is stopped.
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_output.setNewSettings(kind, record);
 }
 
 int Engine::startStreaming()
 {
-    Lock lock(m_mutex);
-    if (!m_initialized)
-        return LMR_ERROR_NOT_INITIALIZED;
-    if (m_outputs->streaming())
-        return LMR_ERROR_STATE;
-    applyPendingProfile();
-    // Timed data belongs to the stream it was given for.
-    clearSei();
-    return m_outputs->startStreaming();
+    return running(int(LMR_ERROR_NOT_INITIALIZED), [&] { return m_output.startStreaming(); });
 }
 
 void Engine::stopStreaming()
 {
-    Lock lock(m_mutex);
-    if (m_initialized)
-        m_outputs->stopStreaming();
-    clearSei();
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_output.stopStreaming();
 }
 
 int Engine::startRecording()
 {
-    Lock lock(m_mutex);
-    if (!m_initialized)
-        return LMR_ERROR_NOT_INITIALIZED;
-    if (m_outputs->recording())
-        return LMR_ERROR_STATE;
-    applyPendingProfile();
-    return m_outputs->startRecording();
+    return running(int(LMR_ERROR_NOT_INITIALIZED), [&] { return m_output.startRecording(); });
 }
 
 void Engine::stopRecording()
 {
-    Lock lock(m_mutex);
-    if (m_initialized)
-        m_outputs->stopRecording();
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_output.stopRecording();
 }
 
 int Engine::outputStats(int output, LMROutputStats *stats)
 {
-    Lock lock(m_mutex);
-    if (!m_initialized)
-        return LMR_ERROR_NOT_INITIALIZED;
-    if (!stats || (output != LMR_EVENT_TYPE_STREAM && output != LMR_EVENT_TYPE_RECORD))
-        return LMR_ERROR_INVALID_ARGUMENT;
-    return m_outputs->stats(output, stats) ? LMR_OK : LMR_ERROR_INVALID_ARGUMENT;
+    return running(int(LMR_ERROR_NOT_INITIALIZED), [&] { return m_output.outputStats(output, stats); });
 }
 
 std::string Engine::recordingPath()
 {
-    Lock lock(m_mutex);
-    return m_outputs ? m_outputs->recordingPath() : std::string();
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_output.recordingPath();
 }
 
 int Engine::handleSei(const char *data, int length, int expirySeconds)
 {
-    Lock lock(m_mutex);
-    if (!m_initialized)
-        return LMR_ERROR_NOT_INITIALIZED;
-    if (!m_outputs->streaming())
-        return LMR_ERROR_STATE;
-    return submitSei(data, length, expirySeconds);
+    return running(int(LMR_ERROR_NOT_INITIALIZED),
+                   [&] { return m_output.handleSei(data, length, expirySeconds); });
+}
+
+int Engine::switchScene(int mode, LMRWindowHandle window, int width, int height)
+{
+    return running(int(LMR_ERROR_NOT_INITIALIZED),
+                   [&] { return m_director.switchScene(mode, window, width, height); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sources
+
+int Engine::createSource(int type, const char *name, const void *settings, int visible, int position)
+{
+    return running(int(LMR_ERROR_NOT_INITIALIZED),
+                   [&] { return m_library.createSource(type, str(name), settings, visible, position); });
+}
+
+// A list is always left countable, so that releasing it after a failed call is safe.
+int Engine::createCameraList(const char *name, LMRCameraList *list, int visible, int position)
+{
+    if (list)
+        std::memset(list, 0, sizeof *list);
+    return running(int(LMR_ERROR_NOT_INITIALIZED),
+                   [&] { return m_library.createCameraList(str(name), list, visible, position); });
+}
+
+int Engine::createMonitorList(const char *name, LMRMonitorList *list, int visible, int position)
+{
+    if (list)
+        std::memset(list, 0, sizeof *list);
+    return running(int(LMR_ERROR_NOT_INITIALIZED),
+                   [&] { return m_library.createMonitorList(str(name), list, visible, position); });
+}
+
+int Engine::createWindowList(int type, const char *name, LMRWindowList *list, int visible, int position)
+{
+    if (list)
+        std::memset(list, 0, sizeof *list);
+    return running(int(LMR_ERROR_NOT_INITIALIZED),
+                   [&] { return m_library.createWindowList(type, str(name), list, visible, position); });
+}
+
+int Engine::updateSourceSetting(int type, const void *settings)
+{
+    return running(int(LMR_ERROR_NOT_INITIALIZED),
+                   [&] { return m_library.updateSourceSetting(type, settings); });
+}
+
+bool Engine::getSourceSetting(const char *name, int *type, void **settings)
+{
+    if (type)
+        *type = -1;
+    if (settings)
+        *settings = nullptr;
+    return onSource(name, false, false, [&](SourceEntry &e) {
+        m_library.sourceSetting(e, type, settings);
+        return true;
+    });
+}
+
+int Engine::renameSource(const char *newName, const char *name)
+{
+    return running(int(LMR_ERROR_NOT_INITIALIZED), [&] { return m_library.renameSource(newName, name); });
+}
+
+int Engine::enumSources(char *names[LMR_MAX_LIST_ITEMS], int *count)
+{
+    if (count)
+        *count = 0;
+    return running(int(LMR_ERROR_NOT_INITIALIZED), [&] { return m_editor.enumSources(names, count); });
+}
+
+void Engine::select(const char *name)
+{
+    running([&] { m_editor.select(str(name)); });
+}
+
+int Engine::setVisible(const char *name, bool visible)
+{
+    return onItem(name, int(LMR_ERROR_NOT_INITIALIZED), int(LMR_ERROR_NOT_FOUND),
+                  [&](SceneItem &si) { return m_editor.setVisible(si, visible); });
+}
+
+void Engine::moveCurrent(int direction)
+{
+    running([&] { m_editor.moveCurrent(direction); });
+}
+
+void Engine::removeCurrent()
+{
+    running([&] { m_editor.removeCurrent(); });
+}
+
+bool Engine::getTransform(const char *name, int *x, int *y, int *w, int *h)
+{
+    int vals[4] = {0, 0, 0, 0};
+    bool found = onItem(name, false, false, [&](SceneItem &si) {
+        return m_editor.getTransform(si, &vals[0], &vals[1], &vals[2], &vals[3]);
+    });
+    for (auto [out, v] : {std::pair{x, vals[0]}, {y, vals[1]}, {w, vals[2]}, {h, vals[3]}})
+        if (out)
+            *out = v;
+    return found;
+}
+
+bool Engine::setTransform(const char *name, int x, int y, int w, int h)
+{
+    return running(false, [&] {
+        if (!bounds::transformInRange(x, y, w, h, m_state.canvasW, m_state.canvasH))
+            return false;
+        SceneItem *si = m_state.editItem(str(name));
+        return si && m_editor.setTransform(*si, x, y, w, h);
+    });
+}
+
+void Engine::videoInfo(int *canvasW, int *canvasH, int *outW, int *outH)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_output.videoInfo(canvasW, canvasH, outW, outH);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Current source
+
+void Engine::rotate(int degrees)
+{
+    running([&] { m_editor.rotate(degrees); });
+}
+
+void Engine::flip(bool horizontal)
+{
+    running([&] { m_editor.flip(horizontal); });
+}
+
+void Engine::resetFlip()
+{
+    running([&] { m_editor.resetFlip(); });
+}
+
+void Engine::setBoundType(int boundType)
+{
+    running([&] { m_editor.setBoundType(boundType); });
+}
+
+void Engine::stretchToScreen()
+{
+    running([&] { m_editor.stretchToScreen(); });
+}
+
+void Engine::resumeDisplay()
+{
+    running([&] { m_editor.resumeDisplay(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filters (no source name, or an empty one: the current source)
+
+int Engine::updateFilter(int kind, const void *record, const char *filterName, const char *sourceName)
+{
+    return running(int(LMR_ERROR_NOT_INITIALIZED), [&] {
+        if (!bounds::validName(filterName) || !record || !filters::isKnownKind(kind) ||
+            (sourceName && !bounds::validUtf8(sourceName)))
+            return int(LMR_ERROR_INVALID_ARGUMENT);
+        SourceEntry *e = sourceName && *sourceName ? m_state.entry(sourceName) : m_state.currentEntry();
+        return e ? m_library.updateFilter(kind, record, str(filterName), *e) : int(LMR_ERROR_NOT_FOUND);
+    });
+}
+
+bool Engine::getFilter(const char *filterName, int kind, void *record, const char *sourceName)
+{
+    return running(false, [&] {
+        SourceEntry *e = sourceName && *sourceName ? m_state.entry(sourceName) : m_state.currentEntry();
+        return record && e && m_library.getFilter(str(filterName), kind, record, *e);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Audio (the master and microphone levels are kept while the engine is stopped)
+
+void Engine::setOutputLevel(int level)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_mixer.setOutputLevel(level);
+}
+
+void Engine::setOutputMute(bool mute)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_mixer.setOutputMute(mute);
+}
+
+void Engine::getOutputLevel(int *level, bool *muted)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_mixer.outputLevel(level, muted);
+}
+
+void Engine::setAuxLevel(int level)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_mixer.setAuxLevel(level);
+}
+
+void Engine::setAuxMute(bool mute)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_mixer.setAuxMute(mute);
+}
+
+void Engine::getAuxLevel(int *level, bool *muted)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_mixer.auxLevel(level, muted);
+}
+
+int Engine::setSourceLevel(const char *name, int level)
+{
+    return onSource(name, int(LMR_ERROR_NOT_INITIALIZED), int(LMR_ERROR_NOT_FOUND),
+                    [&](SourceEntry &e) { return m_mixer.setSourceLevel(e, level); });
+}
+
+bool Engine::getSourceLevel(const char *name, int *level, bool *muted)
+{
+    if (level)
+        *level = 0;
+    if (muted)
+        *muted = false;
+    return onSource(name, false, false, [&](SourceEntry &e) {
+        if (level)
+            *level = e.volume;
+        if (muted)
+            *muted = e.muted;
+        return true;
+    });
+}
+
+int Engine::setSourceMute(const char *name, bool mute)
+{
+    return onSource(name, int(LMR_ERROR_NOT_INITIALIZED), int(LMR_ERROR_NOT_FOUND),
+                    [&](SourceEntry &e) { return m_mixer.setSourceMute(e, mute); });
+}
+
+int Engine::setMonitorType(const char *name, int type)
+{
+    return running(int(LMR_ERROR_NOT_INITIALIZED), [&] {
+        if (type < LMR_MONITOR_NONE || type > LMR_MONITOR_AND_OUTPUT)
+            return int(LMR_ERROR_INVALID_ARGUMENT);
+        SourceEntry *e = m_state.entry(str(name));
+        return e ? m_mixer.setMonitorType(*e, type) : int(LMR_ERROR_NOT_FOUND);
+    });
+}
+
+bool Engine::getMonitorType(const char *name, int *type, bool *hasAudio)
+{
+    if (type)
+        *type = LMR_MONITOR_NONE;
+    if (hasAudio)
+        *hasAudio = false;
+    return onSource(name, false, false, [&](SourceEntry &e) {
+        m_mixer.monitorType(e, type, hasAudio);
+        return true;
+    });
+}
+
+int Engine::audioDevices(LMRAudioDeviceList *list, char **aux, char **desktop)
+{
+    if (aux)
+        *aux = nullptr;
+    if (desktop)
+        *desktop = nullptr;
+    if (list)
+        std::memset(list, 0, sizeof *list);
+    return running(int(LMR_ERROR_NOT_INITIALIZED), [&] { return m_mixer.audioDevices(list, aux, desktop); });
+}
+
+int Engine::switchAux(const char *deviceId)
+{
+    // A device chosen while the engine is stopped is taken at its start.
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_mixer.chooseAux(str(deviceId));
+    return LMR_OK;
+}
+
+int Engine::switchDesktop(const char *deviceId)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_mixer.chooseDesktop(str(deviceId));
+    return LMR_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Displays
+
+void Engine::resizeWindow(int, int, int widgetW, int widgetH, int index)
+{
+    running([&] { m_displays.resizeWindow(widgetW, widgetH, index); });
+}
+
+void Engine::displaySwitch(int, int, int, int, int widgetW, int widgetH)
+{
+    running([&] { m_displays.displaySwitch(widgetW, widgetH); });
+}
+
+void Engine::mousePress(int x, int y, bool alt)
+{
+    running([&] { m_displays.mousePress(x, y, alt); });
+}
+
+void Engine::mouseMove(int x, int y, bool control, bool shift)
+{
+    running([&] { m_displays.mouseMove(x, y, control, shift); });
+}
+
+void Engine::mouseRelease(int x, int y, bool control)
+{
+    running([&] { m_displays.mouseRelease(x, y, control); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Director
+
+int Engine::createPreview(const char *name, int index, LMRWindowHandle window, int width, int height)
+{
+    return running(int(LMR_ERROR_NOT_INITIALIZED),
+                   [&] { return m_director.createPreview(str(name), index, window, width, height); });
+}
+
+void Engine::destroyPreview(int index)
+{
+    running([&] { m_director.destroyPreview(index); });
+}
+
+int Engine::dragToLive(int slot, int x, int y)
+{
+    return running(int(LMR_ERROR_NOT_INITIALIZED), [&] { return m_director.dragSlot(true, slot, x, y); });
+}
+
+int Engine::dragToPreview(int slot, int x, int y)
+{
+    return running(int(LMR_ERROR_NOT_INITIALIZED), [&] { return m_director.dragSlot(false, slot, x, y); });
+}
+
+void Engine::setTemplate(int tpl)
+{
+    running([&] { m_director.setTemplate(tpl); });
+}
+
+void Engine::sync()
+{
+    running([&] { m_director.sync(); });
+}
+
+int Engine::removeSlot(int slot)
+{
+    return running(int(LMR_ERROR_NOT_INITIALIZED), [&] { return m_director.removeSlot(slot); });
+}
+
+int Engine::slotValidity(const char *name, bool *valid)
+{
+    if (valid)
+        *valid = false;
+    return onSource(name, int(LMR_ERROR_NOT_INITIALIZED), int(LMR_ERROR_NOT_FOUND),
+                    [&](SourceEntry &e) { return m_director.slotValidity(e, valid); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data folder (only while the engine is stopped)
+
+int Engine::setDataFolder(const char *folder)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_state.initialized ? int(LMR_ERROR_STATE) : m_persistence.setDataFolder(folder);
+}
+
+bool Engine::restoreInterrupted()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_persistence.restoreInterrupted();
+}
+
+int Engine::setSceneAside()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_state.initialized ? int(LMR_ERROR_STATE) : m_persistence.setSceneAside();
 }
 
 } // namespace lmr

@@ -12,8 +12,7 @@ namespace filters {
 
 bool isKnownKind(int kind)
 {
-    return kind == LMR_FILTER_COLOR || kind == LMR_FILTER_SCROLL || kind == LMR_FILTER_SCALE ||
-           kind == LMR_FILTER_CROP;
+    return bounds::knownFilterKind(kind);
 }
 
 OBSData recordToData(int kind, const void *record)

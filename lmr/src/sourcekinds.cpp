@@ -59,19 +59,7 @@ template <typename R> R *alloc()
 
 bool isKnownType(int type)
 {
-    switch (type) {
-    case LMR_SOURCE_MEDIA:
-    case LMR_SOURCE_CAMERA:
-    case LMR_SOURCE_TEXT:
-    case LMR_SOURCE_IMAGE:
-    case LMR_SOURCE_MONITOR:
-    case LMR_SOURCE_WINDOW:
-    case LMR_SOURCE_GAME:
-    case LMR_SOURCE_MOBILE:
-        return true;
-    default:
-        return false;
-    }
+    return bounds::knownSourceType(type);
 }
 
 static void fill(int type, obs_data_t *c, const void *record, bool merge)

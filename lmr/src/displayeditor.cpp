@@ -2,10 +2,12 @@
 // visible source under the cursor (or nothing), dragging moves it, the frame's handles resize it
 // (corners keep the aspect ratio unless Shift is held), Alt on a handle crops instead, and edges
 // snap to the canvas borders unless Control is held.
+#include "displayeditor.h"
+
+#include "director.h"
 #include "display.h"
 #include "editing.h"
-#include "engine.h"
-#include "enginecalls.h"
+#include "sceneeditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,50 +25,101 @@ editing::Box boxOf(const Transform &t)
 
 } // namespace
 
-void Engine::refreshSelectionFrame()
+DisplayEditor::DisplayEditor(EngineState &state, EngineParts &parts) : m_s(state), m_parts(parts)
 {
-    if (!m_previewDisplay)
-        return;
-    SceneItem *si = m_current.empty() ? nullptr : editItem(m_current);
-    if (si && si->visible)
-        m_previewDisplay->setSelection(si->t.x, si->t.y, si->t.w, si->t.h);
-    else
-        m_previewDisplay->clearSelection();
 }
 
-void Engine::resizeWindow(int, int, int widgetW, int widgetH, int index)
+DisplayEditor::~DisplayEditor() = default;
+
+void DisplayEditor::createPreview(LMRWindowHandle window, int width, int height)
 {
-    Lock lock(m_mutex);
-    if (!m_initialized)
+    m_preview.reset(new Display);
+    m_preview->create(window, width, height, m_s.pixelRatio);
+    m_preview->setCanvas(m_s.canvasW, m_s.canvasH);
+}
+
+void DisplayEditor::createProgram(LMRWindowHandle window, int width, int height)
+{
+    m_program.reset(new Display);
+    m_program->create(window, width, height, m_s.pixelRatio);
+    m_program->setCanvas(m_s.canvasW, m_s.canvasH);
+}
+
+void DisplayEditor::resetProgram()
+{
+    m_program.reset();
+}
+
+void DisplayEditor::destroyAll()
+{
+    m_program.reset();
+    m_preview.reset();
+    m_drag = Drag();
+}
+
+void DisplayEditor::canvasChanged()
+{
+    for (Display *d : {m_preview.get(), m_program.get()})
+        if (d)
+            d->setCanvas(m_s.canvasW, m_s.canvasH);
+}
+
+void DisplayEditor::refreshSelectionFrame()
+{
+    if (!m_preview)
         return;
-    Display *d = index == 0 ? m_previewDisplay.get() : index == 1 ? m_programDisplay.get() : nullptr;
+    SceneItem *si = m_s.current.empty() ? nullptr : m_s.editItem(m_s.current);
+    if (si && si->visible)
+        m_preview->setSelection(si->t.x, si->t.y, si->t.w, si->t.h);
+    else
+        m_preview->clearSelection();
+}
+
+void DisplayEditor::resizeWindow(int widgetW, int widgetH, int index)
+{
+    Display *d = index == 0 ? m_preview.get() : index == 1 ? m_program.get() : nullptr;
     if (d)
         d->resize(widgetW, widgetH);
 }
 
-void Engine::displaySwitch(int, int, int, int, int widgetW, int widgetH)
+void DisplayEditor::displaySwitch(int widgetW, int widgetH)
 {
-    Lock lock(m_mutex);
-    if (!m_initialized || !m_previewDisplay)
+    if (!m_preview)
         return;
     // The canvas itself follows the output profile; the widget may have a new size.
-    m_previewDisplay->setCanvas(m_canvasW, m_canvasH);
-    m_previewDisplay->resize(widgetW, widgetH);
+    m_preview->setCanvas(m_s.canvasW, m_s.canvasH);
+    m_preview->resize(widgetW, widgetH);
 }
 
-void Engine::mousePress(int x, int y, bool alt)
+void DisplayEditor::cancelDrag()
 {
-    Lock lock(m_mutex);
-    if (!m_initialized || !m_previewDisplay)
+    m_drag = Drag();
+}
+
+void DisplayEditor::sourceRenamed(const std::string &from, const std::string &to)
+{
+    if (m_drag.name == from)
+        m_drag.name = to;
+}
+
+void DisplayEditor::sourceRemoved(const std::string &name)
+{
+    if (m_drag.name == name)
+        m_drag = Drag();
+}
+
+void DisplayEditor::mousePress(int x, int y, bool alt)
+{
+    if (!m_preview)
         return;
     double cx, cy;
-    m_previewDisplay->widgetToCanvas(x, y, &cx, &cy);
-    const double tolerance = Display::kHandlePixels * m_previewDisplay->canvasPerDevicePixel();
+    m_preview->widgetToCanvas(x, y, &cx, &cy);
+    const double tolerance = Display::kHandlePixels * m_preview->canvasPerDevicePixel();
     m_drag = Drag();
 
     // A handle of the current source's frame wins over whatever lies under it.
-    if (SceneItem *cur = m_current.empty() ? nullptr : editItem(m_current)) {
-        int handle = cur->visible && !isLayoutItem(cur->name)
+    if (SceneItem *cur = m_s.current.empty() ? nullptr : m_s.editItem(m_s.current)) {
+        int handle = cur->visible && !m_parts.director->isLayoutItem(cur->name)
                          ? editing::handleAt(boxOf(cur->t), cx, cy, tolerance)
                          : editing::NoHandle;
         if (handle != editing::NoHandle) {
@@ -81,7 +134,7 @@ void Engine::mousePress(int x, int y, bool alt)
             return;
         }
     }
-    Scene &scene = editScene();
+    Scene &scene = m_s.editScene();
     const SceneItem *hit = nullptr;
     for (auto it = scene.items().rbegin(); it != scene.items().rend(); ++it)
         if (it->visible && boxOf(it->t).contains(cx, cy)) {
@@ -90,31 +143,29 @@ void Engine::mousePress(int x, int y, bool alt)
         }
     std::string name = hit ? hit->name : std::string();
     // Template cells are placed by the director layout: they can be selected, not moved.
-    if (hit && !isLayoutItem(name)) {
+    if (hit && !m_parts.director->isLayoutItem(name)) {
         m_drag.mode = DragMode::Move;
         m_drag.startX = cx;
         m_drag.startY = cy;
         m_drag.start = hit->t;
         m_drag.name = name;
     }
-    m_current = name;
-    notifySelection();
+    m_parts.editor->selectAndNotify(name);
 }
 
-void Engine::mouseMove(int x, int y, bool control, bool shift)
+void DisplayEditor::mouseMove(int x, int y, bool control, bool shift)
 {
-    Lock lock(m_mutex);
-    if (!m_initialized || !m_previewDisplay || m_drag.mode == DragMode::None)
+    if (!m_preview || m_drag.mode == DragMode::None)
         return;
-    SceneItem *si = editItem(m_drag.name);
+    SceneItem *si = m_s.editItem(m_drag.name);
     if (!si) {
         m_drag = Drag();
         return;
     }
     double cx, cy;
-    m_previewDisplay->widgetToCanvas(x, y, &cx, &cy);
+    m_preview->widgetToCanvas(x, y, &cx, &cy);
     const double dx = cx - m_drag.startX, dy = cy - m_drag.startY;
-    const double perPixel = m_previewDisplay->canvasPerDevicePixel();
+    const double perPixel = m_preview->canvasPerDevicePixel();
     const bool snap = !control;
     m_drag.shift = shift;
     const Transform &s = m_drag.start;
@@ -122,14 +173,14 @@ void Engine::mouseMove(int x, int y, bool control, bool shift)
     switch (m_drag.mode) {
     case DragMode::Move: {
         editing::Box b =
-            editing::moveBox(boxOf(s), dx, dy, snap, kSnapPixels * perPixel, m_canvasW, m_canvasH);
+            editing::moveBox(boxOf(s), dx, dy, snap, kSnapPixels * perPixel, m_s.canvasW, m_s.canvasH);
         t.x = b.x;
         t.y = b.y;
         break;
     }
     case DragMode::Resize: {
         editing::Box b = editing::resizeBox(boxOf(s), m_drag.handle, dx, dy, shift, snap,
-                                            kSnapPixels * perPixel, m_canvasW, m_canvasH, 2.0);
+                                            kSnapPixels * perPixel, m_s.canvasW, m_s.canvasH, 2.0);
         t.x = b.x;
         t.y = b.y;
         t.w = b.w;
@@ -174,13 +225,12 @@ void Engine::mouseMove(int x, int y, bool control, bool shift)
     }
     t.userSet = true;
     si->t = t;
-    applyTransform(*si);
+    m_parts.editor->applyTransform(*si);
 }
 
-void Engine::mouseRelease(int x, int y, bool control)
+void DisplayEditor::mouseRelease(int x, int y, bool control)
 {
-    Lock lock(m_mutex);
-    if (!m_initialized || m_drag.mode == DragMode::None)
+    if (m_drag.mode == DragMode::None)
         return;
     mouseMove(x, y, control, m_drag.shift);
     m_drag = Drag();

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "enginestate.h"
+#include "outputs.h"
+
+#include <memory>
+#include <string>
+
+namespace lmr {
+
+// Output profile as the engine holds it (the last values given; unset fields keep defaults).
+struct OutputProfile
+{
+    int width = 0, height = 0; // 0: follow the canvas
+    int fpsNum = 20, fpsDen = 1;
+    AudioFormat audio;
+    EncodeSettings encode;
+};
+
+// The output profile, the stream target and the outputs (stream, recording) that use them.
+class OutputControl
+{
+public:
+    OutputControl(EngineState &state, EngineParts &parts);
+    ~OutputControl();
+
+    // Settings given while the engine is stopped are kept for its next start.
+    int setNewSettings(int kind, const void *record);
+    // What libobs starts with, and the session's outputs once it runs.
+    VideoFormat wantedVideo() const;
+    const AudioFormat &wantedAudio() const { return m_profile.audio; }
+    void startSession();
+    // Outputs stopped and released (also on the way to a new audio format).
+    void shutdownOutputs();
+    // The session ended: the next one starts from the defaults unless told otherwise.
+    void endSession();
+
+    int startStreaming();
+    void stopStreaming();
+    int startRecording();
+    void stopRecording();
+    int outputStats(int output, LMROutputStats *stats);
+    std::string recordingPath() const;
+    int handleSei(const char *data, int length, int expirySeconds);
+    void videoInfo(int *canvasW, int *canvasH, int *outW, int *outH) const;
+
+private:
+    bool applyPendingProfile();
+    void canvasFromOutput();
+    bool rebuildForAudio();
+    void emitEvent(int type, int code);
+
+    EngineState &m_s;
+    EngineParts &m_parts;
+    std::unique_ptr<Outputs> m_outputs;
+    OutputProfile m_profile;
+    bool m_profileDirty = false;
+    bool m_targetGiven = false;
+    std::string m_server, m_key;
+};
+
+} // namespace lmr
