@@ -138,6 +138,7 @@ private slots:
     void cleanup();
 
     void callsBeforeStartFail();
+    void settingsBeforeStartAreKept();
     void secondStartIsRefused();
     void createEnumerateRename();
     void namesAreUtf8();
@@ -229,7 +230,8 @@ int TestEngineContract::start()
 void TestEngineContract::init()
 {
     g_recorder.clear();
-    if (QString(QTest::currentTestFunction()) != "callsBeforeStartFail") {
+    const QString function = QTest::currentTestFunction();
+    if (function != "callsBeforeStartFail" && function != "settingsBeforeStartAreKept") {
         QCOMPARE(start(), int(LMR_OK));
         QVERIFY(sceneNames().isEmpty());
     }
@@ -282,6 +284,57 @@ void TestEngineContract::callsBeforeStartFail()
     LMROutputStats stats;
     QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &stats), notStarted);
     QCOMPARE(LMRGetOutputStats(0, nullptr), notStarted);
+    LMRAudioDeviceList devices;
+    memset(&devices, 0xAB, sizeof devices);
+    char *aux = reinterpret_cast<char *>(1);
+    char *desktop = reinterpret_cast<char *>(1);
+    QCOMPARE(LMRGetAuxDesktopInfo(&devices, &aux, &desktop), notStarted);
+    QCOMPARE(devices.auxCount, 0);
+    QCOMPARE(devices.desktopCount, 0);
+    QVERIFY(!aux && !desktop);
+}
+
+// The application hands its output settings and devices over whenever it applies them, the
+// engine running or not: given while stopped, they are taken at the next start, and a session's
+// settings end with it.
+void TestEngineContract::settingsBeforeStartAreKept()
+{
+    const QByteArray folder = m_files.filePath("early").toUtf8();
+    LMROutputSettings out = recordingProfile(folder.constData());
+    LMRStreamSettings target = {"rtmp://127.0.0.1:1/live", "key", 0};
+    QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_STREAM, &target), int(LMR_OK));
+    QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_OUTPUT, &out), int(LMR_OK));
+    QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_OUTPUT, nullptr), int(LMR_ERROR_INVALID_ARGUMENT));
+    QCOMPARE(LMRSetNewSettings(9, &out), int(LMR_ERROR_INVALID_ARGUMENT));
+    QCOMPARE(LMRSwitchAux("disabled"), int(LMR_OK));
+    QCOMPARE(LMRSwitchDesktopAudio(""), int(LMR_OK));
+
+    auto devicesNow = [](QString *aux, QString *desktop) {
+        LMRAudioDeviceList list;
+        char *a = nullptr, *d = nullptr;
+        const int result = LMRGetAuxDesktopInfo(&list, &a, &d);
+        *aux = QString::fromUtf8(a);
+        *desktop = QString::fromUtf8(d);
+        LMRFreeDeviceList(&list);
+        free(a);
+        free(d);
+        return result;
+    };
+    QCOMPARE(start(), int(LMR_OK));
+    int outW = 0, outH = 0;
+    LMRDisplayVideoInfo(nullptr, nullptr, &outW, &outH);
+    QCOMPARE(QSize(outW, outH), QSize(640, 360));
+    QString aux, desktop;
+    QCOMPARE(devicesNow(&aux, &desktop), int(LMR_OK));
+    QCOMPARE(aux, QString("disabled"));
+    QCOMPARE(desktop, QString("default"));
+
+    LMRUnInit();
+    QCOMPARE(start(), int(LMR_OK));
+    LMRDisplayVideoInfo(nullptr, nullptr, &outW, &outH);
+    QCOMPARE(QSize(outW, outH), QSize(1920, 1080));
+    QCOMPARE(devicesNow(&aux, &desktop), int(LMR_OK));
+    QCOMPARE(aux, QString("default"));
 }
 
 void TestEngineContract::secondStartIsRefused()

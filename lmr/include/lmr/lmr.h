@@ -438,7 +438,9 @@ LMR_EXPORT int LMRInit(const LMRInitParam *param);
 LMR_EXPORT void LMRUnInit(void);
 /* Writes the normal scene to the scene file (see LMRInit). */
 LMR_EXPORT int LMRSave(void);
-/* kind LMR_SETTINGS_STREAM with LMRStreamSettings*, LMR_SETTINGS_OUTPUT with LMROutputSettings*. */
+/* kind LMR_SETTINGS_STREAM with LMRStreamSettings*, LMR_SETTINGS_OUTPUT with LMROutputSettings*.
+ * Also before LMRInit: the settings are taken at the next start. Every session starts from the
+ * defaults plus what was given before it. */
 LMR_EXPORT int LMRSetNewSettings(int kind, const void *record);
 /* Returns 0 when the output starts (its outcome follows as LMR_EVENT_STARTED or a failure event),
  * LMR_ERROR_STATE when it already runs. A missing or unusable stream target also sends the event
@@ -567,6 +569,7 @@ LMR_EXPORT bool LMRGetSourceMonitorType(const char *name, int *monitorType, bool
 /* Fills list and the current microphone / desktop device ids (each malloc'ed, may be NULL). The
  * list is emptied first, also when the call fails. */
 LMR_EXPORT int LMRGetAuxDesktopInfo(LMRAudioDeviceList *list, char **aux, char **desktop);
+/* Also before LMRInit (taken at the next start, like LMRSetNewSettings); NULL or "" is "default". */
 LMR_EXPORT int LMRSwitchAux(const char *deviceId);
 LMR_EXPORT int LMRSwitchDesktopAudio(const char *deviceId);
 

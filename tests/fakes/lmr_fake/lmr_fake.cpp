@@ -274,6 +274,8 @@ struct Engine
     std::vector<Source> scene; // bottom to top
     std::string current;
     int canvasWidth = 0, canvasHeight = 0, outputWidth = 0, outputHeight = 0;
+    // An output size given while stopped: the next start composes at it (as the real engine).
+    int startOutputWidth = 0, startOutputHeight = 0;
 
     std::string server, key;
     lmrfake::OutputRecord output;
@@ -648,6 +650,7 @@ void reset()
     e.scene.clear();
     e.current.clear();
     e.canvasWidth = e.canvasHeight = e.outputWidth = e.outputHeight = 0;
+    e.startOutputWidth = e.startOutputHeight = 0;
     e.server.clear();
     e.key.clear();
     e.output = OutputRecord();
@@ -854,16 +857,26 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 namespace {
 
-// The opening of every call on a named source, as the real engine answers: first "not
-// initialised", then "not found".
-int namedSource(Engine &e, const char *name, Source **out)
+// The opening of every call that needs a running engine, as the real engine answers: the
+// engine's lock (held for the rest of the call), then "not initialised", then for a call on a
+// named source "not found".
+struct Opening
 {
-    *out = nullptr;
-    if (!e.initialized)
-        return LMR_ERROR_NOT_INITIALIZED;
-    *out = e.find(str(name));
-    return *out ? LMR_OK : LMR_ERROR_NOT_FOUND;
-}
+    Engine &e = engine();
+    Lock lock{e.mutex};
+
+    int check() const { return e.initialized ? int(LMR_OK) : int(LMR_ERROR_NOT_INITIALIZED); }
+    Source *find(const char *name) const { return e.initialized ? e.find(str(name)) : nullptr; }
+    int named(const char *name, Source **out) const
+    {
+        if (int opening = check()) {
+            *out = nullptr;
+            return opening;
+        }
+        *out = e.find(str(name));
+        return *out ? LMR_OK : LMR_ERROR_NOT_FOUND;
+    }
+};
 
 bool utf8(const char *text)
 {
@@ -956,6 +969,10 @@ int LMRInit(const LMRInitParam *param)
     e.user = param->userData;
     e.canvasWidth = e.outputWidth = param->canvasWidth;
     e.canvasHeight = e.outputHeight = param->canvasHeight;
+    if (e.startOutputWidth > 0) {
+        e.outputWidth = e.startOutputWidth;
+        e.outputHeight = e.startOutputHeight;
+    }
     e.scene.clear();
     e.current.clear();
     e.tplt = param->tpltMode;
@@ -976,6 +993,9 @@ void LMRUnInit(void)
     e.scene.clear();
     e.current.clear();
     e.previews.clear();
+    // Settings given for a session end with it.
+    e.startOutputWidth = e.startOutputHeight = 0;
+    e.currentAux = e.currentDesktop = "default";
 }
 
 int LMRSave(void)
@@ -984,10 +1004,10 @@ int LMRSave(void)
     int forced;
     if (forcedFailure("LMRSave", &forced))
         return forced;
-    Engine &e = engine();
-    Lock lock(e.mutex);
-    if (!e.initialized)
-        return LMR_ERROR_NOT_INITIALIZED;
+    Opening call;
+    if (int opening = call.check())
+        return opening;
+    Engine &e = call.e;
     QJsonArray sources;
     for (const auto &s : e.scene)
         sources.append(sourceToJson(s));
@@ -1047,6 +1067,10 @@ int LMRSetNewSettings(int kind, const void *record)
         if (r->resolution && sscanf(r->resolution, "%d*%d", &w, &h) == 2 && w > 0 && h > 0) {
             e.outputWidth = w;
             e.outputHeight = h;
+            if (!e.initialized) {
+                e.startOutputWidth = w;
+                e.startOutputHeight = h;
+            }
         }
         return LMR_OK;
     }
@@ -1064,9 +1088,9 @@ int LMRStartStreaming(void)
     int port = 0;
     unsigned generation = 0;
     {
-        Lock lock(e.mutex);
-        if (!e.initialized)
-            return LMR_ERROR_NOT_INITIALIZED;
+        Opening call;
+        if (int opening = call.check())
+            return opening;
         if (e.streaming)
             return LMR_ERROR_STATE;
         if (!parseServer(e.server, &host, &port)) {
@@ -1105,10 +1129,10 @@ int LMRGetOutputStats(int output, LMROutputStats *stats)
     int forced;
     if (forcedFailure("LMRGetOutputStats", &forced))
         return forced;
-    Engine &e = engine();
-    Lock lock(e.mutex);
-    if (!e.initialized)
-        return LMR_ERROR_NOT_INITIALIZED;
+    Opening call;
+    if (int opening = call.check())
+        return opening;
+    Engine &e = call.e;
     if (!stats || (output != LMR_EVENT_TYPE_STREAM && output != LMR_EVENT_TYPE_RECORD))
         return LMR_ERROR_INVALID_ARGUMENT;
     *stats = LMROutputStats();
@@ -1151,9 +1175,9 @@ int LMRStartRecording(void)
     Engine &e = engine();
     bool usable;
     {
-        Lock lock(e.mutex);
-        if (!e.initialized)
-            return LMR_ERROR_NOT_INITIALIZED;
+        Opening call;
+        if (int opening = call.check())
+            return opening;
         if (e.recording)
             return LMR_ERROR_STATE;
         const QString path = QString::fromUtf8(e.output.recordPath.c_str());
@@ -1215,9 +1239,9 @@ int CreateSource(int type, const char *name, const void *settings, int visible, 
     Engine &e = engine();
     int index;
     {
-        Lock lock(e.mutex);
-        if (!e.initialized)
-            return LMR_ERROR_NOT_INITIALIZED;
+        Opening call;
+        if (int opening = call.check())
+            return opening;
         if (!name || !*name || !utf8(name) || !settings || recordSize(type) == 0 ||
             !recordTextsValid(type, settings))
             return LMR_ERROR_INVALID_ARGUMENT;
@@ -1244,9 +1268,10 @@ namespace {
 // The preview source behind an item list: created once, selection untouched.
 int ensurePreviewSource(int type, const char *name, int visible, int position)
 {
-    Engine &e = engine();
-    if (!e.initialized)
-        return LMR_ERROR_NOT_INITIALIZED;
+    Opening call;
+    if (int opening = call.check())
+        return opening;
+    Engine &e = call.e;
     if (!name || !*name)
         return LMR_ERROR_INVALID_ARGUMENT;
     if (Source *s = e.find(name))
@@ -1347,10 +1372,10 @@ int UpdateSourceSetting(int type, const void *settings)
     int forced;
     if (forcedFailure("UpdateSourceSetting", &forced))
         return forced;
-    Engine &e = engine();
-    Lock lock(e.mutex);
-    if (!e.initialized)
-        return LMR_ERROR_NOT_INITIALIZED;
+    Opening call;
+    if (int opening = call.check())
+        return opening;
+    Engine &e = call.e;
     Source *s = currentSource(e);
     if (!s)
         return LMR_ERROR_NOT_FOUND;
@@ -1379,9 +1404,8 @@ bool LMRGetSourceSettingByName(const char *name, int *type, void **settings)
     int forced;
     if (forcedFailure("LMRGetSourceSettingByName", &forced) && forced < 0)
         return false;
-    Engine &e = engine();
-    Lock lock(e.mutex);
-    Source *s = e.initialized ? e.find(str(name)) : nullptr;
+    Opening call;
+    Source *s = call.find(name);
     if (!s)
         return false;
     if (type)
@@ -1406,9 +1430,9 @@ int LMRRenameSource(const char *newName, const char *name)
     Engine &e = engine();
     bool wasCurrent;
     {
-        Lock lock(e.mutex);
-        if (!e.initialized)
-            return LMR_ERROR_NOT_INITIALIZED;
+        Opening call;
+        if (int opening = call.check())
+            return opening;
         Source *s = e.find(str(name));
         if (!s)
             return LMR_ERROR_NOT_FOUND;
@@ -1436,10 +1460,10 @@ int LMREnumSource(char *names[LMR_MAX_LIST_ITEMS], int *count)
     int forced;
     if (forcedFailure("LMREnumSource", &forced))
         return forced;
-    Engine &e = engine();
-    Lock lock(e.mutex);
-    if (!e.initialized)
-        return LMR_ERROR_NOT_INITIALIZED;
+    Opening call;
+    if (int opening = call.check())
+        return opening;
+    Engine &e = call.e;
     if (!names || !count)
         return LMR_ERROR_INVALID_ARGUMENT;
     int n = 0;
@@ -1457,8 +1481,8 @@ void LMRSourcesItemSelectionChanged(const char *name)
     logCall("LMRSourcesItemSelectionChanged", {str(name)});
     Engine &e = engine();
     {
-        Lock lock(e.mutex);
-        if (!e.initialized)
+        Opening call;
+        if (call.check())
             return;
         e.current = e.find(str(name)) ? str(name) : std::string();
     }
@@ -1471,10 +1495,9 @@ int LMRSourcesVisible(const char *name, bool visible)
     int forced;
     if (forcedFailure("LMRSourcesVisible", &forced))
         return forced;
-    Engine &e = engine();
-    Lock lock(e.mutex);
+    Opening call;
     Source *s = nullptr;
-    if (int opening = namedSource(e, name, &s))
+    if (int opening = call.named(name, &s))
         return opening;
     s->visible = visible;
     return LMR_OK;
@@ -1484,9 +1507,9 @@ void LMRCurrentSourceMove(int direction)
 {
     logCall("LMRCurrentSourceMove", {num(direction)});
     Engine &e = engine();
-    Lock lock(e.mutex);
+    Opening call;
     int i = e.indexOf(e.current);
-    if (!e.initialized || i < 0)
+    if (call.check() || i < 0)
         return;
     int last = int(e.scene.size()) - 1;
     int to = i;
@@ -1516,9 +1539,9 @@ void LMRCurrentSourceRemove(void)
     logCall("LMRCurrentSourceRemove");
     Engine &e = engine();
     {
-        Lock lock(e.mutex);
+        Opening call;
         int i = e.indexOf(e.current);
-        if (!e.initialized || i < 0)
+        if (call.check() || i < 0)
             return;
         e.scene.erase(e.scene.begin() + i);
         e.current.clear();
@@ -1532,9 +1555,8 @@ bool LMRGetSourceTransformInfo(const char *name, int *x, int *y, int *width, int
     int vx = 0, vy = 0, vw = 0, vh = 0;
     bool found = false;
     {
-        Engine &e = engine();
-        Lock lock(e.mutex);
-        if (Source *s = e.initialized ? e.find(str(name)) : nullptr) {
+        Opening call;
+        if (Source *s = call.find(name)) {
             found = true;
             vx = s->x;
             vy = s->y;
@@ -1559,9 +1581,8 @@ bool LMRSetSourceTransformInfo(const char *name, int x, int y, int width, int he
     int forced;
     if (forcedFailure("LMRSetSourceTransformInfo", &forced) && forced < 0)
         return false;
-    Engine &e = engine();
-    Lock lock(e.mutex);
-    Source *s = e.initialized ? e.find(str(name)) : nullptr;
+    Opening call;
+    Source *s = call.find(name);
     if (!s)
         return false;
     s->x = x;
@@ -1591,10 +1612,9 @@ namespace {
 template <typename F> void onCurrent(const char *function, std::vector<std::string> args, F f)
 {
     logCall(function, std::move(args));
-    Engine &e = engine();
-    Lock lock(e.mutex);
-    if (Source *s = e.initialized ? currentSource(e) : nullptr)
-        f(*s, e);
+    Opening call;
+    if (Source *s = call.check() ? nullptr : currentSource(call.e))
+        f(*s, call.e);
 }
 } // namespace
 
@@ -1668,10 +1688,10 @@ int UpdateFilterSetting(int kind, const void *record, const char *filterName, co
     int forced;
     if (forcedFailure("UpdateFilterSetting", &forced))
         return forced;
-    Engine &e = engine();
-    Lock lock(e.mutex);
-    if (!e.initialized)
-        return LMR_ERROR_NOT_INITIALIZED;
+    Opening call;
+    if (int opening = call.check())
+        return opening;
+    Engine &e = call.e;
     if (!record || !filterName || !*filterName || filterSize(kind) == 0)
         return LMR_ERROR_INVALID_ARGUMENT;
     Source *s = sourceName ? e.find(sourceName) : currentSource(e);
@@ -1688,9 +1708,9 @@ int UpdateFilterSetting(int kind, const void *record, const char *filterName, co
 bool LMRGetFilterSettingByName(const char *filterName, int kind, void *record, const char *sourceName)
 {
     logCall("LMRGetFilterSettingByName", {str(filterName), num(kind), str(sourceName)});
-    Engine &e = engine();
-    Lock lock(e.mutex);
-    if (!e.initialized || !record || !filterName)
+    Opening call;
+    Engine &e = call.e;
+    if (call.check() || !record || !filterName)
         return false;
     Source *s = sourceName ? e.find(sourceName) : currentSource(e);
     if (!s)
@@ -1753,10 +1773,9 @@ void LMRGetCurAuxVolLevel(int *level, bool *muted)
 int LMRSetSourceVolLevel(const char *name, int level)
 {
     logCall("LMRSetSourceVolLevel", {str(name), num(level)});
-    Engine &e = engine();
-    Lock lock(e.mutex);
+    Opening call;
     Source *s = nullptr;
-    if (int opening = namedSource(e, name, &s))
+    if (int opening = call.named(name, &s))
         return opening;
     s->volume = std::max(0, std::min(100, level));
     return LMR_OK;
@@ -1765,9 +1784,8 @@ int LMRSetSourceVolLevel(const char *name, int level)
 bool LMRGetSourceVolLevel(const char *name, int *level, bool *muted)
 {
     logCall("LMRGetSourceVolLevel", {str(name)});
-    Engine &e = engine();
-    Lock lock(e.mutex);
-    Source *s = e.initialized ? e.find(str(name)) : nullptr;
+    Opening call;
+    Source *s = call.find(name);
     if (level)
         *level = s ? s->volume : 0;
     if (muted)
@@ -1778,10 +1796,9 @@ bool LMRGetSourceVolLevel(const char *name, int *level, bool *muted)
 int LMRSetSourceMute(const char *name, bool mute)
 {
     logCall("LMRSetSourceMute", {str(name), num(int(mute))});
-    Engine &e = engine();
-    Lock lock(e.mutex);
+    Opening call;
     Source *s = nullptr;
-    if (int opening = namedSource(e, name, &s))
+    if (int opening = call.named(name, &s))
         return opening;
     s->muted = mute;
     return LMR_OK;
@@ -1790,10 +1807,9 @@ int LMRSetSourceMute(const char *name, bool mute)
 int LMRMonitorAudio(const char *name, int monitorType)
 {
     logCall("LMRMonitorAudio", {str(name), num(monitorType)});
-    Engine &e = engine();
-    Lock lock(e.mutex);
+    Opening call;
     Source *s = nullptr;
-    if (int opening = namedSource(e, name, &s))
+    if (int opening = call.named(name, &s))
         return opening;
     if (monitorType < LMR_MONITOR_NONE || monitorType > LMR_MONITOR_AND_OUTPUT)
         return LMR_ERROR_INVALID_ARGUMENT;
@@ -1804,9 +1820,8 @@ int LMRMonitorAudio(const char *name, int monitorType)
 bool LMRGetSourceMonitorType(const char *name, int *monitorType, bool *hasAudio)
 {
     logCall("LMRGetSourceMonitorType", {str(name)});
-    Engine &e = engine();
-    Lock lock(e.mutex);
-    Source *s = e.initialized ? e.find(str(name)) : nullptr;
+    Opening call;
+    Source *s = call.find(name);
     if (monitorType)
         *monitorType = s ? s->monitorType : LMR_MONITOR_NONE;
     if (hasAudio)
@@ -1826,10 +1841,10 @@ int LMRGetAuxDesktopInfo(LMRAudioDeviceList *list, char **aux, char **desktop)
     int forced;
     if (forcedFailure("LMRGetAuxDesktopInfo", &forced))
         return forced;
-    Engine &e = engine();
-    Lock lock(e.mutex);
-    if (!e.initialized)
-        return LMR_ERROR_NOT_INITIALIZED;
+    Opening call;
+    if (int opening = call.check())
+        return opening;
+    Engine &e = call.e;
     if (list) {
         for (const auto &d : e.auxDevices) {
             if (list->auxCount == LMR_MAX_LIST_ITEMS)
@@ -1855,7 +1870,7 @@ int LMRSwitchAux(const char *deviceId)
 {
     logCall("LMRSwitchAux", {str(deviceId)});
     Lock lock(engine().mutex);
-    engine().currentAux = str(deviceId);
+    engine().currentAux = deviceId && *deviceId ? deviceId : "default";
     return LMR_OK;
 }
 
@@ -1863,7 +1878,7 @@ int LMRSwitchDesktopAudio(const char *deviceId)
 {
     logCall("LMRSwitchDesktopAudio", {str(deviceId)});
     Lock lock(engine().mutex);
-    engine().currentDesktop = str(deviceId);
+    engine().currentDesktop = deviceId && *deviceId ? deviceId : "default";
     return LMR_OK;
 }
 
@@ -1878,9 +1893,9 @@ void LMRDisplaySwitch(int canvasWidth, int canvasHeight, int outputWidth, int ou
 {
     logCall("LMRDisplaySwitch", {num(canvasWidth), num(canvasHeight), num(outputWidth), num(outputHeight),
                                  num(widgetWidth), num(widgetHeight)});
-    Engine &e = engine();
-    Lock lock(e.mutex);
-    if (!e.initialized || canvasWidth <= 0 || canvasHeight <= 0 || outputWidth <= 0 || outputHeight <= 0)
+    Opening call;
+    Engine &e = call.e;
+    if (call.check() || canvasWidth <= 0 || canvasHeight <= 0 || outputWidth <= 0 || outputHeight <= 0)
         return;
     e.canvasWidth = canvasWidth;
     e.canvasHeight = canvasHeight;
@@ -1909,10 +1924,10 @@ int LMRCreatePreview(const char *name, int index, LMRWindowHandle window, int wi
     int forced;
     if (forcedFailure("LMRCreatePreview", &forced))
         return forced;
-    Engine &e = engine();
-    Lock lock(e.mutex);
-    if (!e.initialized)
-        return LMR_ERROR_NOT_INITIALIZED;
+    Opening call;
+    if (int opening = call.check())
+        return opening;
+    Engine &e = call.e;
     if (index < 0 || index >= LMR_SLOT_COUNT || !e.find(str(name)))
         return LMR_ERROR_NOT_FOUND;
     e.previews[index] = str(name);
@@ -1956,9 +1971,9 @@ int LMRRemoveSourceX(int slot)
     Engine &e = engine();
     bool wasCurrent = false;
     {
-        Lock lock(e.mutex);
-        if (!e.initialized)
-            return LMR_ERROR_NOT_INITIALIZED;
+        Opening call;
+        if (int opening = call.check())
+            return opening;
         std::string name = "LMR_PROGRAM_VIDEO_" + num(slot + 1);
         int i = e.indexOf(name);
         if (slot < 0 || slot >= LMR_SLOT_COUNT || i < 0)
