@@ -50,6 +50,7 @@ private slots:
     void slotPreviewAndValidity();
     void switchingModesRoutesTheOutput();
     void directorScenesSurviveRestart();
+    void normalSceneSurvivesDirectorStart();
 
 private:
     void start(int tpl, int liveTpl);
@@ -358,6 +359,34 @@ void TestLmrDirector::directorScenesSurviveRestart()
     Halves got = halvesOf(frame, w);
     QVERIFY2(near(got.left, kBlue) && near(got.right, kGreen),
              qPrintable(describe(got.left) + " " + describe(got.right)));
+}
+
+// A start in director mode restores the normal scene's sources into the normal scene, with their
+// boxes, and the next save keeps them there.
+void TestLmrDirector::normalSceneSurvivesDirectorStart()
+{
+    m_data.reset(new QTemporaryDir);
+    start(1, 1);
+    QCOMPARE(LMRSwitchScene(LMR_SCENE_NORMAL, 0, 0, 0), int(LMR_OK));
+    LMRImageSettings image = {};
+    const QByteArray file = m_green.toUtf8();
+    image.file = file.constData();
+    image.visible = 1;
+    QVERIFY(CreateSource(LMR_SOURCE_IMAGE, "overlay", &image, 1, -1) >= 0);
+    QVERIFY(LMRSetSourceTransformInfo("overlay", 100, 120, 480, 270));
+    QCOMPARE(LMRSave(), int(LMR_OK));
+
+    for (int round = 0; round < 2; ++round) {
+        LMRUnInit();
+        start(1, 1);
+        QVERIFY(!sceneNames().contains("overlay"));
+        QCOMPARE(LMRSave(), int(LMR_OK)); // saved while in director mode
+        QCOMPARE(LMRSwitchScene(LMR_SCENE_NORMAL, 0, 0, 0), int(LMR_OK));
+        QCOMPARE(sceneNames(), QStringList{"overlay"});
+        int x = 0, y = 0, w = 0, h = 0;
+        QVERIFY(LMRGetSourceTransformInfo("overlay", &x, &y, &w, &h));
+        QCOMPARE(QRect(x, y, w, h), QRect(100, 120, 480, 270));
+    }
 }
 
 QTEST_MAIN(TestLmrDirector)
