@@ -144,8 +144,7 @@ int Engine::save()
 int Engine::setNewSettings(int kind, const void *record)
 {
     // Kept until the start when the engine is stopped.
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_output.setNewSettings(kind, record);
+    return locked([&] { return m_output.setNewSettings(kind, record); });
 }
 
 int Engine::startStreaming()
@@ -155,8 +154,7 @@ int Engine::startStreaming()
 
 void Engine::stopStreaming()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_output.stopStreaming();
+    locked([&] { m_output.stopStreaming(); });
 }
 
 int Engine::startRecording()
@@ -166,8 +164,7 @@ int Engine::startRecording()
 
 void Engine::stopRecording()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_output.stopRecording();
+    locked([&] { m_output.stopRecording(); });
 }
 
 int Engine::outputStats(int output, LMROutputStats *stats)
@@ -177,8 +174,7 @@ int Engine::outputStats(int output, LMROutputStats *stats)
 
 std::string Engine::recordingPath()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_output.recordingPath();
+    return locked([&] { return m_output.recordingPath(); });
 }
 
 int Engine::handleSei(const char *data, int length, int expirySeconds)
@@ -302,8 +298,7 @@ bool Engine::setTransform(const char *name, int x, int y, int w, int h)
 
 void Engine::videoInfo(int *canvasW, int *canvasH, int *outW, int *outH)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_output.videoInfo(canvasW, canvasH, outW, outH);
+    locked([&] { m_output.videoInfo(canvasW, canvasH, outW, outH); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -366,38 +361,32 @@ bool Engine::getFilter(const char *filterName, int kind, void *record, const cha
 
 void Engine::setOutputLevel(int level)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_mixer.setOutputLevel(level);
+    locked([&] { m_mixer.setOutputLevel(level); });
 }
 
 void Engine::setOutputMute(bool mute)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_mixer.setOutputMute(mute);
+    locked([&] { m_mixer.setOutputMute(mute); });
 }
 
 void Engine::getOutputLevel(int *level, bool *muted)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_mixer.outputLevel(level, muted);
+    locked([&] { m_mixer.outputLevel(level, muted); });
 }
 
 void Engine::setAuxLevel(int level)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_mixer.setAuxLevel(level);
+    locked([&] { m_mixer.setAuxLevel(level); });
 }
 
 void Engine::setAuxMute(bool mute)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_mixer.setAuxMute(mute);
+    locked([&] { m_mixer.setAuxMute(mute); });
 }
 
 void Engine::getAuxLevel(int *level, bool *muted)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_mixer.auxLevel(level, muted);
+    locked([&] { m_mixer.auxLevel(level, muted); });
 }
 
 int Engine::setSourceLevel(const char *name, int level)
@@ -463,15 +452,13 @@ int Engine::audioDevices(LMRAudioDeviceList *list, char **aux, char **desktop)
 int Engine::switchAux(const char *deviceId)
 {
     // A device chosen while the engine is stopped is taken at its start.
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_mixer.chooseAux(str(deviceId));
+    locked([&] { m_mixer.chooseAux(str(deviceId)); });
     return LMR_OK;
 }
 
 int Engine::switchDesktop(const char *deviceId)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_mixer.chooseDesktop(str(deviceId));
+    locked([&] { m_mixer.chooseDesktop(str(deviceId)); });
     return LMR_OK;
 }
 
@@ -555,20 +542,18 @@ int Engine::slotValidity(const char *name, bool *valid)
 
 int Engine::setDataFolder(const char *folder)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_state.initialized ? int(LMR_ERROR_STATE) : m_persistence.setDataFolder(folder);
+    return locked(
+        [&] { return m_state.initialized ? int(LMR_ERROR_STATE) : m_persistence.setDataFolder(folder); });
 }
 
 bool Engine::restoreInterrupted()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_persistence.restoreInterrupted();
+    return locked([&] { return m_persistence.restoreInterrupted(); });
 }
 
 int Engine::setSceneAside()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_state.initialized ? int(LMR_ERROR_STATE) : m_persistence.setSceneAside();
+    return locked([&] { return m_state.initialized ? int(LMR_ERROR_STATE) : m_persistence.setSceneAside(); });
 }
 
 } // namespace lmr

@@ -115,8 +115,14 @@ public:
 private:
     Engine();
 
-    // The opening of every entry point: the lock, then "not initialised" (notRunning) while the
+    // The opening of every entry point: the lock (alone for the calls that also work while the
+    // engine is stopped), then "not initialised" (notRunning) while the
     // engine is stopped; otherwise the work's own answer.
+    template <typename Work> auto locked(Work &&work)
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        return work();
+    }
     template <typename Work> auto running(decltype(std::declval<Work>()()) notRunning, Work &&work)
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
