@@ -701,6 +701,17 @@ void execute(const Call &c)
 
 // ---- Watchdog: a call that does not come back is a hang. -------------------------------------
 
+// Where every thread stands, for a hang report (when gdb is installed).
+void dumpThreads()
+{
+    if (std::system("command -v gdb >/dev/null 2>&1") != 0)
+        return;
+    const std::string command = "gdb -p " + std::to_string(getpid()) +
+                                " -batch -nx -ex 'thread apply all bt 30' 1>&2 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "lmr_stress: gdb could not read the threads\n");
+}
+
 struct Watchdog
 {
     std::mutex mutex;
@@ -722,6 +733,7 @@ struct Watchdog
                     std::fprintf(stderr, "lmr_stress: HANG: call %lld did not return in %d s: %s\n", number,
                                  limitSeconds, current.c_str());
                     std::fflush(stderr);
+                    dumpThreads();
                     std::abort();
                 }
             }
