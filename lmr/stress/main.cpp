@@ -706,8 +706,8 @@ void dumpThreads()
 {
     if (std::system("command -v gdb >/dev/null 2>&1") != 0)
         return;
-    const std::string command = "gdb -p " + std::to_string(getpid()) +
-                                " -batch -nx -ex 'thread apply all bt 30' 1>&2 2>/dev/null";
+    const std::string command =
+        "gdb -p " + std::to_string(getpid()) + " -batch -nx -ex 'thread apply all bt 30' 1>&2 2>/dev/null";
     if (std::system(command.c_str()) != 0)
         std::fprintf(stderr, "lmr_stress: gdb could not read the threads\n");
 }
