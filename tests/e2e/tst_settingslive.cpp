@@ -26,6 +26,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTextEdit>
+#include <lmr/lmr.h>
 #include <memory>
 
 class TestSettingsLive : public QObject
@@ -160,7 +161,15 @@ private slots:
         // libobs aligns the output width to 4 pixels: 854 becomes 852.
         const QSize sdSize(854 & ~3, 480);
         QCOMPARE(QSize(sd.width, sd.height), sdSize);
-        lmrSpin(2000); // a recording of some length
+        // A recording of some length: the file has been written for a few seconds (a loaded machine
+        // starts it late, at the encoder's next keyframe).
+        QVERIFY(lmrWaitFor(
+            [] {
+                LMROutputStats stats{};
+                return LMRGetOutputStats(LMR_EVENT_TYPE_RECORD, &stats) == LMR_OK &&
+                       stats.state == LMR_OUTPUT_LIVE && stats.connectedMs >= 2500;
+            },
+            30000));
         QVERIFY(stopLive());
 
         // The chosen folder holds the recording of the second broadcast, and it plays.
