@@ -14,8 +14,6 @@ namespace lmr {
 namespace kinds {
 namespace {
 
-const int kMobilePort = 19360;
-
 std::string str(const char *s)
 {
     return s ? std::string(s) : std::string();
@@ -404,12 +402,12 @@ const char *obsSourceId(int type)
 
 int mobileListenPort()
 {
-    return kMobilePort;
+    return LMR_MOBILE_PORT;
 }
 
 std::string mobileListenUrl()
 {
-    return "rtmp://0.0.0.0:" + std::to_string(kMobilePort) + "/mirror/device";
+    return "rtmp://0.0.0.0:" + std::to_string(LMR_MOBILE_PORT) + "/mirror/device";
 }
 
 OBSData obsSettings(int type, obs_data_t *c)

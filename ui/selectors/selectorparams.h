@@ -89,7 +89,7 @@ QString forEngine(const QString &url);
 namespace LMRMobileReceiver {
 
 // The engine listens for a phone's RTMP push on this port (README, "Mobile mirroring").
-const int Port = 19360;
+const int Port = LMR_MOBILE_PORT;
 
 // The address a phone on the same network pushes to: "rtmp://<lan address>:19360/mirror/device".
 QString pushUrl(const QString &lanAddress, int port = Port);

@@ -308,6 +308,10 @@ typedef struct LMRGameSettings /* LMR_SOURCE_GAME */
     int32_t boundType;
 } LMRGameSettings;
 
+/* The mobile source is an RTMP receiver: it listens on this TCP port of every interface for a phone
+ * pushing to rtmp://<this computer's address>:LMR_MOBILE_PORT/mirror/device. */
+#define LMR_MOBILE_PORT 19360
+
 typedef struct LMRMobileSettings /* LMR_SOURCE_MOBILE */
 {
     const char *resolution; /* "1280*720" */
