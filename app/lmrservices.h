@@ -6,6 +6,9 @@
 #include <QString>
 
 class QSettings;
+class LMROBSService;
+class LMRApiService;
+class LMRUserContext;
 
 // What a window may ask of the running program: settings files, the output profile, the running
 // broadcast's marker and the command-line switches. The application provides the real one; tests
@@ -55,4 +58,14 @@ class LMRServices
 public:
     static LMRAppContext *context();
     static void setContext(LMRAppContext *context);
+};
+
+// What a window uses of the program, created once by the wiring and handed to each window's
+// constructor. Tests fill it with their own doubles.
+struct LMRWindowServices
+{
+    LMRAppContext *context = nullptr;
+    LMROBSService *engine = nullptr;
+    LMRApiService *api = nullptr;
+    LMRUserContext *user = nullptr;
 };
