@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonDocument>
+#include <QLibraryInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QPushButton>
@@ -107,6 +108,7 @@ LumoraAssistantApp::~LumoraAssistantApp()
 {
     delete m_mainWindow;
     delete m_settings;
+    delete m_qtTranslator;
     delete m_widgetsTranslator;
     delete m_appTranslator;
     stopNetworkWatch();
@@ -180,6 +182,14 @@ void LumoraAssistantApp::initialiseNetwork()
 void LumoraAssistantApp::initialiseStyleAndLanguage()
 {
     setStyleSheet(readTextFile(QStringLiteral(":/skin/appskin.qss")));
+    // Qt's own dialogs (the file chooser) speak Chinese too; installed first, so the program's
+    // catalogues take precedence where both translate a text.
+    if (!m_qtTranslator) {
+        m_qtTranslator = new QTranslator;
+        if (m_qtTranslator->load(QStringLiteral("qt_zh_CN"),
+                                 QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+            installTranslator(m_qtTranslator);
+    }
     if (!m_widgetsTranslator) {
         m_widgetsTranslator = new QTranslator;
         if (m_widgetsTranslator->load(QStringLiteral(":/translation/widgets.qm")))

@@ -117,6 +117,7 @@ private:
     // Owned; whatever shutdown() left is deleted by the destructor.
     QPointer<LMRNetworkChecker> m_networkChecker;
     LMRSettingsStore *m_settings = nullptr;
+    QTranslator *m_qtTranslator = nullptr;
     QTranslator *m_widgetsTranslator = nullptr;
     QTranslator *m_appTranslator = nullptr;
     LMRCommandLine m_commandLine;
