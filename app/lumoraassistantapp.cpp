@@ -10,6 +10,7 @@
 #include "lmrthemeservice.h"
 #include "lmruser.h"
 #include "lmrusercontext.h"
+#include "lmrwebsandbox.h"
 #include "outputconfiguration.h"
 #include "platform.h"
 #include "qedialogs.h"
@@ -133,6 +134,7 @@ int LumoraAssistantApp::run()
         case LMRSingleInstance::Acquired:
             // Only the copy that runs tells about its settings files.
             reportSettingsProblems();
+            reportWebSandboxProblem();
             startUpChain();
             exec();
             if (m_mainWindow) {
@@ -246,6 +248,15 @@ void LumoraAssistantApp::reportSettingsProblems()
         }
         alert(tr("Tips"), text);
     }
+}
+
+void LumoraAssistantApp::reportWebSandboxProblem()
+{
+    const QString problem = LMRWebSandbox::problem(LMRWebSandbox::current(arguments()));
+    if (problem.isEmpty())
+        return;
+    qWarning("%s", qPrintable(problem));
+    alert(LMRWebSandbox::title(), problem);
 }
 
 void LumoraAssistantApp::startNetworkWatch()

@@ -55,6 +55,7 @@ public:
     void openSettings();
     // Alerts about a data folder or settings file that could not be used as it was.
     void reportSettingsProblems();
+    void reportWebSandboxProblem();
     void startNetworkWatch();
     void shutdown();
 

@@ -1,3 +1,4 @@
+#include "lmrwebsandbox.h"
 #include "lumessage.h"
 #include "lumessageplacement.h"
 #include "lumessagesingleinstance.h"
@@ -60,6 +61,10 @@ int main(int argc, char *argv[])
         return -1;
 
     app.setStyleSheet(readSheet(QStringLiteral(":/skin/lumessage.qss")));
+    // The assistant tells the user at its start; the console of this program says it too.
+    const QString sandboxProblem = LMRWebSandbox::problem(LMRWebSandbox::current(app.arguments()));
+    if (!sandboxProblem.isEmpty())
+        qWarning("%s", qPrintable(sandboxProblem));
 
     if (!advUrl.isEmpty())
         return runWindow(app, advUrl, true, placement);
