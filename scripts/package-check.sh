@@ -8,7 +8,8 @@
 #
 # Runs as root: it installs into the scratch root and creates the user "lumora-check" for the run
 # (removed again afterwards when it did not exist before). Environment (optional):
-#   LMR_BUILD_DIR  build folder of the test program (default: build)
+#   LMR_BUILD_DIR           build folder of the test program (default: build)
+#   LMR_PACKAGE_SCREENSHOT  a PNG file to keep the screen in while the installed program is live
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ "$(id -u)" -ne 0 ]; then
@@ -38,4 +39,5 @@ if ! id "$user" >/dev/null 2>&1; then
 fi
 echo "Checking $deb as $user (uid $(id -u "$user"))"
 env -u QTWEBENGINE_DISABLE_SANDBOX LMR_PACKAGE_DEB="$deb" LMR_PACKAGE_USER="$user" LMR_SOURCE_DIR="$root" \
+  LMR_PACKAGE_SCREENSHOT="${LMR_PACKAGE_SCREENSHOT:-}" \
   "$root/scripts/with-xvfb.sh" "$build/tests/bin/tst_installedpackage"

@@ -4,7 +4,8 @@
 // leaves the user's data folder as it was.
 //
 // Needs root (dpkg, running as another user); scripts/package-check.sh builds the package, creates the
-// user and runs this. Environment: LMR_PACKAGE_DEB (the .deb), LMR_PACKAGE_USER (a normal user).
+// user and runs this. Environment: LMR_PACKAGE_DEB (the .deb), LMR_PACKAGE_USER (a normal user),
+// LMR_PACKAGE_SCREENSHOT (optional: a PNG file for the screen while live).
 #include "lmrplatformsimulator.h"
 #include "lmrscreendriver.h"
 #include "lmrtestsupport.h"
@@ -318,7 +319,9 @@ private slots:
 
         // A few seconds on air, then the program ends and the server closes what it received.
         QTest::qWait(qMax<qint64>(0, 10000 - onAir.elapsed()));
-        m_screen.saveScreen(QStringLiteral("live.png"));
+        const QString shot = qEnvironmentVariable("LMR_PACKAGE_SCREENSHOT");
+        if (!shot.isEmpty())
+            QVERIFY(m_screen.screen().save(shot));
         stopProgram();
         qint64 size = -1;
         QVERIFY(QTest::qWaitFor(
