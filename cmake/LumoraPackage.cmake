@@ -76,4 +76,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS usr/${LMR_PRIVATE_DIR})
 # with the recording's muxer helper), GL through EGL, and fonts for the Chinese interface.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "obs-studio (>= 29), obs-studio (<< 30), libegl1, libgl1-mesa-dri, fonts-wqy-microhei | fonts-noto-cjk")
+# Qt's own dialogs in Chinese come from Debian's Qt catalogues; without them they stay in English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qttranslations5-l10n")
 include(CPack)
