@@ -6,16 +6,17 @@
 #include "imagecontrolpanelitemview.h"
 #include "imageselectordialog.h"
 #include "livectrlpanel.h"
+#include "livesourceactions.h"
 #include "livetipswidget.h"
 #include "lmr_fake_control.h"
 #include "lmralertdialog.h"
 #include "lmrapiservice.h"
-#include "lmrapptest.h"
 #include "lmrdisplay.h"
 #include "lmrhealthmark.h"
 #include "lmrobsservice.h"
 #include "lmrtestwait.h"
 #include "lmrverticalslider.h"
+#include "lmrwindowtestcontext.h"
 #include "mobileselectordialog.h"
 #include "monitorselectordialog.h"
 #include "qelabel.h"
@@ -61,6 +62,7 @@ class TestLiveCtrlPanel : public QObject
     Q_OBJECT
 
 private:
+    LMRWindowTestContext m_app;
     std::unique_ptr<LiveCtrlPanel> m_panel;
     LMRDisplay *m_display = nullptr;
 
@@ -83,7 +85,7 @@ private slots:
     {
         lmrfake::reset();
         LMROBSService::destroyInstance();
-        m_panel.reset(new LiveCtrlPanel);
+        m_panel.reset(new LiveCtrlPanel(m_app.services(), nullptr));
         m_display = new LMRDisplay(nullptr, Qt::FramelessWindowHint);
         m_panel->setDisplay(m_display);
         m_panel->resize(800, 500);
@@ -217,7 +219,7 @@ private slots:
         QVERIFY(addImage("bottom"));
         QVERIFY(addImage("picture"));
         lmrfake::clearCalls();
-        std::unique_ptr<QMenu> menu(m_panel->createSourceMenu(m_panel.get()));
+        std::unique_ptr<QMenu> menu(m_panel->sourceActions()->createSourceMenu(m_panel.get()));
         QAction *action = findAction(menu.get(), path);
         QVERIFY(action);
         QVERIFY(action->isEnabled());
@@ -229,10 +231,10 @@ private slots:
     void boundTypeIsRemembered()
     {
         QVERIFY(addImage("picture"));
-        std::unique_ptr<QMenu> menu(m_panel->createSourceMenu(m_panel.get()));
+        std::unique_ptr<QMenu> menu(m_panel->sourceActions()->createSourceMenu(m_panel.get()));
         findAction(menu.get(), {"Keep Aspect"})->trigger();
         QCOMPARE(LMROBSService::instance()->currentBoundType(), int(LMR_BOUND_KEEP_ASPECT));
-        std::unique_ptr<QMenu> again(m_panel->createSourceMenu(m_panel.get()));
+        std::unique_ptr<QMenu> again(m_panel->sourceActions()->createSourceMenu(m_panel.get()));
         QVERIFY(findAction(again.get(), {"Keep Aspect"})->isChecked());
         QVERIFY(!findAction(again.get(), {"Free Transform"})->isChecked());
     }
@@ -244,11 +246,11 @@ private slots:
               "pushButtonManage", "pushButtonTheme"}) {
             QVERIFY2(button(tool) && button(tool)->isEnabled(), tool);
         }
-        std::unique_ptr<QMenu> clip(m_panel->createClipMenu(m_panel.get()));
+        std::unique_ptr<QMenu> clip(m_panel->sourceActions()->createClipMenu(m_panel.get()));
         for (const char *item : {"Full screen", "Clip screen", "Select window", "Select game"}) {
             QVERIFY2(findAction(clip.get(), {item})->isEnabled(), item);
         }
-        std::unique_ptr<QMenu> media(m_panel->createSourceKindMenu(m_panel.get()));
+        std::unique_ptr<QMenu> media(m_panel->sourceActions()->createSourceKindMenu(m_panel.get()));
         for (const char *item : {"Mobile Source", "Network Source", "File Source"}) {
             QVERIFY2(findAction(media.get(), {item})->isEnabled(), item);
         }
@@ -304,8 +306,8 @@ private slots:
         LMRWindowDriver<MonitorSelectorDialog> monitors(cancel);
         LMRWindowDriver<FreeClipSelectorDialog> regions(cancel);
         std::unique_ptr<QMenu> popup(menu == QLatin1String("clip")
-                                         ? m_panel->createClipMenu(m_panel.get())
-                                         : m_panel->createSourceKindMenu(m_panel.get()));
+                                         ? m_panel->sourceActions()->createClipMenu(m_panel.get())
+                                         : m_panel->sourceActions()->createSourceKindMenu(m_panel.get()));
         findAction(popup.get(), {item.toUtf8().constData()})->trigger();
         QCOMPARE(messages, QStringList{QStringLiteral("Tips|") + message});
         QCOMPARE(selectors, 0);
@@ -440,7 +442,7 @@ private slots:
         LMRWindowDriver<MonitorSelectorDialog> driver([](MonitorSelectorDialog *dialog) {
             QMetaObject::invokeMethod(dialog, "didClickedOK", Qt::QueuedConnection);
         });
-        std::unique_ptr<QMenu> clip(m_panel->createClipMenu(m_panel.get()));
+        std::unique_ptr<QMenu> clip(m_panel->sourceActions()->createClipMenu(m_panel.get()));
         findAction(clip.get(), {"Full screen"})->trigger();
         QCOMPARE(driver.handled(), 1);
         QVERIFY(lmrfake::hasSource("[全屏]"));
@@ -467,7 +469,7 @@ private slots:
         LMRWindowDriver<MonitorSelectorDialog> selector([](MonitorSelectorDialog *dialog) {
             QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
         });
-        std::unique_ptr<QMenu> clip(m_panel->createClipMenu(m_panel.get()));
+        std::unique_ptr<QMenu> clip(m_panel->sourceActions()->createClipMenu(m_panel.get()));
         findAction(clip.get(), {"Full screen"})->trigger();
         QCOMPARE(messages, QStringList{QStringLiteral("Tips|Please remove free clip source first.")});
         QCOMPARE(selector.handled(), 0);
@@ -512,7 +514,7 @@ private slots:
             LMRCropFilterSettings crop{10, 0, 0, 0};
             LMROBSService::instance()->updateFilterSetting(LMR_FILTER_CROP, QStringLiteral("crop"), &crop);
         }
-        std::unique_ptr<QMenu> menu(m_panel->createSourceMenu(m_panel.get()));
+        std::unique_ptr<QMenu> menu(m_panel->sourceActions()->createSourceMenu(m_panel.get()));
         QCOMPARE(findAction(menu.get(), {"Edit"})->isEnabled(), editable);
 
         QString opened;
@@ -531,7 +533,7 @@ private slots:
         });
         LMRWindowDriver<FileSelectorDialog> files(
             [&](FileSelectorDialog *d) { cancel(d, d->state().value("lastSourceName").toString()); });
-        m_panel->didSourceEdited();
+        m_panel->sourceActions()->editCurrentSource();
         if (editable) {
             const char *dialogs[] = {"FileSelectorDialog", "", "TextSelectorDialog", "ImageSelectorDialog",
                                      cropped ? "FreeClipSelectorDialog" : "MonitorSelectorDialog"};
@@ -562,36 +564,27 @@ private slots:
 
     void soundSliderStoresTheOutputVolume()
     {
-        LumoraAssistantApp::instance()->outputVolume(50);
+        m_app.outputVolume(50);
         QTest::mouseClick(button("buttonSound"), Qt::LeftButton);
         QVERIFY(m_panel->soundSlider());
         QCOMPARE(m_panel->soundSlider()->value(), 50);
         m_panel->soundSlider()->setValue(0);
         QCOMPARE(lmrfake::lastCall("LMRSetOutputVolLevel").intArg(0), 0);
         QCOMPARE(lmrfake::lastCall("LMRSetOutputMute").intArg(0), 1);
-        QCOMPARE(LumoraAssistantApp::instance()->outputVolume(), 0);
+        QCOMPARE(m_app.outputVolume(), 0);
         m_panel->soundSlider()->setValue(70);
         QCOMPARE(lmrfake::lastCall("LMRSetOutputMute").intArg(0), 0);
-        LumoraAssistantApp::instance()->appSettings()->sync();
-        QCOMPARE(LumoraAssistantApp::instance()
-                     ->appSettings()
-                     ->value(QStringLiteral("Output/OutputVolume"))
-                     .toInt(),
-                 70);
+        QCOMPARE(m_app.outputVolume(), 70);
     }
 
     void previewFollowsTheOutputResolution()
     {
         QVERIFY(lmrWaitFor([this] { return m_display->isCreated(); }));
-        const QJsonObject level{
-            {"video", QJsonObject{{"encoding_resolution", QJsonObject{{"pc_h", "960*540"}}},
-                                  {"fps", QJsonObject{{"pc_h", 25}}}}}};
-        LumoraAssistantApp::instance()->setLiveConfig(
-            QJsonObject{{"standard", level}, {"high", level}, {"fluent", level}});
-        emit LumoraAssistantApp::instance()->appSettingChanged();
+        m_app.resolution = QSize(960, 540);
+        emit m_app.appSettingChanged();
         QVERIFY(lmrWaitFor([this] { return m_display->outputSize() == QSize(960, 540); }));
-        LumoraAssistantApp::instance()->setLiveConfig(QJsonObject());
-        emit LumoraAssistantApp::instance()->appSettingChanged();
+        m_app.resolution = QSize(1280, 720);
+        emit m_app.appSettingChanged();
         QVERIFY(lmrWaitFor([this] { return m_display->outputSize() == QSize(1280, 720); }));
     }
 
@@ -656,9 +649,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    return lmrRunAppTest<TestLiveCtrlPanel>(argc, argv);
-}
+QTEST_MAIN(TestLiveCtrlPanel)
 
 #include "tst_livectrlpanel.moc"
