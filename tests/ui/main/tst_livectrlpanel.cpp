@@ -25,6 +25,7 @@
 #include "textcontrolpanel.h"
 #include "textselectordialog.h"
 #include "windowdriver.h"
+#include "windowselectordialog.h"
 
 #include <QImage>
 #include <QJsonObject>
@@ -486,6 +487,8 @@ private slots:
         QTest::newRow("whole monitor") << int(LMR_SOURCE_MONITOR) << false << true;
         QTest::newRow("screen region") << int(LMR_SOURCE_MONITOR) << true << true;
         QTest::newRow("media file") << int(LMR_SOURCE_MEDIA) << false << true;
+        QTest::newRow("window") << int(LMR_SOURCE_WINDOW) << false << true;
+        QTest::newRow("game") << int(LMR_SOURCE_GAME) << false << true;
     }
 
     void editOpensTheSelectorOfTheSource()
@@ -507,7 +510,15 @@ private slots:
         media.input = "/nonexistent/clip.mp4";
         media.isLocalFile = 1;
         media.visible = 1;
-        const void *records[] = {&media, nullptr, &text, &image, &monitor};
+        LMRWindowSettings window{};
+        window.id = "0x2";
+        window.name = "Browser";
+        window.visible = 1;
+        LMRGameSettings game{};
+        game.id = "0x7";
+        game.name = "Racer";
+        game.visible = 1;
+        const void *records[] = {&media, nullptr, &text, &image, &monitor, &window, &game};
         QVERIFY(LMROBSService::instance()->createSource(type, QStringLiteral("edited"), records[type], 1,
                                                         -1) >= 0);
         if (cropped) {
@@ -533,11 +544,24 @@ private slots:
         });
         LMRWindowDriver<FileSelectorDialog> files(
             [&](FileSelectorDialog *d) { cancel(d, d->state().value("lastSourceName").toString()); });
+        int capturedType = -1;
+        LMRWindowDriver<WindowSelectorDialog> captures([&](WindowSelectorDialog *d) {
+            capturedType = d->sourceType();
+            cancel(d, d->parameters().value("lastSourceName").toString());
+        });
         m_panel->sourceActions()->editCurrentSource();
         if (editable) {
-            const char *dialogs[] = {"FileSelectorDialog", "", "TextSelectorDialog", "ImageSelectorDialog",
-                                     cropped ? "FreeClipSelectorDialog" : "MonitorSelectorDialog"};
+            const char *dialogs[] = {"FileSelectorDialog",
+                                     "",
+                                     "TextSelectorDialog",
+                                     "ImageSelectorDialog",
+                                     cropped ? "FreeClipSelectorDialog" : "MonitorSelectorDialog",
+                                     "WindowSelectorDialog",
+                                     "WindowSelectorDialog"};
             QCOMPARE(opened, QString::fromLatin1(dialogs[type]) + QStringLiteral("|edited"));
+            if (type == LMR_SOURCE_WINDOW || type == LMR_SOURCE_GAME) {
+                QCOMPARE(capturedType, type);
+            }
         } else {
             QVERIFY(opened.isEmpty());
         }
