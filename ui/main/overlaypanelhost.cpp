@@ -33,6 +33,9 @@ void OverlayPanelHost::toggle(Kind kind)
     close();
     m_panel = create(kind);
     m_kind = kind;
+    if (!m_panel) {
+        return;
+    }
     place();
     if (m_owner->isVisible()) {
         m_panel->show();
@@ -73,14 +76,15 @@ QWidget *OverlayPanelHost::create(Kind kind)
             Qt::QueuedConnection);
         return assets;
     }
-    case Kind::Themes:
-        break;
+    case Kind::Themes: {
+        auto *themes = new ThemeControlPanel(m_owner);
+        connect(
+            themes, &ThemeControlPanel::clickedHideOnPanel, this, [this] { closeIf(Kind::Themes); },
+            Qt::QueuedConnection);
+        return themes;
     }
-    auto *themes = new ThemeControlPanel(m_owner);
-    connect(
-        themes, &ThemeControlPanel::clickedHideOnPanel, this, [this] { closeIf(Kind::Themes); },
-        Qt::QueuedConnection);
-    return themes;
+    }
+    return nullptr;
 }
 
 void OverlayPanelHost::closeIf(Kind kind)
