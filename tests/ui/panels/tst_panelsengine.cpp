@@ -115,7 +115,7 @@ private slots:
         QVERIFY(addPicture(QStringLiteral("red"), red));
         QVERIFY(addPicture(QStringLiteral("blue"), blue));
 
-        AssetsControlPanel panel;
+        AssetsControlPanel panel(LMROBSService::instance());
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QCOMPARE(panel.sourceNames(), QStringList({"blue", "red"}));

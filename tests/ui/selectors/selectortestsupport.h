@@ -4,6 +4,7 @@
 // fixtures, and reading back what the engine holds.
 #include "lmr_fake_control.h"
 #include "lmrobsservice.h"
+#include "lmrwindowtestcontext.h"
 #include "selectorchoosers.h"
 
 #include <QDialog>
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
+#include <QtTest>
 
 namespace selectortest {
 

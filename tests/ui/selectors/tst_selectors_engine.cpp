@@ -8,6 +8,7 @@
 #include "lmrobsservice.h"
 #include "lmrtestsupport.h"
 #include "lmrtestwait.h"
+#include "lmrwindowtestcontext.h"
 #include "mobileselectordialog.h"
 #include "netstreamselectordialog.h"
 #include "selectorchoosers.h"
@@ -73,6 +74,9 @@ QString describe(const QColor &c)
 class TestSelectorsEngine : public QObject
 {
     Q_OBJECT
+
+private:
+    LMRWindowTestContext m_app;
 
 private:
     QTemporaryDir m_media;
@@ -142,7 +146,7 @@ private slots:
         if (!QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System).isEmpty()) {
             QSKIP("this machine has a camera");
         }
-        CameraSelectorDialog dialog;
+        CameraSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         QVERIFY(!dialog.hasCamera());
         QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("labelNoCamera"))->isVisibleTo(&dialog));
@@ -160,7 +164,7 @@ private slots:
             chosen = clip;
             return int(QDialog::Accepted);
         });
-        FileSelectorDialog dialog;
+        FileSelectorDialog dialog(m_app.services());
         QVERIFY(dialog.open(QString()));
         dialog.didClickedOK();
         QCOMPARE(m_service->currentSourceName(), dialog.sourceName());
@@ -178,7 +182,7 @@ private slots:
         Publisher server(clip, source, true);
         QVERIFY(lmrWaitFor([&] { return server.runningFor() > 500; }, 5000));
 
-        NetStreamSelectorDialog dialog;
+        NetStreamSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         // Written in capitals: the check and the player still take it.
         dialog.findChild<QPlainTextEdit *>(QStringLiteral("plainTextEditUrl"))
@@ -211,7 +215,7 @@ private slots:
             },
             10000));
 
-        FreeClipSelectorDialog dialog;
+        FreeClipSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         QVERIFY(
             dialog.confirmRegion(region.translated(QGuiApplication::primaryScreen()->geometry().topLeft())));
@@ -238,7 +242,7 @@ private slots:
     {
         const QString clip = m_media.filePath(QStringLiteral("yellow.mp4"));
         QVERIFY(makeColourClip(clip, QStringLiteral("0xFFFF00"), 4));
-        MobileSelectorDialog dialog;
+        MobileSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         dialog.didClickedOK();
         QCOMPARE(m_service->currentSourceName(), MobileSelectorDialog::fixedSourceName());
