@@ -74,8 +74,11 @@ int OutputControl::setNewSettings(int kind, const void *record)
         return LMR_ERROR_INVALID_ARGUMENT;
     if (kind == LMR_SETTINGS_STREAM) {
         auto r = static_cast<const LMRStreamSettings *>(record);
-        m_server = str(r->server).substr(0, 2048);
-        m_key = str(r->key).substr(0, 256);
+        if (str(r->server).size() > LMR_MAX_STREAM_SERVER_BYTES ||
+            str(r->key).size() > LMR_MAX_STREAM_KEY_BYTES)
+            return LMR_ERROR_INVALID_ARGUMENT;
+        m_server = str(r->server);
+        m_key = str(r->key);
         m_targetGiven = true;
         if (m_outputs)
             m_outputs->setTarget(m_server, m_key);

@@ -161,6 +161,8 @@ private slots:
     void saveAndRestore();
     void streamingWithoutServer();
     void streamingWithEmptyServer();
+    void streamTargetLimits_data();
+    void streamTargetLimits();
     void recordingWithoutFolder_data();
     void recordingWithoutFolder();
     void missingRecordFolderIsCreated();
@@ -901,6 +903,42 @@ void TestEngineContract::streamingWithEmptyServer()
 {
     LMRStreamSettings target = {"", "", 0};
     QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_STREAM, &target), int(LMR_OK));
+    QCOMPARE(LMRStartStreaming(), int(LMR_ERROR_INVALID_ARGUMENT));
+    QVERIFY(waitFor([] { return g_recorder.hasEvent(LMR_EVENT_TYPE_STREAM, LMR_EVENT_INVALID_OUTPUT_PATH); },
+                    5000));
+    LMRStopStreaming();
+}
+
+void TestEngineContract::streamTargetLimits_data()
+{
+    QTest::addColumn<int>("serverBytes");
+    QTest::addColumn<int>("keyBytes");
+    QTest::addColumn<int>("result");
+    QTest::newRow("longest server") << int(LMR_MAX_STREAM_SERVER_BYTES) << 8 << int(LMR_OK);
+    QTest::newRow("server a byte too long")
+        << LMR_MAX_STREAM_SERVER_BYTES + 1 << 8 << int(LMR_ERROR_INVALID_ARGUMENT);
+    QTest::newRow("longest key") << 32 << int(LMR_MAX_STREAM_KEY_BYTES) << int(LMR_OK);
+    QTest::newRow("key a byte too long")
+        << 32 << LMR_MAX_STREAM_KEY_BYTES + 1 << int(LMR_ERROR_INVALID_ARGUMENT);
+}
+
+// A target that does not fit is refused whole, never cut (a cut address pushes elsewhere), and the
+// one before it stays.
+void TestEngineContract::streamTargetLimits()
+{
+    QFETCH(int, serverBytes);
+    QFETCH(int, keyBytes);
+    QFETCH(int, result);
+    LMRStreamSettings empty = {"", "", 0};
+    QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_STREAM, &empty), int(LMR_OK));
+
+    QByteArray server = "rtmp://127.0.0.1:1/live/";
+    server += QByteArray(serverBytes - server.size(), 'a');
+    const QByteArray key(keyBytes, 'k');
+    LMRStreamSettings target = {server.constData(), key.constData(), 0};
+    QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_STREAM, &target), result);
+    if (result == LMR_OK)
+        return;
     QCOMPARE(LMRStartStreaming(), int(LMR_ERROR_INVALID_ARGUMENT));
     QVERIFY(waitFor([] { return g_recorder.hasEvent(LMR_EVENT_TYPE_STREAM, LMR_EVENT_INVALID_OUTPUT_PATH); },
                     5000));

@@ -1043,6 +1043,9 @@ int LMRSetNewSettings(int kind, const void *record)
     Lock lock(e.mutex);
     if (kind == LMR_SETTINGS_STREAM) {
         auto r = static_cast<const LMRStreamSettings *>(record);
+        if (str(r->server).size() > LMR_MAX_STREAM_SERVER_BYTES ||
+            str(r->key).size() > LMR_MAX_STREAM_KEY_BYTES)
+            return LMR_ERROR_INVALID_ARGUMENT;
         e.server = str(r->server);
         e.key = str(r->key);
         return LMR_OK;
