@@ -281,12 +281,17 @@ void TestLmrHealth::outageIsBridged()
     QVERIFY(EngineEvents::instance().waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STOPPED, 15000));
     const double seconds = broadcast.elapsed() / 1000.0;
     m_server->stop();
-    // The recording went on through the outage: one file as long as the broadcast.
+    // The recording went on through the outage: one file as long as the broadcast, its video
+    // without a gap.
     const QString file = onlyRecording(folder);
     QVERIFY(!file.isEmpty());
     Probe r = probe(file);
     QVERIFY2(r.ok, qPrintable(r.error));
     QVERIFY2(r.duration > seconds - 2.5, qPrintable(QString("%1 s of %2 s").arg(r.duration).arg(seconds)));
+    const QList<double> times = videoPacketTimes(file);
+    QVERIFY2(times.size() > 10, "no video in the recording");
+    const double gap = largestVideoGap(times);
+    QVERIFY2(gap < 1.0, qPrintable(QString("the recording's video stops for %1 s").arg(gap)));
     // And the server received the resumed stream.
     Probe s = probe(m_server->recordingOf("outage"));
     QVERIFY2(s.ok && s.duration > 2.0, qPrintable(s.error));

@@ -183,7 +183,9 @@ void TestLmrOutputs::sceneShowsInTheOutput()
     QCOMPARE(p.apply(), int(LMR_OK));
     QCOMPARE(LMRStartRecording(), int(LMR_OK));
     QVERIFY(EngineEvents::instance().waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STARTED, 15000));
-    sleepMs(2500);
+    OutputClock clock;
+    QVERIFY(clock.start(LMR_EVENT_TYPE_RECORD));
+    clock.runUntil(2.5);
     LMRStopRecording();
     QVERIFY(EngineEvents::instance().waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STOPPED, 15000));
 
@@ -415,7 +417,15 @@ void TestLmrOutputs::killedRecorderLeavesReadableFile()
             return out.contains("EVENT 2 1");
         },
         30000));
-    sleepMs(4000);
+    // Killed once the file holds a few seconds of video (counted in the file, not on the wall clock:
+    // a loaded machine starts it late).
+    QVERIFY(waitUntil(
+        [&] {
+            const QStringList written = recordings(folder);
+            const QList<double> times = written.size() == 1 ? videoPacketTimes(written[0]) : QList<double>();
+            return times.size() > 1 && times.last() - times.first() >= 3.0;
+        },
+        30000));
     child.kill(); // SIGKILL: nothing gets to close the file
     QVERIFY(child.waitForFinished(10000));
 
