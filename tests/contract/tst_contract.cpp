@@ -1018,11 +1018,28 @@ void TestEngineContract::outputStatsFollowRecording()
     QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_OUTPUT, &out), int(LMR_OK));
     QCOMPARE(LMRStartRecording(), int(LMR_OK));
     QVERIFY(waitFor([] { return g_recorder.hasEvent(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STARTED); }, 10000));
+
+    // The figures of a recording that writes: frames and bytes arrive, and they grow.
     LMROutputStats stats = {};
-    QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_RECORD, &stats), int(LMR_OK));
+    auto read = [&stats] { return LMRGetOutputStats(LMR_EVENT_TYPE_RECORD, &stats) == LMR_OK; };
+    QVERIFY2(waitFor([&] { return read() && stats.framesSent > 0 && stats.bytesSent > 0; }, 20000),
+             "no frame reached the recording");
     QCOMPARE(stats.state, int(LMR_OUTPUT_LIVE));
     QCOMPARE(stats.reconnectAttempt, 0);
-    QVERIFY(stats.bytesSent >= 0 && stats.framesDropped >= 0 && stats.framesLagged >= 0);
+    QVERIFY(stats.framesRendered > 0);
+    QVERIFY(stats.connectedMs > 0);
+    QCOMPARE(stats.framesDropped, int64_t(0)); // a file drops nothing
+    const LMROutputStats first = stats;
+    QVERIFY2(waitFor(
+                 [&] {
+                     return read() && stats.framesSent > first.framesSent &&
+                            stats.bytesSent > first.bytesSent && stats.bitrateKbps > 0;
+                 },
+                 20000),
+             "the recording's figures do not grow");
+    QVERIFY(stats.connectedMs > first.connectedMs);
+    QVERIFY(stats.framesRendered >= first.framesRendered);
+
     QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &stats), int(LMR_OK));
     QCOMPARE(stats.state, int(LMR_OUTPUT_STOPPED));
 
