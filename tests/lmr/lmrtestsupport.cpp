@@ -194,17 +194,83 @@ Probe probe(const QString &path)
     }
     r.duration = root.value("format").toObject().value("duration").toString().toDouble();
     r.ok = !streams.isEmpty();
+    const double start = root.value("format").toObject().value("start_time").toString().toDouble();
+    for (const QJsonValue &v : streams) {
+        const QJsonObject s = v.toObject();
+        if (s.value("codec_type").toString() == "video") {
+            bool known = false;
+            const double videoStart = s.value("start_time").toString().toDouble(&known);
+            r.videoOffset = known ? qMax(0.0, videoStart - start) : 0.0;
+            break;
+        }
+    }
     return r;
 }
 
-QByteArray grabFrame(const QString &path, double atSeconds, int *width, int *height)
+QList<double> videoPacketTimes(const QString &path)
+{
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=dts_time", "-of",
+                        "csv=p=0", path});
+    QList<double> times;
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return times;
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        bool ok = false;
+        const double t = line.trimmed().toDouble(&ok);
+        if (ok)
+            times << t;
+    }
+    return times;
+}
+
+double largestVideoGap(const QList<double> &times)
+{
+    double largest = 0;
+    for (int i = 1; i < times.size(); ++i)
+        largest = qMax(largest, times.at(i) - times.at(i - 1));
+    return largest;
+}
+
+bool OutputClock::start(int output, int timeoutMs)
+{
+    if (!waitForFramesSent(output, 1, timeoutMs))
+        return false;
+    m_sinceFirstFrame.start();
+    return true;
+}
+
+double OutputClock::now() const
+{
+    return m_sinceFirstFrame.isValid() ? m_sinceFirstFrame.elapsed() / 1000.0 : 0.0;
+}
+
+void OutputClock::runUntil(double seconds) const
+{
+    const double left = seconds - now();
+    if (left > 0)
+        sleepMs(static_cast<int>(left * 1000));
+}
+
+bool waitForFramesSent(int output, long long frames, int timeoutMs)
+{
+    return waitUntil(
+        [&] {
+            LMROutputStats stats = {};
+            return LMRGetOutputStats(output, &stats) == LMR_OK && stats.framesSent >= frames;
+        },
+        timeoutMs);
+}
+
+QByteArray grabFrame(const QString &path, double seconds, int *width, int *height)
 {
     Probe info = probe(path);
     if (!info.ok || info.width <= 0)
         return QByteArray();
     QProcess p;
-    p.start("ffmpeg", {"-v", "error", "-ss", QString::number(atSeconds), "-i", path, "-frames:v", "1", "-f",
-                       "rawvideo", "-pix_fmt", "rgb24", "-"});
+    // ffmpeg seeks from the start of the file, which is the earliest of its streams.
+    p.start("ffmpeg", {"-v", "error", "-ss", QString::number(info.videoOffset + seconds), "-i", path,
+                       "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return QByteArray();
     QByteArray rgb = p.readAllStandardOutput();

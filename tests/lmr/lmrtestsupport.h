@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QPair>
@@ -59,6 +60,25 @@ struct Profile
 
 int setStreamTarget(const QByteArray &server, const QByteArray &key);
 
+// Time on an output (LMR_EVENT_TYPE_STREAM or LMR_EVENT_TYPE_RECORD) from its first frame, the
+// zero of what it writes: an output starts at the encoder's next keyframe, later than its start
+// event on a loaded machine, so times taken from the event do not match the media.
+class OutputClock
+{
+public:
+    // Waits until the output has sent its first frame; false when none comes within timeoutMs.
+    bool start(int output, int timeoutMs = 20000);
+    double now() const;
+    // Lets the output run until `seconds` after its first frame.
+    void runUntil(double seconds) const;
+
+private:
+    QElapsedTimer m_sinceFirstFrame;
+};
+
+// Waits until the output has sent `frames` frames (the engine's own count).
+bool waitForFramesSent(int output, long long frames, int timeoutMs);
+
 // A local RTMP server (scripts/rtmp-server.sh) on a free 127.0.0.1 port.
 class RtmpServer
 {
@@ -90,12 +110,19 @@ struct Probe
     int sampleRate = 0;
     int channels = 0;
     double duration = 0;
+    // Where the first video frame lies after the start of the file (its audio may begin earlier).
+    double videoOffset = 0;
     QString error;
 };
 Probe probe(const QString &path);
 
-// A frame of a video file as RGB888 bytes (empty on failure).
-QByteArray grabFrame(const QString &path, double atSeconds, int *width, int *height);
+// A frame of a video file as RGB888 bytes (empty on failure), `seconds` after the file's first
+// video frame. Times measured on the engine's output (OutputClock) match these.
+QByteArray grabFrame(const QString &path, double seconds, int *width, int *height);
+// Times (seconds) of the first video stream's packets, in file order.
+QList<double> videoPacketTimes(const QString &path);
+// The longest stretch without a video packet.
+double largestVideoGap(const QList<double> &times);
 QColor pixelAt(const QByteArray &rgb, int width, int x, int y);
 
 // Test media made with ffmpeg.

@@ -3,7 +3,6 @@
 #include "lmrtestsupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -130,17 +129,6 @@ bool makeColourClip(const QString &path, const QString &colour)
     return code == 0 && QFile::exists(path);
 }
 
-// Times of a stream, measured from the moment the engine reported it connected.
-class StreamClock
-{
-public:
-    void start() { m_timer.start(); }
-    double now() const { return m_timer.elapsed() / 1000.0; }
-
-private:
-    QElapsedTimer m_timer;
-};
-
 } // namespace
 
 class TestDirector : public QObject
@@ -175,7 +163,7 @@ private slots:
 
 private:
     int start(int mode, int tplt = 1);
-    bool streamFor(const QByteArray &key, const std::function<void(const StreamClock &)> &during);
+    bool streamFor(const QByteArray &key, const std::function<void(const OutputClock &)> &during);
     QString frameColour(const QString &flv, double at, int x, int y);
     QString outputColourAt(const QString &flv, double at, const QPoint &canvasPoint);
 
@@ -264,17 +252,17 @@ void TestDirector::cleanup()
     m_data.reset();
 }
 
-// Streams under the key while `during` runs (clock zero = connected); false when the stream never
-// started or failed on the way.
-bool TestDirector::streamFor(const QByteArray &key, const std::function<void(const StreamClock &)> &during)
+// Streams under the key while `during` runs (clock zero = the first frame sent, which is the
+// recording's first frame); false when the stream never started or failed on the way.
+bool TestDirector::streamFor(const QByteArray &key, const std::function<void(const OutputClock &)> &during)
 {
     EngineEvents::instance().clear();
     if (setStreamTarget(m_server.url(), key) != LMR_OK || LMRStartStreaming() != LMR_OK)
         return false;
-    if (!EngineEvents::instance().waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED, 20000))
+    OutputClock clock;
+    if (!EngineEvents::instance().waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED, 20000) ||
+        !clock.start(LMR_EVENT_TYPE_STREAM))
         return false;
-    StreamClock clock;
-    clock.start();
     during(clock);
     LMRStopStreaming();
     EngineEvents::instance().waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED, 10000);
@@ -440,7 +428,7 @@ void TestDirector::templateCellsOnAir()
     LMRSetTemplate(tplt);
     LMRSync();
     const QByteArray key = "tplt" + QByteArray::number(tplt);
-    QVERIFY(streamFor(key, [](const StreamClock &) { sleepMs(2500); }));
+    QVERIFY(streamFor(key, [](const OutputClock &clock) { clock.runUntil(2.5); }));
     QStringList seen;
     for (const QPoint &p : points)
         seen << outputColourAt(m_server.recordingOf(key), 1.5, p);
@@ -458,7 +446,7 @@ void TestDirector::syncAndLiveDropReachTheStream()
     sleepMs(800); // first frames of the clips
 
     double dropAt = 0, syncAt = 0, liveAt = 0, endAt = 0;
-    QVERIFY(streamFor("sync", [&](const StreamClock &clock) {
+    QVERIFY(streamFor("sync", [&](const OutputClock &clock) {
         sleepMs(1500);
         dropAt = clock.now();
         QCOMPARE(LMRDragSource2Preview(1, 320, 180), int(LMR_OK));
@@ -499,7 +487,7 @@ void TestDirector::switchingModesKeepsTheStream()
 
     double toDirector = 0, toNormal = 0, endAt = 0;
     QStringList directorNames, normalNames;
-    QVERIFY(streamFor("switch", [&](const StreamClock &clock) {
+    QVERIFY(streamFor("switch", [&](const OutputClock &clock) {
         sleepMs(1500);
         toDirector = clock.now();
         QCOMPARE(LMRSwitchScene(LMR_SCENE_DIRECTOR, LMRWindowHandle(m_programWidget->winId()), kOutW, kOutH),
@@ -559,7 +547,7 @@ void TestDirector::programWindowDestroyedAfterTheEngineLetGo()
     second.reset();
     QCoreApplication::processEvents();
     // Still composing and streaming.
-    QVERIFY(streamFor("gone", [](const StreamClock &) { sleepMs(1500); }));
+    QVERIFY(streamFor("gone", [](const OutputClock &clock) { clock.runUntil(1.5); }));
     QCOMPARE(outputColourAt(m_server.recordingOf("gone"), 0.8, QPoint(960, 540)), QString("blue"));
 }
 
@@ -578,7 +566,7 @@ void TestDirector::emptySlotsShowPlaceholders()
         QVERIFY(exists(placeholderName(i)));
     LMRSetTemplate(4);
     LMRSync();
-    QVERIFY(streamFor("empty", [](const StreamClock &) { sleepMs(2000); }));
+    QVERIFY(streamFor("empty", [](const OutputClock &clock) { clock.runUntil(2.0); }));
     const QList<QPoint> cells{{0, 0}, {960, 0}, {0, 540}, {960, 540}};
     int w = 0, h = 0;
     const QByteArray frame = grabFrame(m_server.recordingOf("empty"), 1.2, &w, &h);
@@ -748,7 +736,7 @@ void TestDirector::directorSurvivesAudioFormatChange()
     QCOMPARE(boxOf("logo"), QRect(100, 50, 200, 200));
     QCOMPARE(boxOf(slotName(0)), QRect(0, 0, 1920, 1080));
     // The program still carries the overlay and the slot.
-    QVERIFY(streamFor("audio", [](const StreamClock &) { sleepMs(2000); }));
+    QVERIFY(streamFor("audio", [](const OutputClock &clock) { clock.runUntil(2.0); }));
     QCOMPARE(outputColourAt(m_server.recordingOf("audio"), 1.0, QPoint(200, 150)), QString("white"));
     QCOMPARE(outputColourAt(m_server.recordingOf("audio"), 1.0, QPoint(960, 540)), QString("blue"));
 }

@@ -1,11 +1,12 @@
-// The preview and program displays, and mouse editing of the preview: a press selects the topmost
+// Mouse editing of the preview: a press selects the topmost
 // visible source under the cursor (or nothing), dragging moves it, the frame's handles resize it
 // (corners keep the aspect ratio unless Shift is held), Alt on a handle crops instead, and edges
 // snap to the canvas borders unless Control is held.
-#include "displayeditor.h"
+#include "mouseeditor.h"
 
 #include "director.h"
 #include "display.h"
+#include "displays.h"
 #include "editing.h"
 #include "sceneeditor.h"
 
@@ -25,101 +26,36 @@ editing::Box boxOf(const Transform &t)
 
 } // namespace
 
-DisplayEditor::DisplayEditor(EngineState &state, EngineParts &parts) : m_s(state), m_parts(parts)
-{
-}
-
-DisplayEditor::~DisplayEditor() = default;
-
-void DisplayEditor::createPreview(LMRWindowHandle window, int width, int height)
-{
-    m_preview.reset(new Display);
-    m_preview->create(window, width, height, m_s.pixelRatio);
-    m_preview->setCanvas(m_s.canvasW, m_s.canvasH);
-}
-
-void DisplayEditor::createProgram(LMRWindowHandle window, int width, int height)
-{
-    m_program.reset(new Display);
-    m_program->create(window, width, height, m_s.pixelRatio);
-    m_program->setCanvas(m_s.canvasW, m_s.canvasH);
-}
-
-void DisplayEditor::resetProgram()
-{
-    m_program.reset();
-}
-
-void DisplayEditor::destroyAll()
-{
-    m_program.reset();
-    m_preview.reset();
-    m_drag = Drag();
-}
-
-void DisplayEditor::canvasChanged()
-{
-    for (Display *d : {m_preview.get(), m_program.get()})
-        if (d)
-            d->setCanvas(m_s.canvasW, m_s.canvasH);
-}
-
-void DisplayEditor::refreshSelectionFrame()
-{
-    if (!m_preview)
-        return;
-    SceneItem *si = m_s.current.empty() ? nullptr : m_s.editItem(m_s.current);
-    if (si && si->visible)
-        m_preview->setSelection(si->t.x, si->t.y, si->t.w, si->t.h);
-    else
-        m_preview->clearSelection();
-}
-
-void DisplayEditor::resizeWindow(int widgetW, int widgetH, int index)
-{
-    Display *d = index == 0 ? m_preview.get() : index == 1 ? m_program.get() : nullptr;
-    if (d)
-        d->resize(widgetW, widgetH);
-}
-
-void DisplayEditor::displaySwitch(int widgetW, int widgetH)
-{
-    if (!m_preview)
-        return;
-    // The canvas itself follows the output profile; the widget may have a new size.
-    m_preview->setCanvas(m_s.canvasW, m_s.canvasH);
-    m_preview->resize(widgetW, widgetH);
-}
-
-void DisplayEditor::cancelDrag()
+void MouseEditor::cancelDrag()
 {
     m_drag = Drag();
 }
 
-void DisplayEditor::sourceRenamed(const std::string &from, const std::string &to)
+void MouseEditor::sourceRenamed(const std::string &from, const std::string &to)
 {
     if (m_drag.name == from)
         m_drag.name = to;
 }
 
-void DisplayEditor::sourceRemoved(const std::string &name)
+void MouseEditor::sourceRemoved(const std::string &name)
 {
     if (m_drag.name == name)
         m_drag = Drag();
 }
 
-void DisplayEditor::mousePress(int x, int y, bool alt)
+void MouseEditor::mousePress(int x, int y, bool alt)
 {
-    if (!m_preview)
+    Display *preview = m_displays.preview();
+    if (!preview)
         return;
     double cx, cy;
-    m_preview->widgetToCanvas(x, y, &cx, &cy);
-    const double tolerance = Display::kHandlePixels * m_preview->canvasPerDevicePixel();
+    preview->widgetToCanvas(x, y, &cx, &cy);
+    const double tolerance = Display::kHandlePixels * preview->canvasPerDevicePixel();
     m_drag = Drag();
 
     // A handle of the current source's frame wins over whatever lies under it.
     if (SceneItem *cur = m_s.current.empty() ? nullptr : m_s.editItem(m_s.current)) {
-        int handle = cur->visible && !m_parts.director->isLayoutItem(cur->name)
+        int handle = cur->visible && !m_director.isLayoutItem(cur->name)
                          ? editing::handleAt(boxOf(cur->t), cx, cy, tolerance)
                          : editing::NoHandle;
         if (handle != editing::NoHandle) {
@@ -143,19 +79,20 @@ void DisplayEditor::mousePress(int x, int y, bool alt)
         }
     std::string name = hit ? hit->name : std::string();
     // Template cells are placed by the director layout: they can be selected, not moved.
-    if (hit && !m_parts.director->isLayoutItem(name)) {
+    if (hit && !m_director.isLayoutItem(name)) {
         m_drag.mode = DragMode::Move;
         m_drag.startX = cx;
         m_drag.startY = cy;
         m_drag.start = hit->t;
         m_drag.name = name;
     }
-    m_parts.editor->selectAndNotify(name);
+    m_editor.selectAndNotify(name);
 }
 
-void DisplayEditor::mouseMove(int x, int y, bool control, bool shift)
+void MouseEditor::mouseMove(int x, int y, bool control, bool shift)
 {
-    if (!m_preview || m_drag.mode == DragMode::None)
+    Display *preview = m_displays.preview();
+    if (!preview || m_drag.mode == DragMode::None)
         return;
     SceneItem *si = m_s.editItem(m_drag.name);
     if (!si) {
@@ -163,9 +100,9 @@ void DisplayEditor::mouseMove(int x, int y, bool control, bool shift)
         return;
     }
     double cx, cy;
-    m_preview->widgetToCanvas(x, y, &cx, &cy);
+    preview->widgetToCanvas(x, y, &cx, &cy);
     const double dx = cx - m_drag.startX, dy = cy - m_drag.startY;
-    const double perPixel = m_preview->canvasPerDevicePixel();
+    const double perPixel = preview->canvasPerDevicePixel();
     const bool snap = !control;
     m_drag.shift = shift;
     const Transform &s = m_drag.start;
@@ -225,10 +162,10 @@ void DisplayEditor::mouseMove(int x, int y, bool control, bool shift)
     }
     t.userSet = true;
     si->t = t;
-    m_parts.editor->applyTransform(*si);
+    m_editor.applyTransform(*si);
 }
 
-void DisplayEditor::mouseRelease(int x, int y, bool control)
+void MouseEditor::mouseRelease(int x, int y, bool control)
 {
     if (m_drag.mode == DragMode::None)
         return;
