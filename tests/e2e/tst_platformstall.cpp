@@ -48,25 +48,6 @@ bool streamEvent(const QSignalSpy &events, int code)
     return false;
 }
 
-// Packet times (seconds) of the first video stream of a media file, in file order.
-QList<double> videoPacketTimes(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                        "packet=dts_time", "-of", "csv=p=0", path});
-    QList<double> times;
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return times;
-    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
-    for (const QByteArray &line : lines) {
-        bool ok = false;
-        const double t = line.trimmed().toDouble(&ok);
-        if (ok)
-            times << t;
-    }
-    return times;
-}
-
 // Requests of `path` the platform answered with result 1 whose signed time is at or after `since`.
 int answeredSince(const LMRPlatformSimulator &sim, const QString &path, qint64 since)
 {
