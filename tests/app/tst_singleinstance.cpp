@@ -68,19 +68,26 @@ private:
         }
     }
 
-    // The first visible window of a process, or a null text.
+    // The first visible window of a process, or a null text (looked for once when timeoutMs is 0).
     QString windowOf(qint64 pid, int timeoutMs)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            const QString ids = run(m_xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                QStringLiteral("--pid"), QString::number(pid)});
-            if (!ids.isEmpty())
-                return ids.split(QLatin1Char('\n')).first();
-            QTest::qWait(200);
+        QString ids;
+        const auto found = [&] {
+            ids = run(m_xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                  QStringLiteral("--pid"), QString::number(pid)});
+            return !ids.isEmpty();
+        };
+        if (!found() && !QTest::qWaitFor(found, timeoutMs))
+            return QString();
+        return ids.split(QLatin1Char('\n')).first();
+    }
+
+    // Takes every connection already made to the silent server (they wait in its queue even when
+    // their process has ended).
+    void acceptWaitingClients()
+    {
+        while (m_silent.waitForNewConnection(0)) {
         }
-        return QString();
     }
 
 private slots:
@@ -133,7 +140,7 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
 
         // The second copy never talked to the platform; the first one still runs and holds the lock.
-        QTest::qWait(500);
+        acceptWaitingClients();
         QCOMPARE(m_clients.size(), requestsBefore);
         QCOMPARE(first.state(), QProcess::Running);
         QVERIFY(lockHeld());
@@ -144,7 +151,8 @@ private slots:
         QProcess third;
         startCopy(third);
         QTRY_VERIFY_WITH_TIMEOUT(m_clients.size() > requestsBefore, 20000);
-        QVERIFY(windowOf(third.processId(), 1000).isEmpty());
+        // It got as far as the platform, past where the alert would have held it.
+        QVERIFY(windowOf(third.processId(), 0).isEmpty());
         QCOMPARE(third.state(), QProcess::Running);
         stopCopy(third);
     }
