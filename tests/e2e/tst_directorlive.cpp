@@ -7,12 +7,14 @@
 #include "directorpreviewframe.h"
 #include "directorvideosourceframe.h"
 #include "fileselectordialog.h"
+#include "liveresultdialog.h"
 #include "lmre2efixture.h"
 #include "lmrenginehelpers.h"
 #include "lmrobsservice.h"
 #include "lmrusercontext.h"
 #include "maindialog.h"
 #include "selectorchoosers.h"
+#include "windowdriver.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -142,11 +144,13 @@ private slots:
         QCOMPARE(appSettings()->value(QStringLiteral("LMRGeneral/LiveTpltMode")).toInt(),
                  panel->previewFrame()->checkedTemplate());
 
-        // Broadcast.
+        // Broadcast one the platform holds as running.
         QSignalSpy events(service, &LMROBSService::obsEventNotify);
+        const QString scid = m_fixture.sim()->addLivingBroadcast(LMRE2EFixture::Member);
+        const QString pushUrl = m_fixture.sim()->broadcast(scid).value(QStringLiteral("rtmpurl")).toString();
+        QVERIFY(pushUrl.startsWith(m_fixture.rtmpBase() + QLatin1Char('/')));
         LMRUserContext::instance()->setCurrentLive(
-            {{QStringLiteral("scid"), QStringLiteral("DIRECTOR1")},
-             {QStringLiteral("rtmpurl"), m_fixture.rtmpBase() + QStringLiteral("/director")}});
+            {{QStringLiteral("scid"), scid}, {QStringLiteral("rtmpurl"), pushUrl}});
         QVERIFY(dialog->startStreaming());
         QVERIFY(lmrWaitFor(
             [&events] { return lmrSawEngineEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED); },
@@ -179,13 +183,17 @@ private slots:
             30000));
         QVERIFY(!lmrSawEngineEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED));
 
-        // Stop; the server's recording shows the clip from slot 2 all along.
+        // Stop: the platform finishes it and its result shows; the server's recording shows the clip
+        // from slot 2 all along.
+        LMRWindowDriver<LiveResultDialog> result([](LiveResultDialog *d) { d->reject(); });
         dialog->finishLive();
+        QVERIFY(lmrWaitFor([&result] { return result.handled() == 1; }, 30000));
+        QCOMPARE(m_fixture.sim()->broadcast(scid).value(QStringLiteral("status")).toInt(), 11);
         QVERIFY(lmrWaitFor(
             [&events] { return lmrSawEngineEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED); },
             30000));
         QVERIFY(lmrWaitFor([dialog = dialog.get()] { return !dialog->isLiving(); }, 30000));
-        const QString recording = m_fixture.receivedOf(QStringLiteral("director"));
+        const QString recording = m_fixture.receivedOf(lmrStreamKeyOf(pushUrl));
         QVERIFY(lmrWaitFor([&recording] { return probe(recording).duration > 3.0; }, 30000));
         const Probe received = probe(recording);
         QVERIFY2(received.ok, qPrintable(received.error));

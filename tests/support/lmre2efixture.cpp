@@ -36,11 +36,14 @@ void LMRE2EFixture::cleanup()
 
 void LMRE2EFixture::rememberUser(const QString &member)
 {
+    const QString token = sim()->accessToken(member);
     LMRUserContext::instance()->setUserInfo(
         QJsonObject{{QStringLiteral("login_member_id"), member.toInt()},
                     {QStringLiteral("login_nickname"), QStringLiteral("Demo")},
                     {QStringLiteral("login_avatar"), QString()},
-                    {QStringLiteral("accesstoken"), sim()->accessToken(member)}});
+                    {QStringLiteral("accesstoken"), token}});
+    // What the start-up does with a stored session; a test that opens the main window itself needs it.
+    LMRApiService::instance()->setAccessToken(token);
 }
 
 MainDialog *LMRE2EFixture::signInUntilEngineUp()

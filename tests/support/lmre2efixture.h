@@ -25,7 +25,8 @@ public:
     // Closes the main window, stops the engine and the servers.
     void cleanup();
 
-    // A user signed in before: the start-up finds the stored session (the simulator's token).
+    // A user signed in before: the start-up finds the stored session (the simulator's token), and
+    // the platform client holds its token.
     void rememberUser(const QString &member = Member);
 
     // The program's start-up: sign-in (by QR code, confirmed by the simulator, unless a user is
