@@ -244,7 +244,8 @@ private slots:
         QVERIFY(dialog.failedPolls() >= LoginDialog::FailedPollsBeforeHint);
         QVERIFY(!dialog.isClosing());
 
-        QVERIFY(sim.start());
+        // The port was let go for the failures; another program may hold it for a moment.
+        QVERIFY(QTest::qWaitFor([&sim] { return sim.start(); }, 10000));
         QCOMPARE(sim.port(), options.port);
         QVERIFY(QTest::qWaitFor([&] { return answered > 0 && !dialog.isNetworkHintShown(); }, 10000));
         QCOMPARE(dialog.failedPolls(), 0);
