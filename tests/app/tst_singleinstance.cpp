@@ -1,5 +1,7 @@
 // Two copies of the program on one X display: the second shows only the "running" alert and ends,
 // the first goes on.
+#include "lmrtestprocess.h"
+
 #include <QProcess>
 #include <QSharedMemory>
 #include <QStandardPaths>
@@ -11,21 +13,6 @@
 namespace {
 
 const char Key[] = "LUMORA_PC_TOOLS";
-
-// Runs a helper program to its end; its standard output, or a null text when it failed.
-QString run(const QString &program, const QStringList &args, int timeoutMs = 15000)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        return QString();
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QString();
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
 
 bool lockHeld()
 {
@@ -73,8 +60,8 @@ private:
     {
         QString ids;
         const auto found = [&] {
-            ids = run(m_xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                  QStringLiteral("--pid"), QString::number(pid)});
+            ids = lmrRunForOutput(m_xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--pid"), QString::number(pid)});
             return !ids.isEmpty();
         };
         if (!found() && !QTest::qWaitFor(found, timeoutMs))
@@ -130,11 +117,12 @@ private slots:
         const QString alert = windowOf(second.processId(), 20000);
         QVERIFY2(!alert.isEmpty(), "the second copy showed no window");
         QCOMPARE(second.state(), QProcess::Running); // waits for the alert to be answered
-        QCOMPARE(run(m_xdotool, {QStringLiteral("getwindowname"), alert}), QString::fromUtf8("提示"));
+        QCOMPARE(lmrRunForOutput(m_xdotool, {QStringLiteral("getwindowname"), alert}),
+                 QString::fromUtf8("提示"));
 
         // Dismiss the alert from the keyboard.
-        run(m_xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), alert});
-        run(m_xdotool, {QStringLiteral("key"), QStringLiteral("Escape")});
+        lmrRunForOutput(m_xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), alert});
+        lmrRunForOutput(m_xdotool, {QStringLiteral("key"), QStringLiteral("Escape")});
         QVERIFY2(second.waitForFinished(15000), "the second copy did not end after its alert");
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);

@@ -4,6 +4,7 @@
 // buttons with xdotool. What it recorded stays playable, and its next start offers to resume the
 // broadcast it left behind.
 #include "lmrbroadcastservers.h"
+#include "lmrtestprocess.h"
 #include "lmrtestwait.h"
 
 #include <QDateTime>
@@ -31,21 +32,6 @@ const QString FinishPath = QStringLiteral("/openapi/live_v2/finish_live_video");
 // The fill of the start button and of the dialogs' OK and Cancel buttons in the idle state.
 const QRgb ButtonFill = qRgb(0xF9, 0x74, 0x3A);
 
-// Runs a helper program to its end; its standard output, or a null text when it failed.
-QString run(const QString &program, const QStringList &args, int timeoutMs = 15000)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        return QString();
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QString();
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
 // The screen, as the user sees it, through xdotool (pointer, windows) and ImageMagick (pixels).
 class ScreenDriver
 {
@@ -60,11 +46,12 @@ public:
     // Visible windows of a process with exactly this name.
     QStringList windows(qint64 pid, const QString &name) const
     {
-        const QString ids = run(m_xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                            QStringLiteral("--pid"), QString::number(pid)});
+        const QString ids =
+            lmrRunForOutput(m_xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--pid"), QString::number(pid)});
         QStringList named;
         for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            if (run(m_xdotool, {QStringLiteral("getwindowname"), id}) == name)
+            if (lmrRunForOutput(m_xdotool, {QStringLiteral("getwindowname"), id}) == name)
                 named.append(id);
         }
         return named;
@@ -84,8 +71,8 @@ public:
 
     QRect geometry(const QString &window) const
     {
-        const QString shell =
-            run(m_xdotool, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        const QString shell = lmrRunForOutput(
+            m_xdotool, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
         QMap<QString, int> values;
         for (const QString &line : shell.split(QLatin1Char('\n'))) {
             const int eq = line.indexOf(QLatin1Char('='));
@@ -100,7 +87,7 @@ public:
     {
         const QString file = m_shots.filePath(QStringLiteral("screen.png"));
         QFile::remove(file);
-        run(m_import, {QStringLiteral("-window"), QStringLiteral("root"), file}, 30000);
+        lmrRunForOutput(m_import, {QStringLiteral("-window"), QStringLiteral("root"), file}, 30000);
         return QImage(file).convertToFormat(QImage::Format_RGB32);
     }
 
@@ -160,9 +147,9 @@ public:
 
     void click(const QPoint &at) const
     {
-        run(m_xdotool, {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                        QString::number(at.y())});
-        run(m_xdotool, {QStringLiteral("click"), QStringLiteral("1")});
+        lmrRunForOutput(m_xdotool, {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                    QString::number(at.x()), QString::number(at.y())});
+        lmrRunForOutput(m_xdotool, {QStringLiteral("click"), QStringLiteral("1")});
     }
 
     // Keeps what the screen showed when a step failed, for the one reading the failure.
