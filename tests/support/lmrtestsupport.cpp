@@ -220,7 +220,9 @@ QString RtmpServer::recordingOf(const QString &key) const
 
 QString runTool(const QString &program, const QStringList &args, int timeoutMs, int *exitCode)
 {
-    QProcess p;
+    // A child of the test: a test killed while ffmpeg works leaves no ffmpeg behind.
+    const std::unique_ptr<QProcess> process = makeChildProcess();
+    QProcess &p = *process;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
     if (!p.waitForFinished(timeoutMs)) {
