@@ -157,7 +157,8 @@ private slots:
             60000));
         auto *liveButton = panel->liveFrame()->findChild<QPushButton *>(QStringLiteral("buttonLive"));
         QCOMPARE(liveButton->text(), QStringLiteral("停止直播"));
-        lmrLetItRun(2000);
+        // Two seconds of the clip on air before the question.
+        QVERIFY(lmrWaitForFramesSent(LMR_EVENT_TYPE_STREAM, 2 * 30));
 
         // Live mode asked for while living: the stop is declined, mode and broadcast stay.
         // (The question is modal: it has been answered when the click returns.)

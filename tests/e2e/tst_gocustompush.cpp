@@ -134,8 +134,8 @@ private slots:
         QVERIFY2(live.ok, qPrintable(live.error));
         QCOMPARE(live.videoCodec, QStringLiteral("h264"));
         QCOMPARE(QSize(live.width, live.height), QSize(640, 360));
-        // Long enough for the frame rate to show in what the server keeps.
-        lmrLetItRun(2000);
+        // Long enough for the frame rate to show in what the server keeps: two seconds of frames.
+        QVERIFY(lmrWaitForFramesSent(LMR_EVENT_TYPE_STREAM, 30));
 
         // Stop: confirmed; nothing to tell the platform.
         alerts.expectStopQuestion();

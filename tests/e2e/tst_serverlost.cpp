@@ -75,7 +75,8 @@ private slots:
             [&] { return lmrSawEngineEvent(events, LMR_EVENT_TYPE_RECORD, LMR_EVENT_STARTED); }, 60000));
         QElapsedTimer recorded;
         recorded.start();
-        lmrLetItRun(3000);
+        // A few seconds on air before the outage.
+        QVERIFY(lmrWaitForFramesSent(LMR_EVENT_TYPE_STREAM, 60));
 
         // The server goes away for good; the user is told once the engine gives up.
         alerts.expect("MainDialog", "Error", "Disconnected from server.");
