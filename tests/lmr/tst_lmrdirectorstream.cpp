@@ -1,5 +1,6 @@
 // Director mode of the engine: a preview scene the user edits, a program scene that goes on air, five
 // slots laid out by templates. What goes on air is checked on the stream a local RTMP server receives.
+#include "lmrenginehelpers.h"
 #include "lmrtestsupport.h"
 
 #include <QApplication>
@@ -26,42 +27,9 @@ QByteArray placeholderName(int slot)
     return "default_image_X" + QByteArray::number(slot + 1);
 }
 
-// Coarse colour of an encoded pixel: the encoder and the 4:2:0 chroma keep only the rough hue.
-QString colourName(const QColor &c)
-{
-    if (!c.isValid())
-        return "invalid";
-    const int r = c.red(), g = c.green(), b = c.blue();
-    const int hi = 150, lo = 90;
-    if (r > hi && g > hi && b > hi)
-        return "white";
-    if (r < 40 && g < 40 && b < 40)
-        return "black";
-    if (r > hi && g > hi && b < lo)
-        return "yellow";
-    if (r > hi && b > hi && g < lo)
-        return "magenta";
-    if (r > hi && g < lo && b < lo)
-        return "red";
-    if (g > 100 && r < lo && b < lo)
-        return "green";
-    if (b > hi && r < lo && g < lo)
-        return "blue";
-    return QString("other(%1,%2,%3)").arg(r).arg(g).arg(b);
-}
+using lmrtest::colourName;
 
-QStringList sceneNames()
-{
-    char *names[LMR_MAX_LIST_ITEMS] = {};
-    int count = 0;
-    LMREnumSource(names, &count);
-    QStringList out;
-    for (int i = 0; i < count; ++i) {
-        out << QString::fromUtf8(names[i]);
-        free(names[i]);
-    }
-    return out;
-}
+using lmrtest::sceneNames;
 
 QRect boxOf(const QByteArray &name)
 {

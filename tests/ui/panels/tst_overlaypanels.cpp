@@ -210,7 +210,7 @@ private slots:
         lmrfake::clearCalls();
         click(assets.tileAt(row), button.toLatin1().constData());
         // Order changes come back through the event loop (the tile goes with the rebuild).
-        lmrSpin(50);
+        QTest::qWait(50);
         QTEST(topFirst(), "order");
         QTEST(assets.sourceNames(), "order");
         QCOMPARE(assets.listWidget()->count(), 3);
@@ -236,7 +236,7 @@ private slots:
         click(images.tileAt(1), "buttonDelete");
         click(texts.tileAt(0), "buttonRemove");
         click(assets.tileAt(0), "labelRemove");
-        lmrSpin(50);
+        QTest::qWait(50);
         QCOMPARE(topFirst(), QStringList());
         QCOMPARE(images.listWidget()->count(), 1);
         QCOMPARE(texts.listWidget()->count(), 0);

@@ -10,6 +10,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <lmr/lmr.h>
+#include <memory>
+
+class QProcess;
 
 // Engine callbacks recorded for the test thread (they may arrive on engine threads).
 class EngineEvents
@@ -79,25 +82,37 @@ private:
 // Waits until the output has sent `frames` frames (the engine's own count).
 bool waitForFramesSent(int output, long long frames, int timeoutMs);
 
-// A local RTMP server (scripts/rtmp-server.sh) on a free 127.0.0.1 port.
+// A local RTMP server (scripts/rtmp-server.sh) on a free 127.0.0.1 port, run as a child of the test
+// that dies with it. start() returns once the server holds its port (another port is tried when the
+// chosen one was taken in between).
 class RtmpServer
 {
 public:
     RtmpServer();
     ~RtmpServer();
     bool start();
+    // Ends the server; recordings are complete afterwards.
     void stop();
     int port() const { return m_port; }
     QByteArray url() const;
     QString recordingOf(const QString &key) const;
 
 private:
+    bool startOn(int port);
+
     QTemporaryDir m_dir;
     int m_port = 0;
-    bool m_running = false;
+    std::unique_ptr<QProcess> m_process;
 };
 
+// A port nothing listened on a moment ago; a server started on it must still handle a failed bind.
 int freeTcpPort();
+
+// Whether something listens on 127.0.0.1:`port` (read from /proc/net/tcp, without connecting).
+bool isListening(int port);
+
+// A process that is killed when the test ends, however it ends (PR_SET_PDEATHSIG).
+std::unique_ptr<QProcess> makeChildProcess();
 
 // What ffprobe reports about a media file.
 struct Probe
