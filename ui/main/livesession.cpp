@@ -6,10 +6,12 @@
 #include "lmrapiservice.h"
 #include "lmrobsservice.h"
 #include "lmrservices.h"
+#include "lmruplinkcontrol.h"
 #include "lmruser.h"
 #include "lmrusercontext.h"
 #include "seicommand.h"
 #include "streamtarget.h"
+#include "uplinksettings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -191,6 +193,22 @@ void LiveSession::startLiveAndAnnounce()
     finish();
 }
 
+namespace {
+
+// Adaptive bitrate and the extra destinations, as stored, go with every stream (platform broadcast
+// and custom push alike).
+void applyUplinkSettings(const LMRStreamTarget &target)
+{
+    const LMRUplinkSettings uplink(LMRServices::context()->appSettings());
+    const QString address = QString::fromLatin1(target.server) + "/" + QString::fromLatin1(target.key);
+    QVector<LMRUplinkTarget> destinations;
+    for (const LMRDestinationEntry &d : LMRUplinkSettings::forStream(uplink.destinations(), address))
+        destinations << LMRUplinkTarget{d.address.toLatin1(), d.key.toLatin1(), d.enabled};
+    LMRUplinkControl().apply(uplink.adaptiveBitrate(), destinations);
+}
+
+} // namespace
+
 bool LiveSession::startStreaming()
 {
     LMRUserContext *context = LMRUserContext::instance();
@@ -211,6 +229,7 @@ bool LiveSession::startStreaming()
     stream.flag = 0;
     LMROBSService *engine = LMROBSService::instance();
     engine->setNewSettings(LMR_SETTINGS_STREAM, &stream);
+    applyUplinkSettings(target);
     // A failure to connect comes back as an engine event.
     engine->startStreaming();
     if (LMRServices::context()->recordEnabled())

@@ -136,10 +136,15 @@ QVector<LMRDestinationEntry> LMRUplinkSettings::forStream(const QVector<LMRDesti
 {
     const QString target = fullAddress(targetAddress);
     QVector<LMRDestinationEntry> out;
-    for (const LMRDestinationEntry &d : destinations)
-        if (d.enabled && rtmpAddress(d.address.trimmed()) && fullAddress(d.address, d.key) != target &&
-            out.size() < MaxDestinations)
-            out << d;
+    for (LMRDestinationEntry d : destinations) {
+        // Only a hand-edited file gets here with a bad address; the engine would refuse the list.
+        if (!rtmpAddress(d.address.trimmed()) || out.size() >= MaxDestinations)
+            continue;
+        d.address = d.address.trimmed();
+        d.key = d.key.trimmed();
+        d.enabled = d.enabled && fullAddress(d.address, d.key) != target;
+        out << d;
+    }
     return out;
 }
 

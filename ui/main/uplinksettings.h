@@ -39,8 +39,9 @@ public:
     // The first problem of a list, or an empty text.
     static QString problemOf(const QVector<LMRDestinationEntry> &destinations,
                              const QString &platformAddress);
-    // The destinations a stream to targetAddress goes to: the enabled ones, without a copy of the
-    // target itself (an address given while the platform's was unknown).
+    // The destinations as a stream to targetAddress takes them, in their places (the figures go by
+    // them): a copy of the target itself (given while the platform's address was unknown) is
+    // switched off.
     static QVector<LMRDestinationEntry> forStream(const QVector<LMRDestinationEntry> &destinations,
                                                   const QString &targetAddress);
     // Address and key as one address, its scheme and host in lower case, without a trailing "/".

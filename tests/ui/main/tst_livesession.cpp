@@ -7,6 +7,7 @@
 #include "lmrsimfixture.h"
 #include "lmrtestappcontext.h"
 #include "lmrtestrouting.h"
+#include "uplinksettings.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -146,6 +147,33 @@ private slots:
         QCOMPARE(m_session->messageProcess()->program(), QStringLiteral("/bin/true"));
         QCOMPARE(m_session->messageProcess()->arguments().value(0), QStringLiteral("--url"));
         QCOMPARE(lmrfake::callCount("LMRStartRecording"), 0);
+    }
+
+    // The uplink settings go to the engine before the stream starts, every destination in its place.
+    void uplinkSettingsGoWithTheStream()
+    {
+        LMRUplinkSettings uplink(m_app->appSettings());
+        const LMRDestinationEntry backup{"rtmp://127.0.0.1:1/backup", "bk", true};
+        const LMRDestinationEntry off{"rtmp://127.0.0.1:2/off", "", false};
+        QCOMPARE(uplink.store(false, {backup, off}), QString());
+        QVERIFY(goLive());
+        QVERIFY(!lmrfake::adaptiveBitrate());
+        const auto given = lmrfake::destinations();
+        QCOMPARE(int(given.size()), 2);
+        QCOMPARE(QString::fromStdString(given[0].server), backup.address);
+        QCOMPARE(QString::fromStdString(given[0].key), backup.key);
+        QVERIFY(given[0].enabled);
+        QVERIFY(!given[1].enabled);
+        const auto calls = lmrfake::calls();
+        auto position = [&](const std::string &function) {
+            for (size_t i = 0; i < calls.size(); ++i)
+                if (calls[i].function == function)
+                    return int(i);
+            return -1;
+        };
+        QVERIFY(position("LMRSetDestinations") >= 0);
+        QVERIFY(position("LMRSetDestinations") < position("LMRStartStreaming"));
+        m_session->finish();
     }
 
     void recordingFollowsTheSetting()

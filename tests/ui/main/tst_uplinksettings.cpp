@@ -166,27 +166,30 @@ void TestUplinkSettings::forStream_data()
 {
     QTest::addColumn<Entries>("destinations");
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QStringList>("addresses");
+    QTest::addColumn<QStringList>("given"); // "on <address>" / "off <address>", in order
     const QString a = "rtmp://a.example/live", b = "rtmp://b.example/live";
     QTest::newRow("all enabled") << Entries{entry(a), entry(b)} << "rtmp://t.example/live/k"
-                                 << QStringList{a, b};
-    QTest::newRow("a disabled one left out")
-        << Entries{entry(a, "", false), entry(b)} << "rtmp://t.example/live/k" << QStringList{b};
-    QTest::newRow("the target itself left out")
-        << Entries{entry(a, "k"), entry(b)} << "rtmp://a.example/live/k" << QStringList{b};
+                                 << QStringList{"on " + a, "on " + b};
+    QTest::newRow("a disabled one keeps its place")
+        << Entries{entry(a, "", false), entry(b)} << "rtmp://t.example/live/k"
+        << QStringList{"off " + a, "on " + b};
+    QTest::newRow("the target itself switched off")
+        << Entries{entry(a, "k"), entry(b)} << "rtmp://a.example/live/k"
+        << QStringList{"off " + a, "on " + b};
     QTest::newRow("a stored bad address left out")
-        << Entries{entry("http://x.example/"), entry(b)} << "rtmp://t.example/live/k" << QStringList{b};
+        << Entries{entry("http://x.example/"), entry(" " + b + " ")} << "rtmp://t.example/live/k"
+        << QStringList{"on " + b};
 }
 
 void TestUplinkSettings::forStream()
 {
     QFETCH(Entries, destinations);
     QFETCH(QString, target);
-    QFETCH(QStringList, addresses);
+    QFETCH(QStringList, given);
     QStringList got;
     for (const LMRDestinationEntry &d : LMRUplinkSettings::forStream(destinations, target))
-        got << d.address;
-    QCOMPARE(got, addresses);
+        got << (d.enabled ? "on " : "off ") + d.address;
+    QCOMPARE(got, given);
 }
 
 QTEST_GUILESS_MAIN(TestUplinkSettings)
