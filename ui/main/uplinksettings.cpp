@@ -18,7 +18,7 @@ const char kAddress[] = "Address";
 const char kEnabled[] = "Enabled";
 const char kKeyFile[] = "destination-keys.json";
 
-QString tr(const char *text)
+QString translated(const char *text)
 {
     return QCoreApplication::translate("LMRUplinkSettings", text);
 }
@@ -81,26 +81,40 @@ QString LMRUplinkSettings::problemOf(const QVector<LMRDestinationEntry> &destina
                                      const QString &platformAddress)
 {
     if (destinations.size() > MaxDestinations)
-        return tr("At most %1 extra destinations can be added.").arg(int(MaxDestinations));
+        return translated(
+                   QT_TRANSLATE_NOOP("LMRUplinkSettings", "At most %1 extra destinations can be added."))
+            .arg(int(MaxDestinations));
     const QString platform = platformAddress.isEmpty() ? QString() : fullAddress(platformAddress);
     for (int i = 0; i < destinations.size(); ++i) {
         const LMRDestinationEntry &d = destinations[i];
         if (!rtmpAddress(d.address.trimmed()))
-            return tr("Destination %1: the address must start with rtmp:// or rtmps://.").arg(i + 1);
+            return translated(
+                       QT_TRANSLATE_NOOP("LMRUplinkSettings",
+                                         "Destination %1: the address must start with rtmp:// or rtmps://."))
+                .arg(i + 1);
         if (d.address.toLatin1().size() > LMR_MAX_STREAM_SERVER_BYTES ||
             d.key.toLatin1().size() > LMR_MAX_STREAM_KEY_BYTES ||
             QString::fromLatin1(d.address.toLatin1()) != d.address ||
             QString::fromLatin1(d.key.toLatin1()) != d.key)
-            return tr("Destination %1: the address or the key is too long or has characters a server "
-                      "cannot take.")
+            return translated(
+                       QT_TRANSLATE_NOOP(
+                           "LMRUplinkSettings",
+                           "Destination %1: the address or the key is too long or has characters a server "
+                           "cannot take."))
                 .arg(i + 1);
         const QString full = fullAddress(d.address, d.key);
         if (full == platform)
-            return tr("Destination %1 is the platform's own address: the broadcast goes there already.")
+            return translated(
+                       QT_TRANSLATE_NOOP(
+                           "LMRUplinkSettings",
+                           "Destination %1 is the platform's own address: the broadcast goes there already."))
                 .arg(i + 1);
         for (int j = 0; j < i; ++j)
             if (fullAddress(destinations[j].address, destinations[j].key) == full)
-                return tr("Destination %1 is the same as destination %2.").arg(i + 1).arg(j + 1);
+                return translated(QT_TRANSLATE_NOOP("LMRUplinkSettings",
+                                                    "Destination %1 is the same as destination %2."))
+                    .arg(i + 1)
+                    .arg(j + 1);
     }
     return QString();
 }
@@ -115,7 +129,9 @@ QString LMRUplinkSettings::store(bool adaptiveBitrate, const QVector<LMRDestinat
     for (const LMRDestinationEntry &d : destinations)
         keys << d.key.trimmed();
     if (!writeKeys(keys))
-        return tr("The destinations' keys could not be saved in %1.").arg(keyFilePath());
+        return translated(
+                   QT_TRANSLATE_NOOP("LMRUplinkSettings", "The destinations' keys could not be saved in %1."))
+            .arg(keyFilePath());
     m_settings->beginGroup(kGroup);
     m_settings->setValue(kAdaptive, adaptiveBitrate);
     m_settings->remove(kDestinations);
