@@ -483,4 +483,23 @@
         <translation>无法将推流目标的密钥保存到 %1。</translation>
     </message>
 </context>
+<context>
+    <name>UplinkSettingsForm</name>
+    <message>
+        <source>Bitrate</source>
+        <translation>码率</translation>
+    </message>
+    <message>
+        <source>Lower the bitrate while the network is congested</source>
+        <translation>网络拥堵时自动降低码率</translation>
+    </message>
+    <message>
+        <source>Extra destinations</source>
+        <translation>额外推流目标</translation>
+    </message>
+    <message>
+        <source>Key (optional)</source>
+        <translation>密钥（可选）</translation>
+    </message>
+</context>
 </TS>
