@@ -129,12 +129,12 @@ QString LMRHealthMark::figuresText() const
         const LMROutputStats &d = s.destinations[i];
         if (d.state == LMR_OUTPUT_STOPPED)
             continue;
-        QString line = tr("Destination %1: %2").arg(i + 1).arg(stateText(d));
+        QString state = stateText(d);
         if (d.state == LMR_OUTPUT_LIVE)
-            line +=
-                QStringLiteral(", ") + tr("%1 kbit/s, %2 dropped").arg(d.bitrateKbps).arg(d.framesDropped);
+            state += tr(", %1 kbit/s, %2 dropped").arg(d.bitrateKbps).arg(d.framesDropped);
         else if (d.state == LMR_OUTPUT_RECONNECTING && d.bytesSent == 0)
-            line += QStringLiteral(", ") + tr("not reached yet");
+            state += tr(", not reached yet");
+        const QString line = tr("Destination %1: %2").arg(i + 1).arg(state);
         lines << line;
     }
     if (s.record.state != LMR_OUTPUT_STOPPED)

@@ -20,12 +20,12 @@
         <translation>推流目标 %1：%2</translation>
     </message>
     <message>
-        <source>%1 kbit/s, %2 dropped</source>
-        <translation>%1 kbit/s，丢帧 %2</translation>
+        <source>, %1 kbit/s, %2 dropped</source>
+        <translation>，%1 kbit/s，丢帧 %2</translation>
     </message>
     <message>
-        <source>not reached yet</source>
-        <translation>尚未连上</translation>
+        <source>, not reached yet</source>
+        <translation>，尚未连上</translation>
     </message>
     <message>
         <source>Reconnecting</source>

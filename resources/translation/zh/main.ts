@@ -486,6 +486,10 @@
 <context>
     <name>UplinkSettingsForm</name>
     <message>
+        <source>Address (rtmp:// or rtmps://)</source>
+        <translation>地址（rtmp:// 或 rtmps://）</translation>
+    </message>
+    <message>
         <source>Bitrate</source>
         <translation>码率</translation>
     </message>
