@@ -176,6 +176,33 @@ private slots:
         m_session->finish();
     }
 
+    // A destination stored as the broadcast's own push address is left out of it, with a notice;
+    // the broadcast itself goes on.
+    void destinationAtThePushAddressIsLeftOut()
+    {
+        m_session->setLiveConfigDialog([this](const QJsonObject &) {
+            createBroadcast();
+            const QString pushUrl =
+                m_sim->broadcast(scidOfLive()).value(QStringLiteral("rtmpurl")).toString();
+            const int slash = pushUrl.lastIndexOf('/');
+            const LMRDestinationEntry copy{pushUrl.left(slash), pushUrl.mid(slash + 1), true};
+            const LMRDestinationEntry other{"rtmp://127.0.0.1:1/backup", "", true};
+            return LMRUplinkSettings(m_app->appSettings()).store(true, {other, copy}).isEmpty();
+        });
+        QStringList notices;
+        connect(m_session.get(), &LiveSession::alertRequested, this,
+                [&](const QString &, const QString &message) { notices << message; });
+        QVERIFY(goLive());
+        const auto given = lmrfake::destinations();
+        QCOMPARE(int(given.size()), 2);
+        QVERIFY(given[0].enabled);
+        QVERIFY(!given[1].enabled);
+        QVERIFY(QTest::qWaitFor([&] { return !notices.isEmpty(); }));
+        QVERIFY2(notices.first().contains(QStringLiteral("Destination 2 is the platform's own address")),
+                 qPrintable(notices.first()));
+        QVERIFY(lmrfake::streaming());
+    }
+
     void recordingFollowsTheSetting()
     {
         m_app->record = true;
