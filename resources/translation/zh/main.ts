@@ -459,4 +459,54 @@
         <translation>选择录制文件夹</translation>
     </message>
 </context>
+<context>
+    <name>LMRUplinkSettings</name>
+    <message>
+        <source>At most %1 extra destinations can be added.</source>
+        <translation>最多只能添加 %1 个额外推流目标。</translation>
+    </message>
+    <message>
+        <source>Destination %1: the address must start with rtmp:// or rtmps://.</source>
+        <translation>推流目标 %1：地址必须以 rtmp:// 或 rtmps:// 开头。</translation>
+    </message>
+    <message>
+        <source>Destination %1: the address or the key is too long or has characters a server cannot take.</source>
+        <translation>推流目标 %1：地址或密钥过长，或含有服务器无法接受的字符。</translation>
+    </message>
+    <message>
+        <source>Destination %1 is the platform&apos;s own address: the broadcast goes there already.</source>
+        <translation>推流目标 %1 与平台的推流地址相同：直播已经推送到那里。</translation>
+    </message>
+    <message>
+        <source>Destination %1 is the same as destination %2.</source>
+        <translation>推流目标 %1 与推流目标 %2 相同。</translation>
+    </message>
+    <message>
+        <source>The destinations&apos; keys could not be saved in %1.</source>
+        <translation>无法将推流目标的密钥保存到 %1。</translation>
+    </message>
+</context>
+<context>
+    <name>UplinkSettingsForm</name>
+    <message>
+        <source>Address (rtmp:// or rtmps://)</source>
+        <translation>地址（rtmp:// 或 rtmps://）</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>码率</translation>
+    </message>
+    <message>
+        <source>Lower the bitrate while the network is congested</source>
+        <translation>网络拥堵时自动降低码率</translation>
+    </message>
+    <message>
+        <source>Extra destinations</source>
+        <translation>额外推流目标</translation>
+    </message>
+    <message>
+        <source>Key (optional)</source>
+        <translation>密钥（可选）</translation>
+    </message>
+</context>
 </TS>
