@@ -8,6 +8,7 @@
 #include "lmrverticalslider.h"
 #include "overlaypanelhost.h"
 #include "qedialogs.h"
+#include "qedropshadow.h"
 #include "qetoast.h"
 #include "ui_livectrlpanel.h"
 
@@ -37,7 +38,7 @@ LiveCtrlPanel::LiveCtrlPanel(const LMRWindowServices &services, QWidget *parent)
     : QFrame(parent), ui(new Ui::LiveCtrlPanel), m_services(services), m_now(monotonicMs)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    qeTranslucentWindow(this);
     ui->setupUi(this);
     setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/livectrlpanel.qss")));
 
