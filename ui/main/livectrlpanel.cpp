@@ -12,6 +12,7 @@
 #include "qetoast.h"
 #include "ui_livectrlpanel.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -313,6 +314,13 @@ void LiveCtrlPanel::showMenuBelow(QMenu *menu, QWidget *button)
 {
     menu->exec(button->mapToGlobal(QPoint(0, button->height())));
     delete menu;
+    // The menu held the pointer, so the button never heard it leave and would stay highlighted.
+    if (!button->rect().contains(button->mapFromGlobal(QCursor::pos()))) {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(button, &leave);
+        button->setAttribute(Qt::WA_UnderMouse, false);
+        button->update();
+    }
 }
 
 LMRVerticalSlider *LiveCtrlPanel::popupSlider(QWidget *button, int value)
