@@ -46,6 +46,20 @@ int QEDialogs::openFile(const QString &caption, const QStringList &mimeTypeFilte
     return result;
 }
 
+int QEDialogs::openFileIn(const QString &caption, const QStringList &nameFilters, QString &path)
+{
+    QFileDialog dialog(QApplication::activeWindow(), caption, path);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(nameFilters);
+    QuitOnLastWindowGuard guard;
+    const int result = dialog.exec();
+    if (result == QDialog::Accepted) {
+        const QStringList files = dialog.selectedFiles();
+        path = files.isEmpty() ? QString() : files.first();
+    }
+    return result;
+}
+
 int QEDialogs::openDirectory(const QString &caption, QString &path)
 {
     QFileDialog dialog(QApplication::activeWindow(), caption, path);

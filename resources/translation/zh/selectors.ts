@@ -408,4 +408,19 @@
         <translation>使用反作弊兼容模式</translation>
     </message>
 </context>
+<context>
+    <name>LMRFileChoice</name>
+    <message>
+        <source>Media files (%1)</source>
+        <translation>媒体文件 (%1)</translation>
+    </message>
+    <message>
+        <source>Images (%1)</source>
+        <translation>图片 (%1)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>所有文件 (*)</translation>
+    </message>
+</context>
 </TS>
