@@ -407,6 +407,14 @@
         <source>Use anti-cheat compatibility hook</source>
         <translation>使用反作弊兼容模式</translation>
     </message>
+    <message>
+        <source>No game found. Capturing a game needs a running window manager.</source>
+        <translation>未找到游戏。捕获游戏需要运行中的窗口管理器。</translation>
+    </message>
+    <message>
+        <source>No window found. Capturing a window needs a running window manager.</source>
+        <translation>未找到窗口。捕获窗口需要运行中的窗口管理器。</translation>
+    </message>
 </context>
 <context>
     <name>LMRFileChoice</name>
