@@ -134,6 +134,10 @@
         <source>Failed to add file. Please select another.</source>
         <translation>添加文件失败，请选择其他文件。</translation>
     </message>
+    <message>
+        <source>FileSelectorDialog</source>
+        <translation>选择视频文件</translation>
+    </message>
 </context>
 <context>
     <name>FreeClipSelectorDialog</name>
