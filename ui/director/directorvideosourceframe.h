@@ -57,10 +57,13 @@ private:
     void addSource(int kind);
     void showEmpty();
     void showVideo();
+    void placeVolumeSlider();
 
     Ui::DirectorVideoSourceFrame *ui;
     LMRWindowServices m_services;
     LMRDirectorSlot *m_slot = nullptr;
     DirectorVideoDeleteWidget *m_delete = nullptr;
     QPointer<LMRVerticalSlider> m_volumeSlider;
+    // The window the open pop-up follows.
+    QPointer<QWidget> m_volumeWindow;
 };

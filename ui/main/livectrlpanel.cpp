@@ -8,9 +8,11 @@
 #include "lmrverticalslider.h"
 #include "overlaypanelhost.h"
 #include "qedialogs.h"
+#include "qedropshadow.h"
 #include "qetoast.h"
 #include "ui_livectrlpanel.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -37,7 +39,7 @@ LiveCtrlPanel::LiveCtrlPanel(const LMRWindowServices &services, QWidget *parent)
     : QFrame(parent), ui(new Ui::LiveCtrlPanel), m_services(services), m_now(monotonicMs)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    qeTranslucentWindow(this);
     ui->setupUi(this);
     setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/livectrlpanel.qss")));
 
@@ -312,6 +314,13 @@ void LiveCtrlPanel::showMenuBelow(QMenu *menu, QWidget *button)
 {
     menu->exec(button->mapToGlobal(QPoint(0, button->height())));
     delete menu;
+    // The menu held the pointer, so the button never heard it leave and would stay highlighted.
+    if (!button->rect().contains(button->mapFromGlobal(QCursor::pos()))) {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(button, &leave);
+        button->setAttribute(Qt::WA_UnderMouse, false);
+        button->update();
+    }
 }
 
 LMRVerticalSlider *LiveCtrlPanel::popupSlider(QWidget *button, int value)

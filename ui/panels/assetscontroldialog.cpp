@@ -1,6 +1,7 @@
 #include "assetscontroldialog.h"
 
 #include "assetscontrolpanelitemview.h"
+#include "qedropshadow.h"
 #include "ui_assetscontroldialog.h"
 
 #include <QPushButton>
@@ -9,7 +10,7 @@ AssetsControlDialog::AssetsControlDialog(LMROBSService *engine, QWidget *parent)
     : QDialog(parent), OverlayPanel(engine), ui(new Ui::AssetsControlDialog)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    qeTranslucentWindow(this);
     ui->setupUi(this);
     setUpPanel(this, QStringLiteral("assetsctrldialog.qss"), OverlayListKind::AssetsDialog, ui->listWidget,
                [this](int row) { return makeAssetsTile(this, row); });

@@ -1,6 +1,7 @@
 #include "assetscontrolpanel.h"
 
 #include "assetscontrolpanelitemview.h"
+#include "qedropshadow.h"
 #include "qelabel.h"
 #include "ui_assetscontrolpanel.h"
 
@@ -8,7 +9,7 @@ AssetsControlPanel::AssetsControlPanel(LMROBSService *engine, QWidget *parent)
     : QFrame(parent), OverlayPanel(engine), ui(new Ui::AssetsControlPanel)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    qeTranslucentWindow(this);
     ui->setupUi(this);
     setUpPanel(this, QStringLiteral("assetsctrlpanel.qss"), OverlayListKind::Assets, ui->listWidget,
                [this](int row) { return makeAssetsTile(this, row); });

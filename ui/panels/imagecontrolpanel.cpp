@@ -2,6 +2,7 @@
 
 #include "imagecontrolpanelitemview.h"
 #include "lmrobsservice.h"
+#include "qedropshadow.h"
 #include "qelabel.h"
 #include "ui_imagecontrolpanel.h"
 
@@ -9,7 +10,7 @@ ImageControlPanel::ImageControlPanel(LMROBSService *engine, QWidget *parent)
     : QFrame(parent), OverlayPanel(engine), ui(new Ui::ImageControlPanel)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    qeTranslucentWindow(this);
     ui->setupUi(this);
     for (QELabel *label : {ui->labelEdit, ui->labelAdd, ui->labelShowHide}) {
         label->setCursor(Qt::PointingHandCursor);

@@ -1,6 +1,7 @@
 #include "textcontrolpanel.h"
 
 #include "lmrobsservice.h"
+#include "qedropshadow.h"
 #include "qelabel.h"
 #include "textcontrolpanelitemview.h"
 #include "ui_textcontrolpanel.h"
@@ -11,7 +12,7 @@ TextControlPanel::TextControlPanel(LMROBSService *engine, QWidget *parent)
     : QFrame(parent), OverlayPanel(engine), ui(new Ui::TextControlPanel)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    qeTranslucentWindow(this);
     ui->setupUi(this);
     for (QELabel *label : {ui->labelEdit, ui->labelAdd, ui->labelShowHide}) {
         label->setCursor(Qt::PointingHandCursor);

@@ -78,11 +78,8 @@ bool FileSelectorDialog::open(const QString &sourceName)
 
 bool FileSelectorDialog::chooseFile(QString &path)
 {
-    const QStringList filters{QStringLiteral("video/mp4"), QStringLiteral("video/quicktime"),
-                              QStringLiteral("video/x-msvideo"), QStringLiteral("video/x-flv"),
-                              QStringLiteral("application/octet-stream")};
-    return LMRSelectorChoosers::chooseFile(tr("Select Video File"), filters, path) == QDialog::Accepted &&
-           !path.isEmpty();
+    return LMRSelectorChoosers::chooseFileOfKind(LMRFileChoice::Media, tr("Select Video File"),
+                                                 appContext() ? appContext()->appSettings() : nullptr, path);
 }
 
 bool FileSelectorDialog::applyFile(const QString &path)

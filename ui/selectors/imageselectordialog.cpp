@@ -118,10 +118,8 @@ bool ImageSelectorDialog::open(const QString &sourceName)
 
 bool ImageSelectorDialog::chooseFile(QString &path)
 {
-    const QStringList filters{QStringLiteral("image/jpeg"), QStringLiteral("image/png"),
-                              QStringLiteral("application/octet-stream")};
-    return LMRSelectorChoosers::chooseFile(tr("Select Image File"), filters, path) == QDialog::Accepted &&
-           !path.isEmpty();
+    return LMRSelectorChoosers::chooseFileOfKind(LMRFileChoice::Image, tr("Select Image File"),
+                                                 appContext() ? appContext()->appSettings() : nullptr, path);
 }
 
 void ImageSelectorDialog::showPreview(const QString &path)

@@ -45,6 +45,11 @@ WindowSelectorDialog::WindowSelectorDialog(const LMRWindowServices &services, in
     ui->labelTitle->setText(windowTitle());
     setUpFrame(QStringLiteral("windowselectordialog.qss"), ui->frameTitleBar);
     ui->checkBoxAntiCheat->setVisible(isGame());
+    // Window capture lists what the window manager reports: without one the list stays empty.
+    ui->labelEmpty->setText(isGame()
+                                ? tr("No game found. Capturing a game needs a running window manager.")
+                                : tr("No window found. Capturing a window needs a running window manager."));
+    ui->labelEmpty->hide();
     m_params.insert(KeyEditMode, false);
     if (isGame())
         m_params.insert(KeyAntiCheat, false);
@@ -146,6 +151,7 @@ void WindowSelectorDialog::refresh(bool opening)
         ui->listWidgetWindow, names,
         [&](int row) { return text(m_list.items[row].id) == wantedId && names.at(row) == wantedName; },
         opening);
+    ui->labelEmpty->setVisible(names.isEmpty());
 }
 
 void WindowSelectorDialog::didWinCapSelectionChanged()

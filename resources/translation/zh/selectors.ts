@@ -134,6 +134,10 @@
         <source>Failed to add file. Please select another.</source>
         <translation>添加文件失败，请选择其他文件。</translation>
     </message>
+    <message>
+        <source>FileSelectorDialog</source>
+        <translation>选择视频文件</translation>
+    </message>
 </context>
 <context>
     <name>FreeClipSelectorDialog</name>
@@ -406,6 +410,29 @@
     <message>
         <source>Use anti-cheat compatibility hook</source>
         <translation>使用反作弊兼容模式</translation>
+    </message>
+    <message>
+        <source>No game found. Capturing a game needs a running window manager.</source>
+        <translation>未找到游戏。捕获游戏需要运行中的窗口管理器。</translation>
+    </message>
+    <message>
+        <source>No window found. Capturing a window needs a running window manager.</source>
+        <translation>未找到窗口。捕获窗口需要运行中的窗口管理器。</translation>
+    </message>
+</context>
+<context>
+    <name>LMRFileChoice</name>
+    <message>
+        <source>Media files (%1)</source>
+        <translation>媒体文件 (%1)</translation>
+    </message>
+    <message>
+        <source>Images (%1)</source>
+        <translation>图片 (%1)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>所有文件 (*)</translation>
     </message>
 </context>
 </TS>

@@ -15,6 +15,7 @@
 #include "lmrhealthmark.h"
 #include "lmrobsservice.h"
 #include "lmrtestwait.h"
+#include "lmrverticalslider.h"
 #include "lmrwindowtestcontext.h"
 #include "selectorchoosers.h"
 #include "windowselectordialog.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
@@ -581,6 +583,35 @@ private slots:
         QCOMPARE(editedType, type);
         // Cancelling an edit keeps the source.
         QVERIFY(lmrfake::hasSource(name.toStdString()));
+    }
+
+    // A slot's volume pop-up stays above its button when the window around the panel moves.
+    void volumePopupFollowsTheWindow()
+    {
+        DirectorSourceOpener::setOpener([](QWidget *, DirectorSourceOpener::Kind, LMRDirectorSlot *slot) {
+            return slot->addMedia(QStringLiteral("/clips/a.mp4"), true) >= 0 ? int(QDialog::Accepted)
+                                                                             : int(QDialog::Rejected);
+        });
+        DirectorVideoSourceFrame *second = m_panel->sourceFrame(1);
+        std::unique_ptr<QMenu> add(second->createAddMenu(m_panel.get()));
+        findAction(add.get(), {"File Source"})->trigger();
+        auto *volume = child<QPushButton>(second, "buttonVolume");
+        QVERIFY(volume->isVisible());
+        QTest::mouseClick(volume, Qt::LeftButton);
+        QPointer<LMRVerticalSlider> popup = second->volumeSlider();
+        QVERIFY(popup && popup->isVisible());
+        auto expected = [volume, popup] {
+            return LMRVerticalSlider::popupGeometry(QRect(volume->mapToGlobal(QPoint(0, 0)), volume->size()),
+                                                    popup->size());
+        };
+        QCOMPARE(popup->geometry(), expected());
+
+        const QPoint from = m_panel->pos();
+        m_panel->move(from + QPoint(120, 45));
+        QVERIFY(lmrWaitFor([this, from] { return m_panel->pos() == from + QPoint(120, 45); }));
+        QVERIFY(lmrWaitFor([popup, &expected] { return popup && popup->geometry() == expected(); }));
+        QVERIFY(popup->isVisible());
+        popup->hide();
     }
 
     void slotButtonsShowTheEngineState()

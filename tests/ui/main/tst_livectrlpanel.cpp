@@ -27,6 +27,8 @@
 #include "windowdriver.h"
 #include "windowselectordialog.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QJsonObject>
 #include <QListWidget>
@@ -255,6 +257,48 @@ private slots:
         for (const char *item : {"Mobile Source", "Network Source", "File Source"}) {
             QVERIFY2(findAction(media.get(), {item})->isEnabled(), item);
         }
+    }
+
+    void toolButtonLooksIdleAfterItsMenuCloses_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("source") << "pushButtonSource";
+        QTest::newRow("clip") << "pushButtonClip";
+    }
+
+    // The streamer points at the tool, clicks, moves into its menu and closes it with Escape: the
+    // pointer is no longer over the tool, so nothing may still draw it hovered or pressed.
+    void toolButtonLooksIdleAfterItsMenuCloses()
+    {
+        QFETCH(QString, tool);
+        QPushButton *toolButton = button(qPrintable(tool));
+        QTest::mouseMove(toolButton);
+        QVERIFY(lmrWaitFor([toolButton] { return toolButton->underMouse(); }));
+
+        bool menuShown = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&menuShown] {
+            QWidget *popup = QApplication::activePopupWidget();
+            if (!popup || !popup->isVisible())
+                return;
+            menuShown = true;
+            QCursor::setPos(popup->mapToGlobal(popup->rect().center()));
+            QTest::keyClick(popup, Qt::Key_Escape);
+        });
+        closer.start(20);
+        QSignalSpy clicks(toolButton, &QPushButton::clicked);
+        QTest::mouseClick(toolButton, Qt::LeftButton);
+        closer.stop();
+
+        QCOMPARE(clicks.count(), 1);
+        QVERIFY(menuShown);
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(!toolButton->rect().contains(toolButton->mapFromGlobal(QCursor::pos())));
+        QVERIFY(!toolButton->underMouse());
+        QVERIFY(!toolButton->isDown());
+        // Pointing at it again highlights it again.
+        QTest::mouseMove(toolButton);
+        QVERIFY(lmrWaitFor([toolButton] { return toolButton->underMouse(); }));
     }
 
     // The panel's exclusions: one phone, and a whole screen or a region of it but not both.

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QScreen>
 
@@ -99,6 +100,35 @@ private slots:
         QCOMPARE(lmrfake::callCount("UpdateSourceSetting"), 0);
         dialog.didClickedCancel();
         QVERIFY(sceneNames().isEmpty());
+    }
+
+    void anEmptyListSaysWhy_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("window") << int(LMR_SOURCE_WINDOW);
+        QTest::newRow("game") << int(LMR_SOURCE_GAME);
+    }
+
+    void anEmptyListSaysWhy()
+    {
+        QFETCH(int, type);
+        lmrfake::setWindows({});
+        lmrfake::setGames({});
+        WindowSelectorDialog dialog(m_app.services(), type);
+        dialog.open(QString());
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidgetWindow"));
+        auto *reason = dialog.findChild<QLabel *>(QStringLiteral("labelEmpty"));
+        QVERIFY(reason);
+        QCOMPARE(list->count(), 0);
+        QVERIFY(reason->isVisibleTo(&dialog));
+        QVERIFY(reason->text().contains(QStringLiteral("window manager")));
+        // Once there is something to choose, the reason goes.
+        lmrfake::setWindows({{"0x1", "Editor"}});
+        lmrfake::setGames({{"0x7", "Racer"}});
+        dialog.didClickedRefresh();
+        QCOMPARE(list->count(), 1);
+        QVERIFY(!reason->isVisibleTo(&dialog));
+        dialog.didClickedCancel();
     }
 
     void eachKindListsAndAddsItsOwnCapture_data()

@@ -173,6 +173,36 @@ private slots:
         QVERIFY(sceneNames().isEmpty());
     }
 
+    void theNextChoiceOpensWhereTheLastFileWas()
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("talks")));
+        const QString talk = makeFile(m_dir, QStringLiteral("talks/late.mkv"));
+        QVERIFY(!talk.isEmpty());
+        QStringList openedIn;
+        LMRSelectorChoosers::setFileChooser([&](const QString &, const QStringList &, QString &path) {
+            openedIn << path;
+            path = openedIn.size() == 1 ? talk : m_clip;
+            return int(QDialog::Accepted);
+        });
+        FileSelectorDialog first(m_app.services());
+        QVERIFY(first.open(QString()));
+        first.didClickedCancel();
+        FileSelectorDialog second(m_app.services());
+        QVERIFY(second.open(QString()));
+        second.didClickedCancel();
+        QCOMPARE(openedIn.size(), 2);
+        QVERIFY(QFileInfo(openedIn.first()).isDir());
+        QCOMPARE(openedIn.last(), QFileInfo(talk).absolutePath());
+    }
+
+    void choosingAFolderChoosesNothing()
+    {
+        answerFileChoice(m_dir.path());
+        QCOMPARE(FileSelectorDialog::run(m_app.services(), nullptr, QString()),
+                 int(FileSelectorDialog::NotShown));
+        QVERIFY(sceneNames().isEmpty());
+    }
+
     void editingAFile_data()
     {
         QTest::addColumn<bool>("save");
