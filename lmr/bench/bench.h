@@ -17,6 +17,8 @@ struct BenchConfig
     std::string clip;     // looping video
     std::string image;    // overlay picture
     int statsEveryMs = 0; // read the output figures this often (0: never)
+    int previewWidth = 0; // a preview display of this size, as the program shows (0: none)
+    int previewHeight = 0;
 };
 
 // What a run measured.
@@ -36,6 +38,8 @@ struct BenchResult
     long statsCalls = 0;               // readings of the output figures
     double statsCpuSeconds = 0;        // CPU they took
     std::vector<double> memoryReports; // peak memory (MB) at each minute's report
+    int encoderPreset = 0;             // LMR_ENCODER_PRESET_* the engine fitted (engine runs only)
+    int encoderThreads = 0;
 };
 
 // CPU seconds (user + system) this process has used so far.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "encoderfit.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -117,6 +119,7 @@ private:
     std::atomic<bool> m_streamBusy{false};
     std::atomic<bool> m_recordBusy{false};
     bool m_encodersDirty = true;
+    EncoderFit m_fit; // written under m_statsMutex: the figures report it
 
     std::mutex m_statsMutex; // guards the tallies and the reconnection state below
     Tally m_streamTally, m_recordTally;
