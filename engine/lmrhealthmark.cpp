@@ -22,6 +22,19 @@ QString clockText(qint64 ms)
         .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
+// The preset the engine fitted to the machine; empty while it has not told one.
+QString encoderPresetName(int preset)
+{
+    switch (preset) {
+    case LMR_ENCODER_PRESET_VERYFAST:
+        return QStringLiteral("veryfast");
+    case LMR_ENCODER_PRESET_SUPERFAST:
+        return QStringLiteral("superfast");
+    default:
+        return QString();
+    }
+}
+
 } // namespace
 
 LMRHealthMark::LMRHealthMark(QWidget *parent) : QPushButton(parent)
@@ -140,5 +153,10 @@ QString LMRHealthMark::figuresText() const
     if (s.record.state != LMR_OUTPUT_STOPPED)
         lines << tr("Recording: %1 MB").arg(megabytes(s.record.bytesSent));
     lines << tr("CPU: %1 %").arg(QString::number(s.cpuPercent, 'f', 0));
+    const QString preset = encoderPresetName(st.encoderPreset);
+    if (!preset.isEmpty())
+        lines << (st.encoderThreads > 0
+                      ? tr("Encoder: x264 %1, %2 threads").arg(preset).arg(st.encoderThreads)
+                      : tr("Encoder: x264 %1").arg(preset));
     return lines.join(QLatin1Char('\n'));
 }

@@ -18,6 +18,8 @@ struct BenchConfig
     std::string image;    // overlay picture
     int statsEveryMs = 0; // read the output figures this often (0: never)
     int destinations = 0; // extra destinations (to the same server, keys of their own)
+    int previewWidth = 0; // a preview display of this size, as the program shows (0: none)
+    int previewHeight = 0;
 };
 
 // What a run measured.
@@ -38,6 +40,8 @@ struct BenchResult
     long statsCalls = 0;               // readings of the output figures
     double statsCpuSeconds = 0;        // CPU they took
     std::vector<double> memoryReports; // peak memory (MB) at each minute's report
+    int encoderPreset = 0;             // LMR_ENCODER_PRESET_* the engine fitted (engine runs only)
+    int encoderThreads = 0;
 };
 
 // CPU seconds (user + system) this process has used so far.

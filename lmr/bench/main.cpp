@@ -3,16 +3,18 @@
 // peak memory. "--baseline" runs the same work on libobs directly, so the engine's overhead shows.
 //
 //   lmr_bench [--seconds N] [--baseline] [--size WxH] [--fps N] [--bitrate kbps] [--server URL]
-//             [--stats-every MS] [--destinations N] [--destination-cost]
+//             [--stats-every MS] [--destinations N] [--destination-cost] [--preview WxH]
 // "--destinations" streams to N extra destinations beside the stream (the same local server under
 // keys of their own); "--destination-cost" runs the scene with no extra destination and then with one
 // and prints what the extra one costs in CPU, relative to the single-destination run.
+// "--preview" shows the composition in a window of that size, as the program's main window does.
 // "--stats-every" reads the output figures (LMRGetOutputStats) at that interval, as the program's
 // health mark does, and prints what the reading cost. Every minute (and at the end) a line gives
 // the resident and peak memory and the frames lagged since the previous line, so a long run shows
 // whether memory stays flat.
 #include "bench.h"
 
+#include <X11/Xlib.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -74,10 +76,44 @@ int pickPort()
     return 20000 + static_cast<int>(getpid() % 20000);
 }
 
+// A plain X window for the preview display, on a connection of its own (libobs has its own).
+struct PreviewWindow
+{
+    Display *display = nullptr;
+    Window window = 0;
+
+    bool open(int width, int height)
+    {
+        display = XOpenDisplay(nullptr);
+        if (!display)
+            return false;
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                                     static_cast<unsigned>(height), 0, 0, 0);
+        XMapWindow(display, window);
+        XSync(display, False);
+        return true;
+    }
+    ~PreviewWindow()
+    {
+        if (display) {
+            XDestroyWindow(display, window);
+            XCloseDisplay(display);
+        }
+    }
+};
+
 BenchResult runEngine(const BenchConfig &cfg)
 {
     BenchResult r;
+    PreviewWindow preview;
+    if (cfg.previewWidth > 0 && !preview.open(cfg.previewWidth, cfg.previewHeight)) {
+        r.error = "cannot open a preview window";
+        return r;
+    }
     LMRInitParam p = {};
+    p.previewWindow = static_cast<LMRWindowHandle>(preview.window);
+    p.previewWidth = cfg.previewWidth;
+    p.previewHeight = cfg.previewHeight;
     p.canvasWidth = static_cast<int>(1080.0f * cfg.width / cfg.height);
     p.canvasHeight = 1080;
     p.eventCallback = onEvent;
@@ -186,6 +222,10 @@ BenchResult runEngine(const BenchConfig &cfg)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     report(Clock::now());
+    LMROutputStats fitted = {};
+    LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &fitted);
+    r.encoderPreset = fitted.encoderPreset;
+    r.encoderThreads = fitted.encoderThreads;
     r.statsCalls = statsCalls;
     r.statsCpuSeconds = statsCpu;
     sampleCounters(r, "lmr_stream", "lmr_record");
@@ -211,10 +251,11 @@ BenchResult runEngine(const BenchConfig &cfg)
 
 void usage(const char *argv0)
 {
-    std::fprintf(stderr,
-                 "usage: %s [--seconds N] [--baseline] [--size WxH] [--fps N] [--bitrate kbps] "
-                 "[--server rtmp://...] [--stats-every MS] [--destinations N] [--destination-cost]\n",
-                 argv0);
+    std::fprintf(
+        stderr,
+        "usage: %s [--seconds N] [--baseline] [--size WxH] [--fps N] [--bitrate kbps] "
+        "[--server rtmp://...] [--stats-every MS] [--destinations N] [--destination-cost] [--preview WxH]\n",
+        argv0);
 }
 
 } // namespace
@@ -270,6 +311,12 @@ int main(int argc, char **argv)
             cfg.destinations = std::max(0, std::min(LMR_MAX_DESTINATIONS, std::atoi(v)));
         } else if (a == "--destination-cost") {
             destinationCost = true;
+        } else if (a == "--preview" && (v = next())) {
+            if (std::sscanf(v, "%dx%d", &cfg.previewWidth, &cfg.previewHeight) != 2 ||
+                cfg.previewWidth < 16 || cfg.previewHeight < 16) {
+                usage(argv[0]);
+                return 2;
+            }
         } else if (a == "--server" && (v = next())) {
             cfg.server = v;
         } else {
@@ -359,6 +406,12 @@ int main(int argc, char **argv)
     std::printf("mode                 %s\n", baseline ? "baseline (libobs only)" : "engine (liblmr)");
     std::printf("output               %dx%d @ %d fps, %d kbit/s, stream + record\n", cfg.width, cfg.height,
                 cfg.fps, cfg.bitrate);
+    if (cfg.previewWidth > 0)
+        std::printf("preview              %dx%d window\n", cfg.previewWidth, cfg.previewHeight);
+    if (r.encoderPreset > 0)
+        std::printf("encoder              x264 %s, %d frame threads (0: x264's choice)\n",
+                    r.encoderPreset == LMR_ENCODER_PRESET_SUPERFAST ? "superfast" : "veryfast",
+                    r.encoderThreads);
     std::printf("duration             %.1f s\n", r.seconds);
     std::printf("frames rendered      %llu\n", r.framesRendered);
     std::printf("frames lagged        %llu (%.1f %%)\n", r.framesLagged,

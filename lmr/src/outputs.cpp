@@ -2,6 +2,7 @@
 // stop, and the end of both (reconnection, the recording and the figures have files of their own).
 #include "outputs.h"
 
+#include "encoderfit.h"
 #include "ownsources.h"
 #include "seiencoder.h"
 
@@ -136,8 +137,18 @@ bool Outputs::ensureEncoders()
         obs_encoder_set_video(m_video, obs_get_video());
     if (!obs_encoder_active(m_audio))
         obs_encoder_set_audio(m_audio, obs_get_audio());
-    if (m_encodersDirty && !obs_encoder_active(m_video) && !obs_encoder_active(m_audio))
-        applyEncoderSettings();
+    if (!obs_encoder_active(m_video) && !obs_encoder_active(m_audio)) {
+        // Fitted again at each start: what else the machine runs changes between broadcasts.
+        const EncoderFit fit = fitEncoder(std::thread::hardware_concurrency(),
+                                          obs_get_average_frame_time_ns(), obs_get_frame_interval_ns());
+        if (m_encodersDirty || fit.preset != m_fit.preset || fit.threads != m_fit.threads) {
+            {
+                std::lock_guard<std::mutex> lock(m_statsMutex);
+                m_fit = fit;
+            }
+            applyEncoderSettings();
+        }
+    }
     return true;
 }
 
@@ -151,7 +162,10 @@ void Outputs::applyEncoderSettings()
     obs_data_set_int(v, "bitrate", bitrate);
     obs_data_set_int(v, "buffer_size", bitrate);
     obs_data_set_int(v, "keyint_sec", m_settings.keyframeSeconds > 0 ? m_settings.keyframeSeconds : 2);
-    obs_data_set_string(v, "preset", "veryfast");
+    obs_data_set_string(v, "preset", presetName(m_fit.preset));
+    const std::string threads =
+        m_fit.threads > 0 ? "threads=" + std::to_string(m_fit.threads) : std::string();
+    obs_data_set_string(v, "x264opts", threads.c_str());
     obs_data_set_string(v, "profile", "main");
     obs_data_set_string(v, "tune", "");
     obs_encoder_update(m_video, v);

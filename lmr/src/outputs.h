@@ -2,6 +2,7 @@
 
 #include "bitratepolicy.h"
 #include "destinations.h"
+#include "encoderfit.h"
 
 #include <atomic>
 #include <chrono>
@@ -138,6 +139,7 @@ private:
     std::atomic<bool> m_streamBusy{false};
     std::atomic<bool> m_recordBusy{false};
     bool m_encodersDirty = true;
+    EncoderFit m_fit; // written under m_statsMutex: the figures report it
 
     std::mutex m_statsMutex; // guards the tallies and the reconnection state below
     Tally m_streamTally, m_recordTally;

@@ -41,6 +41,8 @@ void Outputs::fillStats(Tally &t, obs_output_t *out, LMROutputStats *s)
         s->connectedMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - t.connectedAt).count();
     }
     s->bytesSent = bytes;
+    s->encoderPreset = m_fit.preset;
+    s->encoderThreads = m_fit.threads;
     s->framesRendered = static_cast<long long>(obs_get_total_frames() - t.renderedStart);
     s->framesLagged = static_cast<long long>(obs_get_lagged_frames() - t.laggedStart);
     if (video_t *v = obs_get_video())

@@ -1043,6 +1043,11 @@ void TestEngineContract::outputStatsFollowRecording()
     QVERIFY(stats.framesRendered > 0);
     QVERIFY(stats.connectedMs > 0);
     QCOMPARE(stats.framesDropped, int64_t(0)); // a file drops nothing
+    // The encoder tells the preset it was fitted with, one a streamer can live with.
+    QVERIFY2(stats.encoderPreset == LMR_ENCODER_PRESET_VERYFAST ||
+                 stats.encoderPreset == LMR_ENCODER_PRESET_SUPERFAST,
+             qPrintable(QString::number(stats.encoderPreset)));
+    QVERIFY(stats.encoderThreads >= 0);
     const LMROutputStats first = stats;
     QVERIFY2(waitFor(
                  [&] {

@@ -471,6 +471,11 @@ enum {
     LMR_OUTPUT_RECONNECTING = 3 /* the connection broke; the engine retries (see LMRStartStreaming) */
 };
 
+/* x264 presets the engine picks at each start from the machine's cores and the render thread's
+ * headroom (size, rate and bitrate stay as given): veryfast, or superfast when rendering already
+ * takes half the frame interval. Never faster than superfast. */
+enum { LMR_ENCODER_PRESET_VERYFAST = 1, LMR_ENCODER_PRESET_SUPERFAST = 2 };
+
 /* Figures of one output since its start (a stream's reconnections included). Frame counts are
  * video frames. */
 typedef struct LMROutputStats
@@ -486,7 +491,9 @@ typedef struct LMROutputStats
     int64_t framesRendered;   /* frames composed while the output ran */
     int64_t framesLagged;     /* frames the compositor missed (rendering too slow) */
     int64_t framesSkipped;    /* frames the encoder skipped (encoding too slow) */
-    int32_t reserved[8];      /* zero */
+    int32_t encoderPreset;    /* LMR_ENCODER_PRESET_* the video encoder runs with */
+    int32_t encoderThreads;   /* its frame threads; 0 when the encoder picked them itself */
+    int32_t reserved[6];      /* zero */
 } LMROutputStats;
 
 /* output LMR_EVENT_TYPE_STREAM or LMR_EVENT_TYPE_RECORD. Fills stats (all zero and

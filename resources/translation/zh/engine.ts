@@ -87,6 +87,14 @@
         <source>CPU: %1 %</source>
         <translation>CPU：%1 %</translation>
     </message>
+    <message>
+        <source>Encoder: x264 %1, %2 threads</source>
+        <translation>编码器：x264 %1，%2 个线程</translation>
+    </message>
+    <message>
+        <source>Encoder: x264 %1</source>
+        <translation>编码器：x264 %1</translation>
+    </message>
 </context>
 <context>
     <name>LMROBSService</name>

@@ -951,6 +951,7 @@ void fillRunningStats(const Engine &e, std::chrono::steady_clock::time_point sin
     stats->framesRendered = stats->framesSent;
     stats->bytesSent = ms * kbps / 8;
     stats->bitrateKbps = ms > 0 ? kbps : 0;
+    stats->encoderPreset = LMR_ENCODER_PRESET_VERYFAST;
 }
 
 } // namespace
