@@ -43,6 +43,7 @@ fi
 fresh=${LMR_FRESH_DIR:-$(mktemp -d /var/tmp/lumora-fresh-XXXXXX)}
 mkdir -p "$fresh"
 fresh=$(realpath "$fresh")
+chmod 755 "$fresh" # mktemp made it private; the unprivileged user must reach /
 [ -z "$(ls -A "$fresh")" ] || { echo "$fresh is not empty" >&2; exit 1; }
 log_dir="$fresh.logs"
 mkdir -p "$log_dir"
