@@ -111,6 +111,19 @@ offline() { # offline <user> <command>: in_root without network, in a namespace 
   unshare --net -- bash -c "ip link set lo up && $(declare -f in_root); $(declare -p fresh ccache_dir checkout); in_root \"\$@\"" _ "$@"
 }
 
+# The names of our processes still running in the fresh root, after giving them 15 s to end.
+leftovers() {
+  local p
+  for _ in $(seq 1 30); do
+    [ -n "$(inside_pids)" ] || return 0
+    sleep 0.5
+  done
+  for p in $(inside_pids); do cat "/proc/$p/comm"; done | sort -u | tr '\n' ' '
+}
+
+# /tmp of the fresh root without the X servers' shared socket folders.
+tmp_listing() { ls -A "$fresh/tmp" | grep -Ev '^\.(X11|ICE|XIM|font|Test)-unix$' | sort; }
+
 port80_open() { (exec 3<>/dev/tcp/127.0.0.1/80) 2>/dev/null; }
 port80_before=0
 port80_open && port80_before=1
@@ -153,7 +166,7 @@ grep -q "apt-get install --no-install-recommends .*libqrencode-dev" "$log_dir/un
 step "installing the packages (scripts/install-deps.sh as root)"
 in_root root ./scripts/install-deps.sh >"$log_dir/install.log" 2>&1 || { tail -40 "$log_dir/install.log"; fail "install-deps.sh"; }
 grep -E "^(Get|Setting up)" -c "$log_dir/install.log" | sed 's/^/apt lines: /'
-left=$(for p in $(inside_pids); do cat "/proc/$p/comm"; done | sort -u | tr '\n' ' ')
+left=$(leftovers)
 [ -z "$left" ] || fail "the installation left processes running: $left"
 if [ $port80_before -eq 0 ] && port80_open; then fail "something listens on port 80 after the installation"; fi
 [ ! -e "$fresh/usr/sbin/policy-rc.d" ] || fail "install-deps.sh left its policy-rc.d behind"
@@ -161,7 +174,7 @@ if [ $port80_before -eq 0 ] && port80_open; then fail "something listens on port
 # The rest runs as root, as the README's commands would on a machine where root set it up; the
 # build and the suite then see exactly the packages installed above.
 chroot "$fresh" chown -R root:root "$checkout"
-tmp_before=$(ls -A "$fresh/tmp" | sort)
+tmp_before=$(tmp_listing)
 
 step "./scripts/run.sh (no display) until the main window is up"
 offline root "./scripts/run.sh >/tmp/run.out 2>&1 & echo \$! >/tmp/run.pid; wait" &
@@ -186,7 +199,7 @@ wait $runner || true
 cp "$fresh/tmp/run.out" "$log_dir/run.log"
 rm -f "$fresh/tmp/run.out" "$fresh/tmp/run.pid"
 rm -rf "$fresh"/tmp/lumora-demo-*
-left=$(for p in $(inside_pids); do cat "/proc/$p/comm"; done | sort -u | tr '\n' ' ')
+left=$(leftovers)
 [ -z "$left" ] || fail "the demo left processes running: $left"
 
 if [ $skip_tests -eq 0 ]; then
@@ -195,9 +208,9 @@ if [ $skip_tests -eq 0 ]; then
   offline root ./scripts/test.sh >"$log_dir/test.log" 2>&1 || status=$?
   grep -E "tests passed|tests failed|\*\*\*|Failed|Not Run|Skipped" "$log_dir/test.log" | tail -40
   [ $status -eq 0 ] || fail "test.sh exited with $status"
-  left=$(for p in $(inside_pids); do cat "/proc/$p/comm"; done | sort -u | tr '\n' ' ')
+  left=$(leftovers)
   [ -z "$left" ] || fail "the suite left processes running: $left"
-  tmp_after=$(ls -A "$fresh/tmp" | sort)
+  tmp_after=$(tmp_listing)
   [ "$tmp_before" = "$tmp_after" ] ||
     fail "the suite left in /tmp: $(comm -13 <(echo "$tmp_before") <(echo "$tmp_after") | tr '\n' ' ')"
 fi
