@@ -179,7 +179,7 @@ fi
 
 step "installing the packages (scripts/install-deps.sh as root)"
 in_root root ./scripts/install-deps.sh >"$log_dir/install.log" 2>&1 || { tail -40 "$log_dir/install.log"; fail "install-deps.sh"; }
-grep -E "^(Get|Setting up)" -c "$log_dir/install.log" | sed 's/^/apt lines: /'
+echo "packages set up: $(grep -c "^Setting up" "$log_dir/install.log" || true)"
 left=$(leftovers)
 [ -z "$left" ] || fail "the installation left processes running: $left"
 if [ $port80_before -eq 0 ] && port80_open; then fail "something listens on port 80 after the installation"; fi
