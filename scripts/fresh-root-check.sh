@@ -11,7 +11,7 @@
 # Steps 3-5 run without network (a private network namespace whose only link leads nowhere), which
 # also keeps their ports and X displays apart from the host's.
 #
-#   scripts/fresh-root-check.sh [--ccache DIR] [--apt-cache DIR] [--keep] [--skip-tests]
+#   scripts/fresh-root-check.sh [--ccache DIR] [--apt-cache DIR] [--keep] [--skip-tests] [--reuse DIR]
 #     --ccache DIR     share a ccache folder (compiles still run against the fresh root's headers:
 #                      ccache preprocesses again whenever a header it recorded is missing or differs)
 #     --apt-cache DIR  keep downloaded .deb files there between runs (apt still verifies them)
