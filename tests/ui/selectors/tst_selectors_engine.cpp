@@ -97,11 +97,15 @@ private:
                 return false;
             },
             20000);
+        if (!started)
+            qWarning("the stream to %s did not start within 20 s", qPrintable(key));
         // The stream must carry a few seconds of the scene (two keyframes at least).
         lmrSpin(started ? 5000 : 0);
         m_service->stopStreaming();
         const QString recording = m_server.recordingOf(key);
         if (!lmrWaitFor([&] { return probe(recording).ok && probe(recording).duration > 2; }, 20000)) {
+            qWarning("the server's recording of %s: %s, %.1f s", qPrintable(key),
+                     qPrintable(probe(recording).error), probe(recording).duration);
             return QByteArray();
         }
         return grabFrame(recording, probe(recording).duration - 1.0, width, height);
