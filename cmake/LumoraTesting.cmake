@@ -3,7 +3,8 @@
 #
 # One QtTest executable registered with ctest.
 #   WIDGETS: runs on the offscreen platform (no display needed).
-#   XVFB:    needs a real X server (engine previews, WebEngine); runs under its own xvfb-run.
+#   XVFB:    needs a real X server (engine previews, WebEngine); runs on its own Xvfb.
+# A test that skips a check is reported as skipped, and fails when CI=true.
 # A test that names lmr_fake in LIBS runs the engine bridge on it (LMR_FAKE_ENGINE); any other test
 # that reaches the bridge runs on the real engine.
 function(lmr_add_test)
@@ -16,12 +17,13 @@ function(lmr_add_test)
   if(lmr_fake IN_LIST T_LIBS)
     set_target_properties(${T_NAME} PROPERTIES LMR_FAKE_ENGINE ON)
   endif()
+  # run-qtest.sh turns a skipped check into ctest's "skipped" (and a failure under CI=true).
   if(T_XVFB)
     add_test(NAME ${T_NAME}
-             COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:${T_NAME}>)
+             COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-qtest.sh --xvfb $<TARGET_FILE:${T_NAME}>)
     list(APPEND T_LABELS xvfb)
   else()
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    add_test(NAME ${T_NAME} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-qtest.sh $<TARGET_FILE:${T_NAME}>)
   endif()
   set(env "QTWEBENGINE_DISABLE_SANDBOX=1" "LMR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
           "LMR_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
@@ -31,7 +33,7 @@ function(lmr_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT} SKIP_RETURN_CODE 77)
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
   endif()

@@ -95,8 +95,9 @@ private slots:
         QCOMPARE(image.size(), QSize(180, 180));
         bool ran = false;
         const QByteArray decoded = decode(image, &ran);
-        if (ran)
-            QCOMPARE(decoded, code);
+        if (!ran)
+            QSKIP("zbarimg is not installed (scripts/install-deps.sh installs zbar-tools)");
+        QCOMPARE(decoded, code);
     }
 
     void emptyTextGivesNoPicture()

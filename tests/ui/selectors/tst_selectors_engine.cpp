@@ -1,5 +1,5 @@
 // Sources added through the selectors reach the pushed stream of the real engine: a media file, a
-// network stream served by ffmpeg, a region of the screen and a phone simulated by ffmpeg pushing
+// network stream served by ffmpeg, a region of a painted screen and a phone simulated by ffmpeg pushing
 // to the engine's mirroring receiver. Runs under its own X server; network only on 127.0.0.1.
 #include "cameraselectordialog.h"
 #include "fileselectordialog.h"
@@ -14,6 +14,7 @@
 #include "netstreamselectordialog.h"
 #include "selectorchoosers.h"
 #include "selectorparams.h"
+#include "xscreenfixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,7 +24,6 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QWidget>
 #include <memory>
 
 namespace {
@@ -84,13 +84,13 @@ private:
     RtmpServer m_server;
     LMROBSService *m_service = nullptr;
 
-    // Streams the scene for a few seconds to key and returns the colour at the centre of the last
-    // second of what the server received.
-    QColor pushedCentre(const QString &key)
+    // Streams the scene for a few seconds to key and returns a frame (RGB) from the last second of
+    // what the server received; empty on failure.
+    QByteArray pushedFrame(const QString &key, int *width, int *height)
     {
         QSignalSpy events(m_service, &LMROBSService::obsEventNotify);
         if (setStreamTarget(m_server.url(), key.toLatin1()) < 0 || m_service->startStreaming() < 0) {
-            return QColor();
+            return QByteArray();
         }
         const bool started = lmrWaitFor(
             [&events] {
@@ -102,16 +102,26 @@ private:
                 return false;
             },
             20000);
+        if (!started)
+            qWarning("the stream to %s did not start within 20 s", qPrintable(key));
         // The stream must carry a few seconds of the scene (two keyframes at least).
         lmrLetItRun(started ? 5000 : 0);
         m_service->stopStreaming();
         const QString recording = m_server.recordingOf(key);
         if (!lmrWaitFor([&] { return probe(recording).ok && probe(recording).duration > 2; }, 20000)) {
-            return QColor();
+            qWarning("the server's recording of %s: %s, %.1f s", qPrintable(key),
+                     qPrintable(probe(recording).error), probe(recording).duration);
+            return QByteArray();
         }
+        return grabFrame(recording, probe(recording).duration - 1.0, width, height);
+    }
+
+    // The colour at the centre of pushedFrame.
+    QColor pushedCentre(const QString &key)
+    {
         int width = 0;
         int height = 0;
-        const QByteArray rgb = grabFrame(recording, probe(recording).duration - 1.0, &width, &height);
+        const QByteArray rgb = pushedFrame(key, &width, &height);
         return rgb.isEmpty() ? QColor() : pixelAt(rgb, width, width / 2, height / 2);
     }
 
@@ -206,23 +216,11 @@ private slots:
 
     void aScreenRegionIsCroppedToItsSize()
     {
-        // A blue window on an otherwise black screen; the region is exactly that window.
+        // A blue box on a grey screen (the root window's own picture, which no window manager or
+        // late paint can hide); the region is exactly that box.
         const QRect region(300, 200, 640, 360);
-        QWidget blue;
-        blue.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        blue.setStyleSheet(QStringLiteral("background: #0000FF;"));
-        blue.setGeometry(region);
-        blue.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&blue));
-        // The X server has the blue pixels before the capture starts (a loaded machine paints late).
-        QScreen *screen = QGuiApplication::primaryScreen();
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const QImage shot =
-                    screen->grabWindow(0, region.center().x(), region.center().y(), 1, 1).toImage();
-                return !shot.isNull() && near(shot.pixelColor(0, 0), Qt::blue);
-            },
-            10000));
+        XScreenFixture screen;
+        QVERIFY(screen.paintRoot(QColor(0x80, 0x80, 0x80), {{region, QColor(0, 0, 0xFF)}}));
 
         FreeClipSelectorDialog dialog(m_app.services());
         dialog.open(QString());
@@ -239,12 +237,19 @@ private slots:
             5000);
         QCOMPARE(m_service->sourceRect(FreeClipSelectorDialog::fixedSourceName()).size(), region.size());
         stretchCurrent();
-        // What the screen capture shows is not checked here: on this virtual X server (no window
-        // manager, no GPU) the capture of a freshly mapped window sometimes stays black for the whole
-        // run, so a colour check would fail without a fault of ours. The crop, checked above, is.
-        const QColor centre = pushedCentre(QStringLiteral("region"));
-        if (!near(centre, Qt::blue))
-            qWarning("region capture shows %s, not the blue window", qPrintable(describe(centre)));
+        // Blue up to the output's edges: a region off by a few dozen pixels shows the grey there.
+        int width = 0;
+        int height = 0;
+        const QByteArray frame = pushedFrame(QStringLiteral("region"), &width, &height);
+        QVERIFY(!frame.isEmpty());
+        for (const QPointF &at : {QPointF(0.5, 0.5), QPointF(0.04, 0.05), QPointF(0.96, 0.05),
+                                  QPointF(0.04, 0.95), QPointF(0.96, 0.95)}) {
+            const QColor shown = pixelAt(frame, width, int(at.x() * width), int(at.y() * height));
+            QVERIFY2(near(shown, Qt::blue), qPrintable(QStringLiteral("at (%1, %2) of the output: %3")
+                                                           .arg(at.x())
+                                                           .arg(at.y())
+                                                           .arg(describe(shown))));
+        }
     }
 
     void aPhonePushingToTheReceiverIsShown()
