@@ -6,6 +6,7 @@
 #include "lmrapiroute.h"
 #include "lmrapiservice.h"
 #include "lmrnetworkchecker.h"
+#include "lmrobsservice.h"
 #include "lmrservices.h"
 #include "lmrthemeservice.h"
 #include "lmruser.h"
@@ -100,7 +101,13 @@ LumoraAssistantApp::LumoraAssistantApp(int &argc, char **argv)
     m_output = new LMROutputConfiguration(m_outputEngine.get(), this);
     m_output->setAdvancedEnabled(m_advancedConfig);
     connect(m_output, &LMROutputConfiguration::settingChanged, this, &LumoraAssistantApp::appSettingChanged);
-    LMRServices::setContext(new AppContext(this));
+    m_context = new AppContext(this);
+    LMRServices::setContext(m_context);
+}
+
+LMRWindowServices LumoraAssistantApp::windowServices() const
+{
+    return {m_context, LMROBSService::instance(), LMRApiService::instance(), LMRUserContext::instance()};
 }
 
 LumoraAssistantApp::~LumoraAssistantApp()

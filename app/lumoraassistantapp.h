@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commandline.h"
+#include "lmrservices.h"
 #include "outputprofile.h"
 
 #include <QApplication>
@@ -61,6 +62,9 @@ public:
     void setLoginRunner(LoginRunner runner) { m_loginRunner = std::move(runner); }
     void setMainWindowFactory(MainWindowFactory factory) { m_mainWindowFactory = std::move(factory); }
     QWidget *mainWindow() const { return m_mainWindow; }
+    // What the windows receive through their constructors: the program's context and the engine, API
+    // and user services.
+    LMRWindowServices windowServices() const;
 
     // Whole content of a file or resource as UTF-8 text; empty when it cannot be opened.
     static QString readTextFile(const QString &path);
@@ -123,6 +127,7 @@ private:
     std::unique_ptr<LMROutputEngine> m_outputEngine;
     LMROutputConfiguration *m_output = nullptr;
     QPointer<LMRStartupSequence> m_startup;
+    LMRAppContext *m_context = nullptr;
     bool m_advancedConfig = false;
     QPointer<QWidget> m_mainWindow;
 

@@ -6,8 +6,7 @@
 #include <QSettings>
 
 LMRAutoConfig::LMRAutoConfig(LMRAppContext *context, LMRCDNChecker *checker, QObject *parent)
-    : QObject(parent), m_context(context ? context : LMRServices::context()),
-      m_checker(checker ? checker : new LMRCDNChecker(this))
+    : QObject(parent), m_context(context), m_checker(checker ? checker : new LMRCDNChecker(this))
 {
     m_checker->setParent(this);
     connect(m_checker, &LMRCDNChecker::speedTestProgress, this, &LMRAutoConfig::testProgressChanged);

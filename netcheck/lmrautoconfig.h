@@ -18,8 +18,8 @@ public:
     // Averages at most this many bytes per second give SD.
     static constexpr qint32 HDThreshold = 0x100000;
 
-    // context: settings and output (null: the registered one). checker: taken over (null: a new one).
-    explicit LMRAutoConfig(LMRAppContext *context = nullptr, LMRCDNChecker *checker = nullptr,
+    // context: settings and output. checker: taken over (null: a new one).
+    explicit LMRAutoConfig(LMRAppContext *context, LMRCDNChecker *checker = nullptr,
                            QObject *parent = nullptr);
 
     LMRCDNChecker *checker() const { return m_checker; }

@@ -91,7 +91,7 @@ private:
 
     std::unique_ptr<MainDialog> openMainWindow()
     {
-        std::unique_ptr<MainDialog> dialog(new MainDialog);
+        std::unique_ptr<MainDialog> dialog(new MainDialog(lmrAppServices()));
         dialog->setMessageViewerProgram(m_files.filePath(QStringLiteral("viewer.sh")));
         dialog->show();
         return dialog;

@@ -80,7 +80,8 @@ private:
     }
     void openPanel()
     {
-        m_panel.reset(new ThemeControlPanel);
+        m_panel.reset(new ThemeControlPanel(
+            LMRWindowServices{&m_context, LMROBSService::instance(), LMRApiService::instance(), nullptr}));
         m_panel->setApplyDelay(0);
         m_panel->show();
     }

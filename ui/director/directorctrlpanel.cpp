@@ -58,7 +58,8 @@ bool isScreenRegion(const QString &name)
 
 } // namespace
 
-DirectorCtrlPanel::DirectorCtrlPanel(QWidget *parent) : QFrame(parent), ui(new Ui::DirectorCtrlPanel)
+DirectorCtrlPanel::DirectorCtrlPanel(const LMRWindowServices &services, QWidget *parent)
+    : QFrame(parent), ui(new Ui::DirectorCtrlPanel), m_services(services)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     ui->setupUi(this);

@@ -9,6 +9,7 @@ class DirectorLiveFrame;
 class DirectorPreviewFrame;
 class DirectorVideoSourceFrame;
 #include "lmrdisplay.h"
+#include "lmrservices.h"
 class QMenu;
 class QMimeData;
 
@@ -23,7 +24,7 @@ class DirectorCtrlPanel : public QFrame
     Q_OBJECT
 
 public:
-    explicit DirectorCtrlPanel(QWidget *parent = nullptr);
+    DirectorCtrlPanel(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~DirectorCtrlPanel() override;
 
     void setDisplays(LMRDisplay *preview, LMRDisplay *program);
@@ -68,6 +69,7 @@ private:
     void showSourceMenu(const QPoint &globalPos);
 
     Ui::DirectorCtrlPanel *ui;
+    LMRWindowServices m_services;
     DirectorPreviewFrame *m_preview = nullptr;
     DirectorLiveFrame *m_live = nullptr;
     QVector<DirectorVideoSourceFrame *> m_sources;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "advancedpushform.h"
+#include "lmrservices.h"
 #include "qenchandler.h"
 
 #include <QDialog>
@@ -18,7 +19,8 @@ class AirAdvanceConfigDialog : public QDialog, public QENCHandler
     Q_OBJECT
 
 public:
-    explicit AirAdvanceConfigDialog(QWidget *parent = nullptr);
+    // Uses the context (settings, output) and the engine (its output profile).
+    explicit AirAdvanceConfigDialog(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~AirAdvanceConfigDialog() override;
 
     AdvancedPushForm form() const;
@@ -26,7 +28,7 @@ public:
     QString tipsText() const;
 
     // What the engine uses now, as the form shows it when nothing is stored.
-    static AdvancedPushForm engineDefaults();
+    AdvancedPushForm engineDefaults() const;
 
 public slots:
     void didClickedOK();
@@ -39,4 +41,5 @@ protected:
 
 private:
     Ui::AirAdvanceConfigDialog *ui;
+    LMRWindowServices m_services;
 };

@@ -43,7 +43,8 @@ const char *const ReplyTexts[] = {
 };
 } // namespace
 
-AirConfigDialog::AirConfigDialog(QWidget *parent) : QDialog(parent), ui(new Ui::AirConfigDialog)
+AirConfigDialog::AirConfigDialog(const LMRWindowServices &services, QWidget *parent)
+    : QDialog(parent), ui(new Ui::AirConfigDialog), m_services(services)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -54,7 +55,7 @@ AirConfigDialog::AirConfigDialog(QWidget *parent) : QDialog(parent), ui(new Ui::
     setDragArea(ui->frameTitleBar);
 
     ui->labelCover->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
-    if (LMRUser *user = LMRUserContext::instance()->user())
+    if (LMRUser *user = m_services.user->user())
         ui->labelCover->setImageAddress(user->avatar());
 
     ui->labelTips->hide();
@@ -166,8 +167,7 @@ void AirConfigDialog::didCheckedLiveMode(QAbstractButton *button, bool isChecked
         didClickedCourseSelector();
         if (!m_adminUrlRequested) {
             m_adminUrlRequested = true;
-            LMRApiService::instance()->getCourseAdminUrl(
-                this, LMRApiRoute::replies(this, "finishedGetCourseAdminUrl"));
+            m_services.api->getCourseAdminUrl(this, LMRApiRoute::replies(this, "finishedGetCourseAdminUrl"));
         }
         break;
     }
@@ -195,7 +195,7 @@ void AirConfigDialog::updateCover()
         ui->labelCover->setImageAddress(m_coverUrl);
         return;
     }
-    LMRUser *user = LMRUserContext::instance()->user();
+    LMRUser *user = m_services.user->user();
     ui->labelCover->setImageAddress(user ? user->avatar() : QString());
 }
 
@@ -207,14 +207,14 @@ void AirConfigDialog::setBaseHeight(int height)
 
 void AirConfigDialog::didClickedNewTopic()
 {
-    TopicSelectorDialog picker(this);
+    TopicSelectorDialog picker(m_services, this);
     if (picker.exec() == QDialog::Accepted)
         insertTopic(picker.topic());
 }
 
 void AirConfigDialog::didClickedGameSelector()
 {
-    GameSelectorDialog picker(this);
+    GameSelectorDialog picker(m_services, this);
     if (picker.exec() == QDialog::Accepted)
         selectGame(picker.game());
 }
@@ -225,7 +225,7 @@ void AirConfigDialog::didClickedCoverButton()
         didClickedGameSelector();
         return;
     }
-    LMRAppContext *app = LMRServices::context();
+    LMRAppContext *app = m_services.context;
     if (!app)
         return;
     QString path;
@@ -282,7 +282,7 @@ void AirConfigDialog::didClickedCourseSelector()
     if (member.isEmpty())
         return;
     setEnabled(false);
-    LMRApiService::instance()->getMemberPeriodList(
+    m_services.api->getMemberPeriodList(
         member, this, LMRApiRoute::replies(this, "finishedGetCourseList", "errorGetCourseList"));
 }
 
@@ -385,7 +385,7 @@ void AirConfigDialog::didClickedCopyButton()
 
 bool AirConfigDialog::isPortrait() const
 {
-    LMRAppContext *app = LMRServices::context();
+    LMRAppContext *app = m_services.context;
     if (!app || !app->appSettings())
         return false;
     return app->appSettings()->value(QStringLiteral("Output/Orientation"), false).toBool();
@@ -393,7 +393,7 @@ bool AirConfigDialog::isPortrait() const
 
 QString AirConfigDialog::memberId() const
 {
-    LMRUser *user = LMRUserContext::instance()->user();
+    LMRUser *user = m_services.user->user();
     return user ? user->memberId() : QString();
 }
 
@@ -471,8 +471,8 @@ void AirConfigDialog::didClickedOK()
             return;
         }
         setBusy(true);
-        LMRApiService::instance()->uploadImage(
-            memberId(), bytes, this, LMRApiRoute::replies(this, "finishedUploadCover", "errorUploadCover"));
+        m_services.api->uploadImage(memberId(), bytes, this,
+                                    LMRApiRoute::replies(this, "finishedUploadCover", "errorUploadCover"));
         return;
     }
     createLive();
@@ -515,14 +515,14 @@ void AirConfigDialog::createLive()
     input.title = ui->textEditTitle->toPlainText();
     input.memberId = member;
     input.coverUrl = m_coverUrl;
-    if (LMRAppContext *app = LMRServices::context())
+    if (LMRAppContext *app = m_services.context)
         input.outputSize = app->outputResolution(&input.portrait);
     input.coins = ui->lineEditPaidCoins->text();
     input.course = m_selectedCourse;
     input.game = m_selectedGame;
 
     setBusy(true);
-    LMRApiService::instance()->createLiveVideoWithCategory(
+    m_services.api->createLiveVideoWithCategory(
         LiveCreateParams::build(input), this,
         LMRApiRoute::replies(this, "finishedCreateLiveVideo", "errorCreateLiveVideo"));
 }
@@ -530,16 +530,16 @@ void AirConfigDialog::createLive()
 void AirConfigDialog::finishedCreateLiveVideo(int result, QJsonObject *resObject)
 {
     const QJsonObject reply = resObject ? *resObject : QJsonObject();
-    if (LiveStartReply::storeStarted(result, reply, memberId())) {
+    if (LiveStartReply::storeStarted(m_services, result, reply, memberId())) {
         m_createdLive = reply.value(QStringLiteral("data")).toObject();
         accept();
         return;
     }
     setBusy(false);
-    const QString running = LiveStartReply::askAfterRefusal(result, reply, Context);
+    const QString running = LiveStartReply::askAfterRefusal(m_services, result, reply, Context);
     if (running.isEmpty())
         return;
-    LMRApiService::instance()->finishLiveVideo(
+    m_services.api->finishLiveVideo(
         {{QStringLiteral("memberid"), memberId()}, {QStringLiteral("scid"), running}}, this,
         LMRApiRoute::replies(this, "finishedLive"));
 }
@@ -553,7 +553,8 @@ void AirConfigDialog::errorCreateLiveVideo()
 void AirConfigDialog::finishedLive(int result, QJsonObject *resObject)
 {
     bool finished = false;
-    const QJsonObject figures = LiveStartReply::takeFinished(result, resObject, this, Context, &finished);
+    const QJsonObject figures =
+        LiveStartReply::takeFinished(m_services, result, resObject, this, Context, &finished);
     if (finished)
         emit finishedRunningLive(figures);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "livekind.h"
+#include "lmrservices.h"
 #include "qenchandler.h"
 
 #include <QDialog>
@@ -27,7 +28,8 @@ public:
     static constexpr int OptionHeight = 355;
     static constexpr int ClassHeight = 420;
 
-    explicit AirConfigDialog(QWidget *parent = nullptr);
+    // Uses the context (settings), the API (create, upload, pickers) and the user.
+    explicit AirConfigDialog(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~AirConfigDialog() override;
 
     // permissions: the "data" of the live-permission reply ("single_pay", "course_pay", "secret").
@@ -102,6 +104,7 @@ private:
     QString memberId() const;
 
     Ui::AirConfigDialog *ui;
+    LMRWindowServices m_services;
     QString m_courseAdminUrl;
     QString m_coverUrl;
     QPixmap m_coverPicture;

@@ -23,7 +23,8 @@ const char *const ReplyTexts[] = {
 };
 } // namespace
 
-PreAirConfigDialog::PreAirConfigDialog(QWidget *parent) : QDialog(parent), ui(new Ui::PreAirConfigDialog)
+PreAirConfigDialog::PreAirConfigDialog(const LMRWindowServices &services, QWidget *parent)
+    : QDialog(parent), ui(new Ui::PreAirConfigDialog), m_services(services)
 {
     Q_UNUSED(ReplyTexts)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -64,7 +65,7 @@ void PreAirConfigDialog::setPrevue(const QJsonObject &liveInfo)
 
 QString PreAirConfigDialog::memberId() const
 {
-    LMRUser *user = LMRUserContext::instance()->user();
+    LMRUser *user = m_services.user->user();
     return user ? user->memberId() : QString();
 }
 
@@ -74,12 +75,11 @@ void PreAirConfigDialog::didClickedOK()
     if (member.isEmpty())
         return;
     QSize outputSize;
-    if (LMRAppContext *app = LMRServices::context())
+    if (LMRAppContext *app = m_services.context)
         outputSize = app->outputResolution();
     // The title editor is only shown: the platform starts the broadcast as it was scheduled.
-    LMRApiService::instance()->prevueLiveStart(
-        PrevueInfo::startParams(PrevueInfo(m_prevue).scid(), member, outputSize), this,
-        LMRApiRoute::replies(this, "finishedPrevueLiveVideoStart"));
+    m_services.api->prevueLiveStart(PrevueInfo::startParams(PrevueInfo(m_prevue).scid(), member, outputSize),
+                                    this, LMRApiRoute::replies(this, "finishedPrevueLiveVideoStart"));
 }
 
 void PreAirConfigDialog::didClickedCancel()
@@ -95,15 +95,15 @@ void PreAirConfigDialog::didClickedCoverButton()
 void PreAirConfigDialog::finishedPrevueLiveVideoStart(int result, QJsonObject *resObject)
 {
     const QJsonObject reply = resObject ? *resObject : QJsonObject();
-    if (LiveStartReply::storeStarted(result, reply, memberId())) {
+    if (LiveStartReply::storeStarted(m_services, result, reply, memberId())) {
         m_startedLive = reply.value(QStringLiteral("data")).toObject();
         accept();
         return;
     }
-    const QString running = LiveStartReply::askAfterRefusal(result, reply, Context);
+    const QString running = LiveStartReply::askAfterRefusal(m_services, result, reply, Context);
     if (running.isEmpty())
         return;
-    LMRApiService::instance()->finishLiveVideo(
+    m_services.api->finishLiveVideo(
         {{QStringLiteral("memberid"), memberId()}, {QStringLiteral("scid"), running}}, this,
         LMRApiRoute::replies(this, "finishedLive"));
 }
@@ -111,7 +111,8 @@ void PreAirConfigDialog::finishedPrevueLiveVideoStart(int result, QJsonObject *r
 void PreAirConfigDialog::finishedLive(int result, QJsonObject *resObject)
 {
     bool finished = false;
-    const QJsonObject figures = LiveStartReply::takeFinished(result, resObject, this, Context, &finished);
+    const QJsonObject figures =
+        LiveStartReply::takeFinished(m_services, result, resObject, this, Context, &finished);
     if (finished)
         emit finishedRunningLive(figures);
 }

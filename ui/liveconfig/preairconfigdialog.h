@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lmrservices.h"
 #include "qenchandler.h"
 
 #include <QDialog>
@@ -16,7 +17,8 @@ class PreAirConfigDialog : public QDialog, public QENCHandler
     Q_OBJECT
 
 public:
-    explicit PreAirConfigDialog(QWidget *parent = nullptr);
+    // Uses the context (settings), the API (start, finish) and the user.
+    explicit PreAirConfigDialog(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~PreAirConfigDialog() override;
 
     // liveInfo: the "live_info" of the latest prevue.
@@ -46,6 +48,7 @@ private:
     QString memberId() const;
 
     Ui::PreAirConfigDialog *ui;
+    LMRWindowServices m_services;
     QJsonObject m_prevue;
     QJsonObject m_startedLive;
 };

@@ -62,7 +62,8 @@ qint64 monotonicMs()
 
 } // namespace
 
-LiveCtrlPanel::LiveCtrlPanel(QWidget *parent) : QFrame(parent), ui(new Ui::LiveCtrlPanel), m_now(monotonicMs)
+LiveCtrlPanel::LiveCtrlPanel(const LMRWindowServices &services, QWidget *parent)
+    : QFrame(parent), ui(new Ui::LiveCtrlPanel), m_services(services), m_now(monotonicMs)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -692,7 +693,7 @@ void LiveCtrlPanel::didClickedTheme()
     if (closeOverlayPanelOf<ThemeControlPanel>()) {
         return;
     }
-    auto *panel = new ThemeControlPanel(this);
+    auto *panel = new ThemeControlPanel(m_services, this);
     connect(panel, &ThemeControlPanel::clickedHideOnPanel, this, &LiveCtrlPanel::didClickedHideOnTHMCPanel,
             Qt::QueuedConnection);
     openOverlayPanel(panel);

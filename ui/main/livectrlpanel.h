@@ -12,6 +12,7 @@ class LiveTipsWidget;
 class TextControlPanel;
 class ThemeControlPanel;
 #include "lmrdisplay.h"
+#include "lmrservices.h"
 #include "lmrverticalslider.h"
 class QMenu;
 class QTimer;
@@ -29,7 +30,7 @@ class LiveCtrlPanel : public QFrame
 public:
     enum Mode { LiveMode, DirectorMode };
 
-    explicit LiveCtrlPanel(QWidget *parent = nullptr);
+    LiveCtrlPanel(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~LiveCtrlPanel() override;
 
     void setDisplay(LMRDisplay *display);
@@ -134,6 +135,7 @@ private:
     void addFile();
 
     Ui::LiveCtrlPanel *ui;
+    LMRWindowServices m_services;
     Mode m_mode = DirectorMode;
     bool m_living = false;
     QPointer<LMRDisplay> m_display;

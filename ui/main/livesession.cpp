@@ -39,11 +39,12 @@ void closeProcess(QProcess *process)
 
 } // namespace
 
-LiveSession::LiveSession(QObject *parent) : QObject(parent), m_viewerProgram(defaultViewerProgram())
+LiveSession::LiveSession(const LMRWindowServices &services, QObject *parent)
+    : QObject(parent), m_services(services), m_viewerProgram(defaultViewerProgram())
 {
     m_statusTimer.setInterval(StatusIntervalMs);
     connect(&m_statusTimer, &QTimer::timeout, this, &LiveSession::checkLiveStatus);
-    connect(LMROBSService::instance(), &LMROBSService::obsEventNotify, this, &LiveSession::didOBSNotify,
+    connect(m_services.engine, &LMROBSService::obsEventNotify, this, &LiveSession::didOBSNotify,
             Qt::QueuedConnection);
 
     m_messageProc = new QProcess(this);
@@ -64,31 +65,30 @@ LiveSession::~LiveSession()
 
 bool LiveSession::isLiving() const
 {
-    return LMRUserContext::instance()->isLiving();
+    return m_services.user->isLiving();
 }
 
 bool LiveSession::usesCustomPush() const
 {
     // A custom push needs its dialog; without one, broadcasts go to the platform.
-    LMRAppContext *app = LMRServices::context();
+    LMRAppContext *app = m_services.context;
     return app && app->isAdvancedConfig() && m_customPushDialog;
 }
 
 QString LiveSession::currentScid() const
 {
-    return LMRLiveSessionMarker::scidOf(
-        QJsonObject::fromVariantMap(LMRUserContext::instance()->currentLive()));
+    return LMRLiveSessionMarker::scidOf(QJsonObject::fromVariantMap(m_services.user->currentLive()));
 }
 
 QString LiveSession::storedScid() const
 {
-    LMRAppContext *app = LMRServices::context();
+    LMRAppContext *app = m_services.context;
     return app ? LMRLiveSessionMarker::readScid(*app->appSettings()) : QString();
 }
 
 QString LiveSession::memberId() const
 {
-    LMRUser *user = LMRUserContext::instance()->user();
+    LMRUser *user = m_services.user->user();
     return user ? user->memberId() : QString();
 }
 
@@ -117,13 +117,13 @@ void LiveSession::start()
         return;
     }
     emit startEnabledChanged(false);
-    LMRApiService::instance()->getLastestPrevue(
+    m_services.api->getLastestPrevue(
         member, this, LMRApiRoute::replies(this, "didCheckedLatestPrevue", "errorCheckedLatestPrevue"));
 }
 
 void LiveSession::didCheckedLatestPrevue(int result, QJsonObject *resObject)
 {
-    const bool skipTimer = LMRServices::context()->skipTimer() == QLatin1String("1");
+    const bool skipTimer = m_services.context->skipTimer() == QLatin1String("1");
     QJsonObject liveInfo;
     if (m_scheduledLiveDialog &&
         LMRLiveStatus::useScheduledBroadcast(result, resObject, QDateTime::currentSecsSinceEpoch(), skipTimer,
@@ -147,7 +147,7 @@ void LiveSession::checkPermission()
         emit startEnabledChanged(true);
         return;
     }
-    LMRApiService::instance()->getMemberLivePermission(
+    m_services.api->getMemberLivePermission(
         member, this, LMRApiRoute::replies(this, "finishedCheckPermission", "errorCheckPermission"));
 }
 
@@ -193,7 +193,7 @@ void LiveSession::startLiveAndAnnounce()
 
 bool LiveSession::startStreaming()
 {
-    LMRUserContext *context = LMRUserContext::instance();
+    LMRUserContext *context = m_services.user;
     const QVariantMap live = context->currentLive();
     context->setStreaming(!live.isEmpty());
     if (live.isEmpty())
@@ -209,11 +209,11 @@ bool LiveSession::startStreaming()
     stream.server = target.server.constData();
     stream.key = target.key.constData();
     stream.flag = 0;
-    LMROBSService *engine = LMROBSService::instance();
+    LMROBSService *engine = m_services.engine;
     engine->setNewSettings(LMR_SETTINGS_STREAM, &stream);
     // A failure to connect comes back as an engine event.
     engine->startStreaming();
-    if (LMRServices::context()->recordEnabled())
+    if (m_services.context->recordEnabled())
         engine->startRecording();
     setLiving(true);
     if (!usesCustomPush() && !m_statusTimer.isActive())
@@ -228,7 +228,7 @@ void LiveSession::checkLiveStatus()
     const QString scid = storedScid();
     if (scid.isEmpty())
         return;
-    LMRApiService::instance()->getLiveStatus(scid, this, LMRApiRoute::replies(this, "didCheckedLiveStatus"));
+    m_services.api->getLiveStatus(scid, this, LMRApiRoute::replies(this, "didCheckedLiveStatus"));
 }
 
 void LiveSession::didCheckedLiveStatus(int result, QJsonObject *resObject)
@@ -247,7 +247,7 @@ void LiveSession::didCheckedLiveStatus(int result, QJsonObject *resObject)
     const int status = LMRLiveStatus::statusFromReply(resObject, scid);
     const QString member = memberId();
     if (!member.isEmpty())
-        LMRApiService::instance()->updateLiveHeart(member, scid, status);
+        m_services.api->updateLiveHeart(member, scid, status);
     const LMRLiveStatus::StatusOutcome outcome = LMRLiveStatus::outcomeForStatus(status);
     if (outcome.keepPolling) {
         m_statusTimer.start();
@@ -280,8 +280,8 @@ void LiveSession::finish(const QString &scid)
     if (m_finishing)
         return;
     const QString id = scid.isEmpty() ? currentScid() : scid;
-    LMROBSService *engine = LMROBSService::instance();
-    if (LMRServices::context()->recordEnabled())
+    LMROBSService *engine = m_services.engine;
+    if (m_services.context->recordEnabled())
         engine->stopRecording();
     engine->stopStreaming();
     m_statusTimer.stop();
@@ -293,18 +293,18 @@ void LiveSession::finish(const QString &scid)
     }
     m_finishing = true;
     const QMap<QString, QString> params{{QStringLiteral("memberid"), member}, {QStringLiteral("scid"), id}};
-    LMRApiService::instance()->finishLiveVideo(params, this,
-                                               LMRApiRoute::replies(this, "finishedLive", "errorFinishLive"));
+    m_services.api->finishLiveVideo(params, this,
+                                    LMRApiRoute::replies(this, "finishedLive", "errorFinishLive"));
 }
 
 void LiveSession::finishedLive(int result, QJsonObject *resObject)
 {
     m_finishing = false;
     setLiving(false);
-    LMRServices::context()->saveLiveSession();
+    m_services.context->saveLiveSession();
     if (result != 1)
         alert(QT_TRANSLATE_NOOP("MainDialog", "Error"), LMRApiService::errorMessage(resObject));
-    else if (LMRUserContext::instance()->user() && resObject)
+    else if (m_services.user->user() && resObject)
         emit finishedWithResult(resObject->value(QStringLiteral("data")).toObject());
     emit finishCompleted();
 }
@@ -314,7 +314,7 @@ void LiveSession::errorFinishLive()
     // The platform was not told: the marker stays so the next start can clear or resume it.
     m_finishing = false;
     setLiving(false);
-    LMRUserContext *context = LMRUserContext::instance();
+    LMRUserContext *context = m_services.user;
     context->setStreaming(false);
     context->setCurrentLive(QVariantMap());
     alert(QT_TRANSLATE_NOOP("MainDialog", "Error"),
@@ -329,8 +329,7 @@ void LiveSession::checkLastLiveStatus()
     const QString scid = storedScid();
     if (scid.isEmpty())
         return;
-    LMRApiService::instance()->getLiveStatus(scid, this,
-                                             LMRApiRoute::replies(this, "didCheckedLastLiveStatus"));
+    m_services.api->getLiveStatus(scid, this, LMRApiRoute::replies(this, "didCheckedLastLiveStatus"));
 }
 
 void LiveSession::didCheckedLastLiveStatus(int result, QJsonObject *resObject)
@@ -340,7 +339,7 @@ void LiveSession::didCheckedLastLiveStatus(int result, QJsonObject *resObject)
         return;
     const int status = LMRLiveStatus::statusFromReply(resObject, scid);
     if (LMRLiveStatus::resumeActionForStatus(status) == LMRLiveStatus::ResumeAction::ClearMarker) {
-        LMRServices::context()->saveLiveSession();
+        m_services.context->saveLiveSession();
         return;
     }
     if (!m_question || !m_question(Question::ResumeLastLive))
@@ -349,14 +348,13 @@ void LiveSession::didCheckedLastLiveStatus(int result, QJsonObject *resObject)
     if (member.isEmpty())
         return;
     const QMap<QString, QString> params{{QStringLiteral("memberid"), member}, {QStringLiteral("scid"), scid}};
-    LMRApiService::instance()->createLiveVideo(params, this,
-                                               LMRApiRoute::replies(this, "finishedContinueLive"));
+    m_services.api->createLiveVideo(params, this, LMRApiRoute::replies(this, "finishedContinueLive"));
 }
 
 void LiveSession::finishedContinueLive(int result, QJsonObject *resObject)
 {
     if (result == 1 && resObject) {
-        LMRServices::context()->saveLiveSession(resObject->value(QStringLiteral("data")).toObject());
+        m_services.context->saveLiveSession(resObject->value(QStringLiteral("data")).toObject());
         startLiveAndAnnounce();
         return;
     }
@@ -382,24 +380,23 @@ void LiveSession::startViewer(QProcess *process, const QStringList &arguments)
 
 void LiveSession::startMessageViewer()
 {
-    if (LMRServices::context()->isAdvancedConfig())
+    if (m_services.context->isAdvancedConfig())
         return;
     const QString member = memberId();
     const QString scid = currentScid();
     if (member.isEmpty() || scid.isEmpty())
         return;
-    startViewer(m_messageProc,
-                {QStringLiteral("--url"), LMRApiService::instance()->liveMessageUrl(member, scid)});
+    startViewer(m_messageProc, {QStringLiteral("--url"), m_services.api->liveMessageUrl(member, scid)});
 }
 
 void LiveSession::startConsole()
 {
-    startViewer(m_consoleProc, {QStringLiteral("--advurl"), LMRServices::context()->advUrl()});
+    startViewer(m_consoleProc, {QStringLiteral("--advurl"), m_services.context->advUrl()});
 }
 
 void LiveSession::handleCommand(const QUrl &url)
 {
     LMRSeiCommand command;
     if (LMRSeiCommand::parse(url, &command))
-        LMROBSService::instance()->handleSEI(command.data, command.expiredIn);
+        m_services.engine->handleSEI(command.data, command.expiredIn);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lmrservices.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QProcess>
@@ -33,7 +35,7 @@ public:
     };
     using QuestionHook = std::function<bool(Question question)>;
 
-    explicit LiveSession(QObject *parent = nullptr);
+    explicit LiveSession(const LMRWindowServices &services, QObject *parent = nullptr);
     ~LiveSession() override;
 
     // Without a scheduled-live dialog scheduled broadcasts are ignored; without a custom-push dialog
@@ -108,6 +110,7 @@ private:
     QString storedScid() const;
     QString memberId() const;
 
+    LMRWindowServices m_services;
     QTimer m_statusTimer;
     QProcess *m_messageProc = nullptr;
     QProcess *m_consoleProc = nullptr;

@@ -33,18 +33,9 @@
 #include <QUrl>
 #include <QWindow>
 
-namespace {
-
-QSettings *appSettings()
-{
-    return LMRServices::context()->appSettings();
-}
-
-} // namespace
-
-MainDialog::MainDialog(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(new Ui::MainDialog),
-      m_session(new LiveSession(this))
+MainDialog::MainDialog(const LMRWindowServices &services, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(new Ui::MainDialog), m_services(services),
+      m_session(new LiveSession(services, this))
 {
     ui->setupUi(this);
     resize(920, 590);
@@ -55,8 +46,7 @@ MainDialog::MainDialog(QWidget *parent)
     setDragArea(ui->wndTitleBar);
     ui->labelAvatar->setScaledContents(true);
 
-    LMRAppContext *app = LMRServices::context();
-    ui->labelConsole->setVisible(app->isAdvancedConfig());
+    ui->labelConsole->setVisible(m_services.context->isAdvancedConfig());
 
     m_userCardTimer.setSingleShot(true);
     connect(&m_userCardTimer, &QTimer::timeout, this, &MainDialog::didClosedUserCard);
@@ -81,7 +71,8 @@ MainDialog::MainDialog(QWidget *parent)
 
     showUserInfo();
 
-    const QString editMode = appSettings()->value(QStringLiteral("LMRGeneral/EditMode")).toString();
+    const QString editMode =
+        m_services.context->appSettings()->value(QStringLiteral("LMRGeneral/EditMode")).toString();
     if (editMode == QLatin1String("Director")) {
         ui->buttonDirector->setChecked(true);
     } else {
@@ -174,7 +165,7 @@ bool MainDialog::askSession(LiveSession::Question question)
 
 void MainDialog::showResult(const QJsonObject &figures)
 {
-    LiveResultDialog dialog(this);
+    LiveResultDialog dialog(m_services.user, this);
     dialog.fill(figures);
     dialog.exec();
 }
@@ -232,7 +223,7 @@ void MainDialog::enterDirectorMode()
 {
     createDisplays();
     if (!m_directorCtrlPanel) {
-        m_directorCtrlPanel = new DirectorCtrlPanel(ui->wndContent);
+        m_directorCtrlPanel = new DirectorCtrlPanel(m_services, ui->wndContent);
         ui->layoutLive->addWidget(m_directorCtrlPanel);
         connect(m_directorCtrlPanel.data(), &DirectorCtrlPanel::clickedStartStop, this,
                 &MainDialog::didClickedStartStop);
@@ -257,7 +248,7 @@ void MainDialog::enterLiveMode()
 {
     const bool displayExisted = !m_previewDisplay.isNull();
     if (!m_liveCtrlPanel) {
-        m_liveCtrlPanel = new LiveCtrlPanel(ui->wndContent);
+        m_liveCtrlPanel = new LiveCtrlPanel(m_services, ui->wndContent);
         if (isVisible()) {
             // Made native after the window is shown (leaving director mode), a translucent panel
             // gets a 32-bit X window that nothing draws without a compositor: keep it opaque.
@@ -298,8 +289,8 @@ void MainDialog::createDisplays()
 void MainDialog::didCreatedDisplay()
 {
     auto *display = qobject_cast<LMRDisplay *>(sender());
-    LMRAppContext *app = LMRServices::context();
-    LMROBSService *service = LMROBSService::instance();
+    LMRAppContext *app = m_services.context;
+    LMROBSService *service = m_services.engine;
     bool firstStart = false;
     if (isDirectorMode()) {
         // Only the program display's creation counts in director mode.
@@ -315,7 +306,7 @@ void MainDialog::didCreatedDisplay()
         if (m_liveCtrlPanel) {
             m_liveCtrlPanel->setMode(LiveCtrlPanel::DirectorMode);
         }
-        QSettings *settings = appSettings();
+        QSettings *settings = m_services.context->appSettings();
         settings->setValue(QStringLiteral("LMRGeneral/EditMode"), QStringLiteral("Director"));
         settings->sync();
         if (firstStart) {
@@ -329,7 +320,7 @@ void MainDialog::didCreatedDisplay()
             // The engine already draws on this display.
             return;
         }
-        QSettings *settings = appSettings();
+        QSettings *settings = m_services.context->appSettings();
         settings->beginGroup(QStringLiteral("LMRGeneral"));
         const int tpltMode = settings->value(QStringLiteral("TpltMode"), 1).toInt();
         const int liveTpltMode = settings->value(QStringLiteral("LiveTpltMode"), 0).toInt();
@@ -372,7 +363,7 @@ void MainDialog::didCreatedDisplay()
     if (m_liveCtrlPanel) {
         m_liveCtrlPanel->setMode(LiveCtrlPanel::LiveMode);
     }
-    QSettings *settings = appSettings();
+    QSettings *settings = m_services.context->appSettings();
     settings->setValue(QStringLiteral("LMRGeneral/EditMode"), QStringLiteral("Live"));
     settings->sync();
 
@@ -384,13 +375,13 @@ void MainDialog::didCreatedDisplay()
 
 void MainDialog::startEngineForDirector(bool *firstStart)
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = m_services.engine;
     if (service->isInitialized()) {
         service->switchScene(LMR_SCENE_DIRECTOR, static_cast<LMRWindowHandle>(m_programDisplay->winId()),
                              m_programDisplay->width(), m_programDisplay->height());
         return;
     }
-    QSettings *settings = appSettings();
+    QSettings *settings = m_services.context->appSettings();
     settings->beginGroup(QStringLiteral("LMRGeneral"));
     const int tpltMode = settings->value(QStringLiteral("TpltMode"), 1).toInt();
     const int liveTpltMode = settings->value(QStringLiteral("LiveTpltMode"), 0).toInt();
@@ -414,7 +405,7 @@ void MainDialog::startEngineForDirector(bool *firstStart)
     }
     m_engineStarted = true;
     *firstStart = true;
-    LMRAppContext *app = LMRServices::context();
+    LMRAppContext *app = m_services.context;
     app->initAudioDevices();
     app->applyOutputSettings(false);
 }
@@ -435,7 +426,7 @@ void MainDialog::didClickedStartStop()
 
 bool MainDialog::runLiveConfig(const QJsonObject &permissions)
 {
-    AirConfigDialog dialog;
+    AirConfigDialog dialog(m_services);
     connect(&dialog, &AirConfigDialog::finishedRunningLive, this, &MainDialog::didFinishedRunningLive);
     return dialog.exec(permissions) == QDialog::Accepted;
 }
@@ -493,13 +484,12 @@ void MainDialog::didClickedClose()
 
 void MainDialog::didClickedHelp()
 {
-    QDesktopServices::openUrl(
-        QUrl(LMRApiService::instance()->webHost() + QStringLiteral("/www/help/pc_live_tool")));
+    QDesktopServices::openUrl(QUrl(m_services.api->webHost() + QStringLiteral("/www/help/pc_live_tool")));
 }
 
 void MainDialog::showUserInfo()
 {
-    LMRUser *user = LMRUserContext::instance()->user();
+    LMRUser *user = m_services.user->user();
     if (!user) {
         ui->labelNick->clear();
         ui->labelAvatar->setImageAddress(QString());
@@ -521,11 +511,11 @@ void MainDialog::didClickedAvatar()
 void MainDialog::showUserCard(int hideAfterMs)
 {
     showUserInfo();
-    if (!LMRUserContext::instance()->user()) {
+    if (!m_services.user->user()) {
         return;
     }
     if (!m_userCard) {
-        m_userCard = new UserCardWidget(this);
+        m_userCard = new UserCardWidget(m_services, this);
         connect(m_userCard.data(), &UserCardWidget::clickLogout, this, &MainDialog::didClickedLogout);
     }
     m_userCard->fill();
@@ -566,7 +556,7 @@ void MainDialog::didClickedLogout()
     m_session->closeViewers();
     ui->labelNick->clear();
     ui->labelAvatar->setImageAddress(QString());
-    if (LMRServices::context()->showLogin()) {
+    if (m_services.context->showLogin()) {
         showUserCard(UserCardFirstShowMs);
     } else {
         close();
@@ -582,8 +572,8 @@ void MainDialog::reject()
 
 void MainDialog::closeEvent(QCloseEvent *event)
 {
-    if (LMROBSService::instance()->isInitialized()) {
-        LMROBSService::instance()->save();
+    if (m_services.engine->isInitialized()) {
+        m_services.engine->save();
     }
     if (isLiving()) {
         event->ignore();
@@ -640,6 +630,6 @@ void MainDialog::mouseReleaseEvent(QMouseEvent *event)
 
 void MainDialog::didClickedSetting()
 {
-    SettingDialog dialog(isLiving(), this);
+    SettingDialog dialog(m_services, isLiving(), this);
     dialog.exec();
 }

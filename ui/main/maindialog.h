@@ -4,6 +4,7 @@
 #include "livectrlpanel.h"
 #include "livesession.h"
 #include "lmrdisplay.h"
+#include "lmrservices.h"
 #include "qenchandler.h"
 #include "usercardwidget.h"
 
@@ -35,7 +36,7 @@ public:
     // live and marker); returns the dialog result.
     using LiveDialogRunner = std::function<int(QWidget *parent, const QJsonObject &input)>;
 
-    explicit MainDialog(QWidget *parent = nullptr);
+    explicit MainDialog(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~MainDialog() override;
 
     // Scheduled broadcasts ("live_info" of the latest prevue) and custom pushes: without a runner
@@ -108,6 +109,7 @@ private:
     void closeLater();
 
     Ui::MainDialog *ui;
+    LMRWindowServices m_services;
     LiveSession *m_session = nullptr;
     QPointer<LiveCtrlPanel> m_liveCtrlPanel;
     QPointer<UserCardWidget> m_userCard;

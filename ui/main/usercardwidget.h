@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lmrservices.h"
+
 #include <QFrame>
 #include <QJsonObject>
 
@@ -14,7 +16,8 @@ class UserCardWidget : public QFrame
     Q_OBJECT
 
 public:
-    explicit UserCardWidget(QWidget *parent = nullptr);
+    // Uses the user (who is shown) and the API (their figures).
+    UserCardWidget(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~UserCardWidget() override;
 
     // Shows the signed-in user and asks the platform for the figures.
@@ -34,4 +37,5 @@ protected:
 
 private:
     Ui::UserCardWidget *ui;
+    LMRWindowServices m_services;
 };

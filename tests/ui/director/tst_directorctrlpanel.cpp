@@ -112,7 +112,7 @@ private slots:
         LMROBSService::destroyInstance();
         appSettings()->remove(QStringLiteral("LMRGeneral"));
         DirectorSourceOpener::setOpener({});
-        m_panel.reset(new DirectorCtrlPanel);
+        m_panel.reset(new DirectorCtrlPanel(lmrAppServices()));
         m_preview = new LMRDisplay(nullptr, Qt::FramelessWindowHint);
         m_program = new LMRDisplay(nullptr, Qt::FramelessWindowHint);
         m_program->setIndex(1);

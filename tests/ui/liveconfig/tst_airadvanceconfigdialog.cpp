@@ -79,7 +79,7 @@ private slots:
     // Nothing stored yet: the form shows what the engine uses now.
     void opensWithTheEngineValues()
     {
-        AirAdvanceConfigDialog dialog;
+        AirAdvanceConfigDialog dialog(lmrAppServices());
         const lmrfake::OutputRecord engine = lmrfake::outputSettings();
         QCOMPARE(engine.frameRate, std::string("20"));
         QVERIFY(engine.keyframeInterval > 0 && engine.audioSampleRate > 0);
@@ -115,7 +115,7 @@ private slots:
         QFETCH(QString, url);
         QFETCH(int, width);
         QFETCH(QString, tips);
-        AirAdvanceConfigDialog dialog;
+        AirAdvanceConfigDialog dialog(lmrAppServices());
         fill(dialog, url, QStringLiteral("k"), width, 360);
         lmrfake::clearCalls();
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
@@ -128,7 +128,7 @@ private slots:
 
     void cancelChangesNothing()
     {
-        AirAdvanceConfigDialog dialog;
+        AirAdvanceConfigDialog dialog(lmrAppServices());
         fill(dialog, QStringLiteral("rtmp://127.0.0.1/live"), QStringLiteral("k"), 640, 360);
         lmrfake::clearCalls();
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonCancel"), Qt::LeftButton);
@@ -154,7 +154,7 @@ private slots:
     {
         QFETCH(QString, url);
         QFETCH(QString, key);
-        AirAdvanceConfigDialog dialog;
+        AirAdvanceConfigDialog dialog(lmrAppServices());
         fill(dialog, url, key, 640, 360);
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(engine.keyframeInterval, 2);
 
         // The next dialog shows what was stored; the address is not kept.
-        AirAdvanceConfigDialog again;
+        AirAdvanceConfigDialog again(lmrAppServices());
         QCOMPARE(child<QLineEdit>(&again, "lineEditGOP")->text(), QStringLiteral("48"));
         QCOMPARE(child<QSpinBox>(&again, "spinBoxSizeWidth")->value(), 640);
         QVERIFY(child<QPlainTextEdit>(&again, "plainTextEditRTMP")->toPlainText().isEmpty());

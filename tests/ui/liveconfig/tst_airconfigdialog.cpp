@@ -151,7 +151,7 @@ private slots:
         QFETCH(bool, course);
         QFETCH(bool, secret);
         QFETCH(int, checked);
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         dialog.applyPermissions(permissions);
         QVERIFY(!child(dialog, "buttonNormal")->isHidden());
         QVERIFY(!child(dialog, "buttonGame")->isHidden());
@@ -164,7 +164,7 @@ private slots:
 
     void kindsShowTheirFrames()
     {
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         dialog.applyPermissions(QJsonObject{{"single_pay", 1}, {"course_pay", 1}, {"secret", 1}});
         dialog.setLiveKind(LiveKind::Paid);
         QVERIFY(!child(dialog, "framePaid")->isHidden());
@@ -241,7 +241,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, tips);
         QFETCH(QString, alert);
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         dialog.applyPermissions(QJsonObject{{"single_pay", 1}, {"course_pay", 1}, {"secret", 1}});
         dialog.setLiveKind(LiveKind(kind));
         setText(dialog, "lineEditPaidCoins", coins);
@@ -275,7 +275,7 @@ private slots:
     void paidLiveSendsTheCoinsAsTyped()
     {
         QFETCH(QString, coins);
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         dialog.applyPermissions(QJsonObject{{"single_pay", 1}});
         dialog.setLiveKind(LiveKind::Paid);
         setText(dialog, "lineEditPaidCoins", coins);
@@ -292,7 +292,7 @@ private slots:
     void landscapeOnlyGameRefusedInPortrait()
     {
         setPortrait(true);
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         dialog.show();
         dialog.setLiveKind(LiveKind::Game);
         setTitle(dialog, QStringLiteral("Game night"));
@@ -327,7 +327,7 @@ private slots:
     {
         QFETCH(bool, portrait);
         setPortrait(portrait);
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         setTitle(dialog, QStringLiteral("Hello"));
         QVERIFY(saveAndWait(dialog));
         const LMRSimRequest create = m_sim->lastRequest(CreatePath);
@@ -346,7 +346,7 @@ private slots:
 
     void createdBroadcastIsStoredAndShared()
     {
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         setTitle(dialog, QStringLiteral("Stored"));
         QVERIFY(saveAndWait(dialog));
         const QString scid = dialog.createdLive().value(QStringLiteral("scid")).toString();
@@ -368,7 +368,7 @@ private slots:
     void noSharingWhenSwitchedOff()
     {
         LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/ShareSNS"), 0);
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         setTitle(dialog, QStringLiteral("Quiet"));
         QVERIFY(saveAndWait(dialog));
         lmrSpin(500);
@@ -377,7 +377,7 @@ private slots:
 
     void pickedCoverIsCroppedUploadedAndSent()
     {
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         QVERIFY(dialog.setCoverImageFile(pictureFile(QSize(1920, 1080))));
         const QImage cover = dialog.coverPicture().toImage();
         QCOMPARE(cover.size(), QSize(600, 600));
@@ -407,7 +407,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("this is no picture");
         file.close();
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         QVERIFY(!dialog.setCoverImageFile(path));
         QCOMPARE(alerts().size(), 1);
         QCOMPARE(alerts().first().message, QStringLiteral("Open file failed."));
@@ -418,7 +418,7 @@ private slots:
     {
         const QString running = m_sim->addLivingBroadcast(QStringLiteral("10001"));
         LumoraAssistantApp::instance()->saveLiveSession(QJsonObject{{QStringLiteral("scid"), running}});
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         QSignalSpy finished(&dialog, &AirConfigDialog::finishedRunningLive);
         QVERIFY(dialog.setCoverImageFile(pictureFile(QSize(800, 600))));
         setTitle(dialog, QStringLiteral("Second try"));
@@ -452,7 +452,7 @@ private slots:
     {
         const QString running = m_sim->addLivingBroadcast(QStringLiteral("10001"));
         m_answerer->setAnswer(LMRAlertAnswerer::Reject);
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         setTitle(dialog, QStringLiteral("Declined"));
         dialog.show();
         dialog.didClickedOK();
@@ -499,7 +499,7 @@ private slots:
             m_sim->forceHttpStatus(CreatePath, 500);
         else if (force == 4)
             m_sim->forceResult(CreatePath, 1, QString(), QJsonValue());
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         setTitle(dialog, QStringLiteral("Refused"));
         dialog.show();
         dialog.didClickedOK();
@@ -537,7 +537,7 @@ private slots:
             m_sim->forceHttpStatus(UploadPath, 500);
         else
             m_sim->forceResult(UploadPath, 1, QString(), QString());
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         QVERIFY(dialog.setCoverImageFile(pictureFile(QSize(640, 480))));
         setTitle(dialog, QStringLiteral("Upload"));
         dialog.show();
@@ -552,7 +552,7 @@ private slots:
 
     void returnKeyIsSwallowed()
     {
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         dialog.show();
         auto *title = dialog.findChild<QTextEdit *>(QStringLiteral("textEditTitle"));
         title->setFocus();
@@ -568,7 +568,7 @@ private slots:
 
     void topicIsInsertedAtTheCursor()
     {
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         auto *title = dialog.findChild<QTextEdit *>(QStringLiteral("textEditTitle"));
         title->setPlainText(QStringLiteral("Live "));
         title->moveCursor(QTextCursor::End);

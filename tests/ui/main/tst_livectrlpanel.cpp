@@ -83,7 +83,7 @@ private slots:
     {
         lmrfake::reset();
         LMROBSService::destroyInstance();
-        m_panel.reset(new LiveCtrlPanel);
+        m_panel.reset(new LiveCtrlPanel(lmrAppServices()));
         m_display = new LMRDisplay(nullptr, Qt::FramelessWindowHint);
         m_panel->setDisplay(m_display);
         m_panel->resize(800, 500);

@@ -3,6 +3,7 @@
 // resuming an interrupted broadcast.
 #include "livesession.h"
 #include "lmr_fake_control.h"
+#include "lmrapiservice.h"
 #include "lmrobsservice.h"
 #include "lmrsimfixture.h"
 #include "lmrtestappcontext.h"
@@ -115,7 +116,8 @@ private slots:
         m_sim.signIn();
         startEngine();
         m_dialogRuns = 0;
-        m_session = std::make_unique<LiveSession>();
+        m_session = std::make_unique<LiveSession>(LMRWindowServices{
+            m_app.get(), LMROBSService::instance(), LMRApiService::instance(), LMRUserContext::instance()});
         m_session->setMessageViewerProgram(QStringLiteral("/bin/true"));
         m_session->setLiveConfigDialog([this](const QJsonObject &) { return createBroadcast(); });
     }

@@ -82,7 +82,7 @@ private:
     // A main window whose engine has started on its preview.
     MainDialog *openWindow()
     {
-        m_dialog.reset(new MainDialog);
+        m_dialog.reset(new MainDialog(lmrAppServices()));
         m_dialog->setMessageViewerProgram(m_files.filePath(QStringLiteral("viewer.sh")));
         m_dialog->show();
         if (!lmrWaitFor([] { return lmrfake::initialized(); })) {

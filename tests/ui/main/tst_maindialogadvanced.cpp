@@ -46,7 +46,7 @@ private slots:
 
     void consoleOpensTheConsolePage()
     {
-        MainDialog dialog;
+        MainDialog dialog(lmrAppServices());
         dialog.setMessageViewerProgram(m_files.filePath(QStringLiteral("viewer.sh")));
         dialog.show();
         auto *console = dialog.findChild<QLabel *>(QStringLiteral("labelConsole"));
@@ -58,7 +58,7 @@ private slots:
 
     void noMessagePageWithTheAdvancedOption()
     {
-        MainDialog dialog;
+        MainDialog dialog(lmrAppServices());
         dialog.setMessageViewerProgram(m_files.filePath(QStringLiteral("viewer.sh")));
         QFile::remove(m_files.filePath(QStringLiteral("viewer.sh.args")));
         LMRUserContext::instance()->setCurrentLive({{QStringLiteral("scid"), QStringLiteral("SC1")}});

@@ -95,7 +95,7 @@ private slots:
         settings()->setValue(QStringLiteral("Output/Quality"), quality);
         settings()->setValue(QStringLiteral("Output/Orientation"), portrait);
         settings()->setValue(QStringLiteral("Output/Aspect"), aspect);
-        SettingDialog dialog(false);
+        SettingDialog dialog(lmrAppServices(), false);
         QVERIFY(child<QPushButton>(&dialog, qPrintable(qualityButton))->isChecked());
         QVERIFY(child<QPushButton>(&dialog, qPrintable(shapeButton))->isChecked());
         QVERIFY(child<QRadioButton>(&dialog, "radioButtonNotSave")->isChecked());
@@ -118,7 +118,7 @@ private slots:
         QFETCH(QString, storedAux);
         QFETCH(int, selected);
         settings()->setValue(QStringLiteral("Output/AuxID"), storedAux);
-        SettingDialog dialog(false);
+        SettingDialog dialog(lmrAppServices(), false);
         auto *aux = child<QComboBox>(&dialog, "comboBoxAux");
         QCOMPARE(aux->count(), 3);
         QCOMPARE(aux->itemText(0), dialog.tr("default"));
@@ -131,7 +131,7 @@ private slots:
 
     void cancelTakesBackTheTriedMicrophone()
     {
-        SettingDialog dialog(false);
+        SettingDialog dialog(lmrAppServices(), false);
         auto *aux = child<QComboBox>(&dialog, "comboBoxAux");
         aux->setCurrentIndex(2);
         QCOMPARE(lastSwitch("LMRSwitchAux"), QStringLiteral("mic-hdmi"));
@@ -148,7 +148,7 @@ private slots:
 
     void saveStoresEverythingAndApplies()
     {
-        SettingDialog dialog(false);
+        SettingDialog dialog(lmrAppServices(), false);
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonSD"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonLandscape43"), Qt::LeftButton);
         QTest::mouseClick(child<QRadioButton>(&dialog, "radioButtonSave"), Qt::LeftButton);
@@ -175,7 +175,7 @@ private slots:
 
     void portraitIsStoredAsOrientation()
     {
-        SettingDialog dialog(false);
+        SettingDialog dialog(lmrAppServices(), false);
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonPortrait916"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
         QCOMPARE(stored("Orientation").toBool(), true);
@@ -185,7 +185,7 @@ private slots:
     void emptyDeviceListsStoreDisabled()
     {
         lmrfake::setAudioDevices({}, {}, "", "");
-        SettingDialog dialog(false);
+        SettingDialog dialog(lmrAppServices(), false);
         QCOMPARE(child<QComboBox>(&dialog, "comboBoxAux")->count(), 0);
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
         QCOMPARE(stored("AuxID").toString(), QStringLiteral("disabled"));
@@ -194,7 +194,7 @@ private slots:
 
     void livingLocksTheVideoAndAppliesOnlyAudio()
     {
-        SettingDialog dialog(true);
+        SettingDialog dialog(lmrAppServices(), true);
         for (const char *name :
              {"buttonUHD", "buttonHD", "buttonSD", "buttonPortrait916", "buttonLandscape169",
               "buttonLandscape43", "buttonExplore", "buttonAutoCheck"})
