@@ -78,7 +78,6 @@ public:
     void setDesktopAudioEnabled(bool enabled) override { output()->setDesktopAudioEnabled(enabled); }
     void initAudioDevices() override { output()->initAudioDevices(); }
     bool recordEnabled() const override { return output()->recordEnabled(); }
-    void saveLiveSession(const QJsonObject &live) override { m_app->saveLiveSession(live); }
     bool isAdvancedConfig() const override { return m_app->isAdvancedConfig(); }
     QString skipTimer() const override { return m_app->skipTimer(); }
     QString advUrl() const override { return m_app->advUrl(); }
@@ -477,22 +476,4 @@ void LumoraAssistantApp::setDesktopAudioEnabled(bool enabled)
 void LumoraAssistantApp::initAudioDevices()
 {
     outputSettings()->initAudioDevices();
-}
-
-void LumoraAssistantApp::saveLiveSession(const QJsonObject &live)
-{
-    QSettings *s = appSettings();
-    LMRUserContext *context = LMRUserContext::instance();
-    const QString key = QStringLiteral("LMRGeneral/LiveSession");
-    if (!live.isEmpty()) {
-        const QJsonObject marker{{QStringLiteral("scid"), live.value(QStringLiteral("scid"))}};
-        s->setValue(key, QString::fromUtf8(QJsonDocument(marker).toJson(QJsonDocument::Compact)));
-        s->sync();
-        context->setCurrentLive(live.toVariantMap());
-    } else {
-        s->remove(key);
-        s->sync();
-        context->setCurrentLive(QVariantMap());
-        context->setStreaming(false);
-    }
 }

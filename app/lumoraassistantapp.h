@@ -91,8 +91,6 @@ public:
     int outputVolume(int newValue = -1);
     void setDesktopAudioEnabled(bool enabled);
     void initAudioDevices();
-    // Remembers the running broadcast; an empty object forgets it.
-    void saveLiveSession(const QJsonObject &live = QJsonObject());
     bool recordEnabled() const;
     QString qualityLabel(Quality quality) const;
 

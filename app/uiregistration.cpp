@@ -11,7 +11,8 @@ namespace {
 
 // A scheduled broadcast: the dialog starts it on the platform; a broadcast it finished on the way
 // shows its result over the main window.
-int runScheduledLive(const LMRWindowServices &services, QWidget *parent, const QJsonObject &liveInfo)
+LiveSession::DialogOutcome runScheduledLive(const LMRWindowServices &services, QWidget *parent,
+                                            const QJsonObject &liveInfo)
 {
     PreAirConfigDialog dialog(services);
     dialog.setPrevue(liveInfo);
@@ -21,14 +22,16 @@ int runScheduledLive(const LMRWindowServices &services, QWidget *parent, const Q
                          result.fill(figures);
                          result.exec();
                      });
-    return dialog.exec();
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    return {accepted ? dialog.broadcast() : LMRBroadcast(), dialog.finishedRunningBroadcast()};
 }
 
-// A custom push: no platform broadcast, the typed address becomes the current live.
-int runCustomPush(const LMRWindowServices &services, QWidget *, const QJsonObject &)
+// A custom push: no platform broadcast, the typed server and key are pushed to.
+LiveSession::DialogOutcome runCustomPush(const LMRWindowServices &services, QWidget *, const QJsonObject &)
 {
     AirAdvanceConfigDialog dialog(services);
-    return dialog.exec();
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    return {accepted ? dialog.broadcast() : LMRBroadcast(), false};
 }
 
 } // namespace

@@ -129,7 +129,6 @@ private slots:
 
     void cleanupTestCase()
     {
-        LMRUserContext::instance()->setStreaming(false);
         LMRSelectorChoosers::setFileChooser({});
         LMROBSService::instance()->uninitEngine();
         if (m_sim) {
@@ -191,10 +190,14 @@ private slots:
 
         // Broadcast.
         QSignalSpy events(service, &LMROBSService::obsEventNotify);
-        LMRUserContext::instance()->setCurrentLive(
-            {{QStringLiteral("scid"), QStringLiteral("DIRECTOR1")},
-             {QStringLiteral("rtmpurl"), QString::fromLatin1(m_rtmp.url()) + QStringLiteral("/director")}});
-        QVERIFY(dialog->startStreaming());
+        const QString pushUrl = QString::fromLatin1(m_rtmp.url()) + QStringLiteral("/director");
+        dialog->liveSession()->setLiveConfigDialog([pushUrl](const QJsonObject &) {
+            const QJsonObject created{{QStringLiteral("scid"), QStringLiteral("DIRECTOR1")},
+                                      {QStringLiteral("rtmpurl"), pushUrl}};
+            return LiveSession::DialogOutcome{LMRBroadcast::fromReply(created), false};
+        });
+        dialog->liveSession()->start();
+        QVERIFY(lmrWaitFor([&dialog] { return dialog->isLiving(); }, 60000));
         QVERIFY(lmrWaitFor([&events] { return sawEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED); },
                            60000));
         auto *liveButton = panel->liveFrame()->findChild<QPushButton *>(QStringLiteral("buttonLive"));

@@ -85,7 +85,6 @@ private slots:
     void cleanupTestCase()
     {
         if (QWidget *window = LumoraAssistantApp::instance()->mainWindow()) {
-            LMRUserContext::instance()->setStreaming(false);
             delete window;
         }
         LMROBSService::instance()->uninitEngine();
@@ -141,11 +140,11 @@ private slots:
         const LMRSimRequest create = m_sim->lastRequest(CreatePath);
         QCOMPARE(create.signedParams.value(QStringLiteral("title")), QStringLiteral("End to end show"));
         QCOMPARE(create.rawField(QStringLiteral("live_category")), QStringLiteral("1"));
-        const QVariantMap live = LMRUserContext::instance()->currentLive();
-        const QString scid = live.value(QStringLiteral("scid")).toString();
+        const LMRBroadcast &live = dialog->liveSession()->broadcast();
+        const QString scid = live.scid;
         QVERIFY(!scid.isEmpty());
         QCOMPARE(storedMarkerScid(), scid);
-        const QString pushUrl = live.value(QStringLiteral("rtmpurl")).toString();
+        const QString pushUrl = live.pushUrl;
         QVERIFY(pushUrl.startsWith(QString::fromLatin1(m_rtmp.url()) + QLatin1Char('/')));
         const QString key = pushUrl.mid(pushUrl.lastIndexOf(QLatin1Char('/')) + 1);
 

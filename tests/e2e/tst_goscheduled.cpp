@@ -54,7 +54,6 @@ private slots:
     void cleanupTestCase()
     {
         if (QWidget *window = LumoraAssistantApp::instance()->mainWindow()) {
-            LMRUserContext::instance()->setStreaming(false);
             delete window;
         }
         LMROBSService::instance()->uninitEngine();
@@ -99,11 +98,11 @@ private slots:
         const QJsonObject broadcast = m_sim->broadcast(scid);
         QCOMPARE(broadcast.value(QStringLiteral("status")).toInt(), 10);
         QCOMPARE(broadcast.value(QStringLiteral("title")).toString(), QStringLiteral("Planned concert"));
-        const QVariantMap live = LMRUserContext::instance()->currentLive();
-        QCOMPARE(live.value(QStringLiteral("scid")).toString(), scid);
+        const LMRBroadcast &live = dialog->liveSession()->broadcast();
+        QCOMPARE(live.scid, scid);
         QVERIFY(dialog->statusTimer()->isActive());
 
-        const QString pushUrl = live.value(QStringLiteral("rtmpurl")).toString();
+        const QString pushUrl = live.pushUrl;
         QVERIFY(pushUrl.startsWith(QString::fromLatin1(m_rtmp.url()) + QLatin1Char('/')));
         QVERIFY(lmrWaitFor(
             [&events] {

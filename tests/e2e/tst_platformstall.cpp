@@ -115,7 +115,6 @@ private slots:
         if (m_sim)
             m_sim->setPaused(false);
         if (QWidget *window = LumoraAssistantApp::instance()->mainWindow()) {
-            LMRUserContext::instance()->setStreaming(false);
             delete window;
         }
         LMROBSService::instance()->uninitEngine();
@@ -151,10 +150,8 @@ private slots:
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(lmrWaitFor([dialog] { return dialog->isLiving(); }, 60000));
         QVERIFY(lmrWaitFor([&events] { return streamEvent(events, LMR_EVENT_STARTED); }, 60000));
-        const QString scid =
-            LMRUserContext::instance()->currentLive().value(QStringLiteral("scid")).toString();
-        const QString pushUrl =
-            LMRUserContext::instance()->currentLive().value(QStringLiteral("rtmpurl")).toString();
+        const QString scid = dialog->liveSession()->broadcast().scid;
+        const QString pushUrl = dialog->liveSession()->broadcast().pushUrl;
         const QString key = pushUrl.mid(pushUrl.lastIndexOf(QLatin1Char('/')) + 1);
         QVERIFY(!scid.isEmpty());
         QElapsedTimer sinceStreamStart;

@@ -106,7 +106,6 @@ private slots:
     void cleanupTestCase()
     {
         if (QWidget *window = LumoraAssistantApp::instance()->mainWindow()) {
-            LMRUserContext::instance()->setStreaming(false);
             delete window;
         }
         LMROBSService::instance()->uninitEngine();
@@ -133,8 +132,7 @@ private slots:
         auto *start = m_dialog->liveCtrlPanel()->findChild<QPushButton *>(QStringLiteral("buttonStart"));
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(lmrWaitFor([this] { return m_dialog->isLiving(); }, 60000));
-        const QString scid =
-            LMRUserContext::instance()->currentLive().value(QStringLiteral("scid")).toString();
+        const QString scid = m_dialog->liveSession()->broadcast().scid;
         QVERIFY(!scid.isEmpty());
         QVERIFY(
             lmrWaitFor([&] { return sawEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED); }, 60000));

@@ -70,8 +70,7 @@ private:
             return QString();
         if (!lmrWaitFor([&events] { return sawStream(events, LMR_EVENT_STARTED); }, 60000))
             return QString();
-        const QString pushUrl =
-            LMRUserContext::instance()->currentLive().value(QStringLiteral("rtmpurl")).toString();
+        const QString pushUrl = m_dialog->liveSession()->broadcast().pushUrl;
         return pushUrl.mid(pushUrl.lastIndexOf(QLatin1Char('/')) + 1);
     }
 
@@ -115,7 +114,6 @@ private slots:
     void cleanupTestCase()
     {
         if (QWidget *window = LumoraAssistantApp::instance()->mainWindow()) {
-            LMRUserContext::instance()->setStreaming(false);
             delete window;
         }
         LMROBSService::instance()->uninitEngine();

@@ -31,7 +31,6 @@ public:
     void setDesktopAudioEnabled(bool) override {}
     void initAudioDevices() override {}
     bool recordEnabled() const override { return false; }
-    void saveLiveSession(const QJsonObject &) override {}
     bool isAdvancedConfig() const override { return false; }
     QString skipTimer() const override { return QString(); }
     QString advUrl() const override { return QString(); }

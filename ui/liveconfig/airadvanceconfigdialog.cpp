@@ -100,7 +100,7 @@ void AirAdvanceConfigDialog::didClickedOK()
     LMRAppContext *app = m_services.context;
     if (app && app->appSettings())
         values.save(*app->appSettings());
-    m_services.user->setCurrentLive(values.currentLive());
+    m_broadcast = values.broadcast();
     if (app)
         app->applyAdvancedOutput();
     accept();

@@ -524,37 +524,37 @@ void AirConfigDialog::createLive()
     setBusy(true);
     m_services.api->createLiveVideoWithCategory(
         LiveCreateParams::build(input), this,
-        LMRApiRoute::replies(this, "finishedCreateLiveVideo", "errorCreateLiveVideo"));
+        [this](const LMRApiReply &reply) { didCreateLiveVideo(reply); });
 }
 
-void AirConfigDialog::finishedCreateLiveVideo(int result, QJsonObject *resObject)
+void AirConfigDialog::didCreateLiveVideo(const LMRApiReply &reply)
 {
-    const QJsonObject reply = resObject ? *resObject : QJsonObject();
-    if (LiveStartReply::storeStarted(m_services, result, reply, memberId())) {
-        m_createdLive = reply.value(QStringLiteral("data")).toObject();
+    if (!reply.answered) {
+        setBusy(false);
+        LMRAlertDialog::alert(this, tr("Error"), tr("Create live failed."));
+        return;
+    }
+    m_broadcast = LiveStartReply::started(m_services, reply, memberId());
+    if (!m_broadcast.isNull()) {
         accept();
         return;
     }
     setBusy(false);
-    const QString running = LiveStartReply::askAfterRefusal(m_services, result, reply, Context);
+    const QString running = LiveStartReply::askAfterRefusal(m_services, reply.result, reply.body, Context);
     if (running.isEmpty())
         return;
     m_services.api->finishLiveVideo(
         {{QStringLiteral("memberid"), memberId()}, {QStringLiteral("scid"), running}}, this,
-        LMRApiRoute::replies(this, "finishedLive"));
+        [this](const LMRApiReply &reply) { didFinishRunningLive(reply); });
 }
 
-void AirConfigDialog::errorCreateLiveVideo()
+void AirConfigDialog::didFinishRunningLive(const LMRApiReply &reply)
 {
-    setBusy(false);
-    LMRAlertDialog::alert(this, tr("Error"), tr("Create live failed."));
-}
-
-void AirConfigDialog::finishedLive(int result, QJsonObject *resObject)
-{
+    if (!reply.answered)
+        return;
+    m_finishedRunning = true;
     bool finished = false;
-    const QJsonObject figures =
-        LiveStartReply::takeFinished(m_services, result, resObject, this, Context, &finished);
+    const QJsonObject figures = LiveStartReply::takeFinished(reply, this, Context, &finished);
     if (finished)
         emit finishedRunningLive(figures);
 }

@@ -12,21 +12,19 @@
 const char *const LiveStartReply::NotVerifiedText =
     "You're not verified.<br/>Please use mobile app to verify.<br/>Not have app? Please download it from ";
 
-bool LiveStartReply::storeStarted(const LMRWindowServices &services, int result, const QJsonObject &reply,
-                                  const QString &memberId)
+LMRBroadcast LiveStartReply::started(const LMRWindowServices &services, const LMRApiReply &reply,
+                                     const QString &memberId)
 {
-    const QJsonObject data = reply.value(QLatin1String("data")).toObject();
-    if (result != 1 || data.isEmpty())
-        return false;
+    const QJsonObject data = reply.data();
+    if (!reply.succeeded() || data.isEmpty())
+        return LMRBroadcast();
     LMRAppContext *app = services.context;
-    if (app)
-        app->saveLiveSession(data);
     const bool share =
         app && app->appSettings() && app->appSettings()->value(QStringLiteral("Output/ShareSNS"), 1).toBool();
     if (share && !memberId.isEmpty())
         services.api->shareWeiboLiveVideo(memberId,
                                           LiveCreateParams::valueText(data.value(QLatin1String("scid"))));
-    return true;
+    return LMRBroadcast::fromReply(data);
 }
 
 QString LiveStartReply::askAfterRefusal(const LMRWindowServices &services, int result,
@@ -59,16 +57,13 @@ QString LiveStartReply::askAfterRefusal(const LMRWindowServices &services, int r
     return failure.runningScid;
 }
 
-QJsonObject LiveStartReply::takeFinished(const LMRWindowServices &services, int result,
-                                         const QJsonObject *reply, QWidget *parent, const char *context,
+QJsonObject LiveStartReply::takeFinished(const LMRApiReply &reply, QWidget *parent, const char *context,
                                          bool *finished)
 {
-    if (LMRAppContext *app = services.context)
-        app->saveLiveSession();
-    *finished = result == 1;
-    if (result == 1)
-        return reply ? reply->value(QLatin1String("data")).toObject() : QJsonObject();
+    *finished = reply.result == 1;
+    if (*finished)
+        return reply.data();
     LMRAlertDialog::alert(parent, QCoreApplication::translate(context, "Error"),
-                          LMRApiService::errorMessage(reply));
+                          LMRApiService::errorMessage(reply.bodyOrNull()));
     return QJsonObject();
 }

@@ -79,7 +79,7 @@ void PreAirConfigDialog::didClickedOK()
         outputSize = app->outputResolution();
     // The title editor is only shown: the platform starts the broadcast as it was scheduled.
     m_services.api->prevueLiveStart(PrevueInfo::startParams(PrevueInfo(m_prevue).scid(), member, outputSize),
-                                    this, LMRApiRoute::replies(this, "finishedPrevueLiveVideoStart"));
+                                    this, [this](const LMRApiReply &reply) { didStartPrevue(reply); });
 }
 
 void PreAirConfigDialog::didClickedCancel()
@@ -92,27 +92,31 @@ void PreAirConfigDialog::didClickedCoverButton()
     // The scheduled broadcast keeps its cover.
 }
 
-void PreAirConfigDialog::finishedPrevueLiveVideoStart(int result, QJsonObject *resObject)
+void PreAirConfigDialog::didStartPrevue(const LMRApiReply &reply)
 {
-    const QJsonObject reply = resObject ? *resObject : QJsonObject();
-    if (LiveStartReply::storeStarted(m_services, result, reply, memberId())) {
-        m_startedLive = reply.value(QStringLiteral("data")).toObject();
+    // No answer: the user may try again.
+    if (!reply.answered)
+        return;
+    m_broadcast = LiveStartReply::started(m_services, reply, memberId());
+    if (!m_broadcast.isNull()) {
         accept();
         return;
     }
-    const QString running = LiveStartReply::askAfterRefusal(m_services, result, reply, Context);
+    const QString running = LiveStartReply::askAfterRefusal(m_services, reply.result, reply.body, Context);
     if (running.isEmpty())
         return;
     m_services.api->finishLiveVideo(
         {{QStringLiteral("memberid"), memberId()}, {QStringLiteral("scid"), running}}, this,
-        LMRApiRoute::replies(this, "finishedLive"));
+        [this](const LMRApiReply &reply) { didFinishRunningLive(reply); });
 }
 
-void PreAirConfigDialog::finishedLive(int result, QJsonObject *resObject)
+void PreAirConfigDialog::didFinishRunningLive(const LMRApiReply &reply)
 {
+    if (!reply.answered)
+        return;
+    m_finishedRunning = true;
     bool finished = false;
-    const QJsonObject figures =
-        LiveStartReply::takeFinished(m_services, result, resObject, this, Context, &finished);
+    const QJsonObject figures = LiveStartReply::takeFinished(reply, this, Context, &finished);
     if (finished)
         emit finishedRunningLive(figures);
 }

@@ -63,27 +63,20 @@ LiveSession::~LiveSession()
 
 // ---- state ----
 
-bool LiveSession::isLiving() const
-{
-    return m_services.user->isLiving();
-}
-
 bool LiveSession::usesCustomPush() const
 {
     // A custom push needs its dialog; without one, broadcasts go to the platform.
-    LMRAppContext *app = m_services.context;
-    return app && app->isAdvancedConfig() && m_customPushDialog;
+    return m_services.context->isAdvancedConfig() && m_customPushDialog;
 }
 
 QString LiveSession::currentScid() const
 {
-    return LMRLiveSessionMarker::scidOf(QJsonObject::fromVariantMap(m_services.user->currentLive()));
+    return m_broadcast.scid;
 }
 
 QString LiveSession::storedScid() const
 {
-    LMRAppContext *app = m_services.context;
-    return app ? LMRLiveSessionMarker::readScid(*app->appSettings()) : QString();
+    return LMRLiveSessionMarker::readScid(*m_services.context->appSettings());
 }
 
 QString LiveSession::memberId() const
@@ -100,6 +93,31 @@ void LiveSession::setLiving(bool living)
 void LiveSession::alert(const char *title, const QString &message)
 {
     emit alertRequested(translated(title), message);
+}
+
+void LiveSession::keepBroadcast(const LMRBroadcast &broadcast)
+{
+    if (broadcast.isNull()) {
+        forgetBroadcast();
+        return;
+    }
+    m_broadcast = broadcast;
+    // A custom push owes the platform nothing and is not resumed.
+    if (!broadcast.isCustomPush())
+        LMRLiveSessionMarker::write(*m_services.context->appSettings(),
+                                    broadcast.reply.value(QStringLiteral("scid")));
+}
+
+void LiveSession::forgetBroadcast()
+{
+    m_broadcast = LMRBroadcast();
+    m_streaming = false;
+    clearMarker();
+}
+
+void LiveSession::clearMarker()
+{
+    LMRLiveSessionMarker::clear(*m_services.context->appSettings());
 }
 
 // ---- start flow ----
@@ -175,8 +193,16 @@ void LiveSession::errorCheckPermission()
 
 void LiveSession::runDialog(const LiveDialog &dialog, const QJsonObject &input)
 {
-    if (dialog && dialog(input))
-        startLiveAndAnnounce();
+    if (!dialog)
+        return;
+    const DialogOutcome outcome = dialog(input);
+    // A broadcast the dialog finished on the platform is no longer one to resume.
+    if (outcome.finishedRunningBroadcast && !isLiving())
+        clearMarker();
+    if (outcome.broadcast.isNull())
+        return;
+    keepBroadcast(outcome.broadcast);
+    startLiveAndAnnounce();
 }
 
 void LiveSession::startLiveAndAnnounce()
@@ -193,16 +219,10 @@ void LiveSession::startLiveAndAnnounce()
 
 bool LiveSession::startStreaming()
 {
-    LMRUserContext *context = m_services.user;
-    const QVariantMap live = context->currentLive();
-    context->setStreaming(!live.isEmpty());
-    if (live.isEmpty())
+    m_streaming = !m_broadcast.isNull();
+    if (!m_streaming)
         return false;
-    const LMRStreamTarget target =
-        usesCustomPush()
-            ? LMRStreamTarget::fromCustom(live.value(QStringLiteral("Adv_RTMPUrl")).toString(),
-                                          live.value(QStringLiteral("Adv_RTMPStreamKey")).toString())
-            : LMRStreamTarget::fromPushUrl(live.value(QStringLiteral("rtmpurl")).toString());
+    const LMRStreamTarget target = LMRStreamTarget::forBroadcast(m_broadcast);
     if (!target.isValid())
         return false;
     LMRStreamSettings stream{};
@@ -228,23 +248,27 @@ void LiveSession::checkLiveStatus()
     const QString scid = storedScid();
     if (scid.isEmpty())
         return;
-    m_services.api->getLiveStatus(scid, this, LMRApiRoute::replies(this, "didCheckedLiveStatus"));
+    m_services.api->getLiveStatus(scid, this,
+                                  [this](const LMRApiReply &reply) { didCheckedLiveStatus(reply); });
 }
 
-void LiveSession::didCheckedLiveStatus(int result, QJsonObject *resObject)
+void LiveSession::didCheckedLiveStatus(const LMRApiReply &reply)
 {
+    // No answer at all (network failure): the timer goes on at its pace.
+    if (!reply.answered)
+        return;
     m_statusTimer.stop();
     const QString scid = storedScid();
     if (scid.isEmpty() || m_finishing)
         return;
-    if (result != 1) {
+    if (reply.result != 1) {
         // The platform did not answer this time (busy, unreachable, timed out): no heartbeat for
         // this round, but keep asking; stopping here would end status polls and heartbeats for the
         // rest of the broadcast after one network blip.
         m_statusTimer.start();
         return;
     }
-    const int status = LMRLiveStatus::statusFromReply(resObject, scid);
+    const int status = LMRLiveStatus::statusFromReply(&reply.body, scid);
     const QString member = memberId();
     if (!member.isEmpty())
         m_services.api->updateLiveHeart(member, scid, status);
@@ -293,15 +317,22 @@ void LiveSession::finish(const QString &scid)
     }
     m_finishing = true;
     const QMap<QString, QString> params{{QStringLiteral("memberid"), member}, {QStringLiteral("scid"), id}};
-    m_services.api->finishLiveVideo(params, this,
-                                    LMRApiRoute::replies(this, "finishedLive", "errorFinishLive"));
+    m_services.api->finishLiveVideo(params, this, [this](const LMRApiReply &reply) { didFinishLive(reply); });
 }
 
-void LiveSession::finishedLive(int result, QJsonObject *resObject)
+void LiveSession::didFinishLive(const LMRApiReply &reply)
+{
+    if (reply.answered)
+        finishedLive(reply.result, &reply.body);
+    else
+        errorFinishLive();
+}
+
+void LiveSession::finishedLive(int result, const QJsonObject *resObject)
 {
     m_finishing = false;
     setLiving(false);
-    m_services.context->saveLiveSession();
+    forgetBroadcast();
     if (result != 1)
         alert(QT_TRANSLATE_NOOP("MainDialog", "Error"), LMRApiService::errorMessage(resObject));
     else if (m_services.user->user() && resObject)
@@ -314,9 +345,8 @@ void LiveSession::errorFinishLive()
     // The platform was not told: the marker stays so the next start can clear or resume it.
     m_finishing = false;
     setLiving(false);
-    LMRUserContext *context = m_services.user;
-    context->setStreaming(false);
-    context->setCurrentLive(QVariantMap());
+    m_broadcast = LMRBroadcast();
+    m_streaming = false;
     alert(QT_TRANSLATE_NOOP("MainDialog", "Error"),
           translated(QT_TRANSLATE_NOOP("MainDialog", "Failed to finish live, please check your network.")));
     emit finishCompleted();
@@ -329,17 +359,18 @@ void LiveSession::checkLastLiveStatus()
     const QString scid = storedScid();
     if (scid.isEmpty())
         return;
-    m_services.api->getLiveStatus(scid, this, LMRApiRoute::replies(this, "didCheckedLastLiveStatus"));
+    m_services.api->getLiveStatus(scid, this,
+                                  [this](const LMRApiReply &reply) { didCheckedLastLiveStatus(reply); });
 }
 
-void LiveSession::didCheckedLastLiveStatus(int result, QJsonObject *resObject)
+void LiveSession::didCheckedLastLiveStatus(const LMRApiReply &reply)
 {
     const QString scid = storedScid();
-    if (result != 1 || scid.isEmpty() || isLiving())
+    if (!reply.succeeded() || scid.isEmpty() || isLiving())
         return;
-    const int status = LMRLiveStatus::statusFromReply(resObject, scid);
+    const int status = LMRLiveStatus::statusFromReply(&reply.body, scid);
     if (LMRLiveStatus::resumeActionForStatus(status) == LMRLiveStatus::ResumeAction::ClearMarker) {
-        m_services.context->saveLiveSession();
+        forgetBroadcast();
         return;
     }
     if (!m_question || !m_question(Question::ResumeLastLive))
@@ -348,13 +379,17 @@ void LiveSession::didCheckedLastLiveStatus(int result, QJsonObject *resObject)
     if (member.isEmpty())
         return;
     const QMap<QString, QString> params{{QStringLiteral("memberid"), member}, {QStringLiteral("scid"), scid}};
-    m_services.api->createLiveVideo(params, this, LMRApiRoute::replies(this, "finishedContinueLive"));
+    m_services.api->createLiveVideo(params, this,
+                                    [this](const LMRApiReply &reply) { didContinueLive(reply); });
 }
 
-void LiveSession::finishedContinueLive(int result, QJsonObject *resObject)
+void LiveSession::didContinueLive(const LMRApiReply &reply)
 {
-    if (result == 1 && resObject) {
-        m_services.context->saveLiveSession(resObject->value(QStringLiteral("data")).toObject());
+    // No answer at all: the marker stays for the next start.
+    if (!reply.answered)
+        return;
+    if (reply.result == 1) {
+        keepBroadcast(LMRBroadcast::fromReply(reply.data()));
         startLiveAndAnnounce();
         return;
     }

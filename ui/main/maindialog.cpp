@@ -95,6 +95,9 @@ void MainDialog::connectSession()
         [this](const QJsonObject &permissions) { return runLiveConfig(permissions); });
     m_session->setQuestionHook([this](LiveSession::Question question) { return askSession(question); });
     connect(m_session, &LiveSession::livingChanged, this, [this](bool living) {
+        if (m_userCard) {
+            m_userCard->setLivePage(living, QUrl(m_session->broadcast().pageUrl));
+        }
         if (m_liveCtrlPanel) {
             m_liveCtrlPanel->setLiving(living);
         }
@@ -126,22 +129,20 @@ void MainDialog::connectSession()
 
 void MainDialog::setScheduledLiveRunner(LiveDialogRunner runner)
 {
-    if (!runner) {
-        m_session->setScheduledLiveDialog(nullptr);
-        return;
-    }
-    m_session->setScheduledLiveDialog(
-        [this, runner](const QJsonObject &input) { return runner(this, input) == QDialog::Accepted; });
+    m_session->setScheduledLiveDialog(overThisWindow(std::move(runner)));
 }
 
 void MainDialog::setCustomPushRunner(LiveDialogRunner runner)
 {
+    m_session->setCustomPushDialog(overThisWindow(std::move(runner)));
+}
+
+LiveSession::LiveDialog MainDialog::overThisWindow(LiveDialogRunner runner)
+{
     if (!runner) {
-        m_session->setCustomPushDialog(nullptr);
-        return;
+        return nullptr;
     }
-    m_session->setCustomPushDialog(
-        [this, runner](const QJsonObject &input) { return runner(this, input) == QDialog::Accepted; });
+    return [this, runner](const QJsonObject &input) { return runner(this, input); };
 }
 
 bool MainDialog::askSession(LiveSession::Question question)
@@ -424,16 +425,12 @@ void MainDialog::didClickedStartStop()
     m_session->start();
 }
 
-bool MainDialog::runLiveConfig(const QJsonObject &permissions)
+LiveSession::DialogOutcome MainDialog::runLiveConfig(const QJsonObject &permissions)
 {
     AirConfigDialog dialog(m_services);
-    connect(&dialog, &AirConfigDialog::finishedRunningLive, this, &MainDialog::didFinishedRunningLive);
-    return dialog.exec(permissions) == QDialog::Accepted;
-}
-
-void MainDialog::didFinishedRunningLive(const QJsonObject &result)
-{
-    showResult(result);
+    connect(&dialog, &AirConfigDialog::finishedRunningLive, this, &MainDialog::showResult);
+    const bool accepted = dialog.exec(permissions) == QDialog::Accepted;
+    return {accepted ? dialog.broadcast() : LMRBroadcast(), dialog.finishedRunningBroadcast()};
 }
 
 // ---- message viewer ----
@@ -519,6 +516,7 @@ void MainDialog::showUserCard(int hideAfterMs)
         connect(m_userCard.data(), &UserCardWidget::clickLogout, this, &MainDialog::didClickedLogout);
     }
     m_userCard->fill();
+    m_userCard->setLivePage(isLiving(), QUrl(m_session->broadcast().pageUrl));
     const QPoint corner =
         ui->labelNick->mapToGlobal(QPoint(ui->labelNick->width(), ui->labelAvatar->height()));
     m_userCard->move(corner.x() - 270, corner.y() + 2);

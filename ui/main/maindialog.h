@@ -32,9 +32,9 @@ public:
     static const int StatusIntervalMs = LiveSession::StatusIntervalMs;
     static const int UserCardFirstShowMs = 3600;
 
-    // Runs a dialog that produces the broadcast and stores it through the application (current
-    // live and marker); returns the dialog result.
-    using LiveDialogRunner = std::function<int(QWidget *parent, const QJsonObject &input)>;
+    // Runs a dialog that starts a broadcast over `parent` and hands it back.
+    using LiveDialogRunner =
+        std::function<LiveSession::DialogOutcome(QWidget *parent, const QJsonObject &input)>;
 
     explicit MainDialog(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~MainDialog() override;
@@ -85,7 +85,6 @@ public slots:
     void didCreatedDisplay();
     void didClickedStartStop();
     void didReceivedCommand(const QUrl &url);
-    void didFinishedRunningLive(const QJsonObject &result);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -101,7 +100,8 @@ private:
     void enterDirectorMode();
     void createDisplays();
     void startEngineForDirector(bool *firstStart);
-    bool runLiveConfig(const QJsonObject &permissions);
+    LiveSession::DialogOutcome runLiveConfig(const QJsonObject &permissions);
+    LiveSession::LiveDialog overThisWindow(LiveDialogRunner runner);
     bool askSession(LiveSession::Question question);
     void showResult(const QJsonObject &figures);
     void didCompletedFinish();

@@ -81,17 +81,21 @@ void UserCardWidget::didClickedCloseButton()
     close();
 }
 
+void UserCardWidget::setLivePage(bool living, const QUrl &page)
+{
+    m_living = living;
+    m_livePage = page;
+}
+
 void UserCardWidget::didClickedGoButton()
 {
-    LMRUserContext *context = m_services.user;
-    if (!context->isLiving()) {
+    if (!m_living) {
         LMRAlertDialog::alert(QApplication::activeWindow(), tr("Tips"),
                               tr("It's not start or already finished."));
         return;
     }
-    const QUrl url(context->currentLive().value(QStringLiteral("swfurl")).toString());
-    if (url.isValid() && !url.isEmpty()) {
-        QDesktopServices::openUrl(url);
+    if (m_livePage.isValid() && !m_livePage.isEmpty()) {
+        QDesktopServices::openUrl(m_livePage);
     }
 }
 

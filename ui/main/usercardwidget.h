@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QJsonObject>
+#include <QUrl>
 
 namespace Ui {
 class UserCardWidget;
@@ -22,6 +23,8 @@ public:
 
     // Shows the signed-in user and asks the platform for the figures.
     void fill();
+    // Whether a broadcast runs, and where viewers watch it (the Go button opens it).
+    void setLivePage(bool living, const QUrl &page);
 
 signals:
     void clickLogout();
@@ -38,4 +41,6 @@ protected:
 private:
     Ui::UserCardWidget *ui;
     LMRWindowServices m_services;
+    bool m_living = false;
+    QUrl m_livePage;
 };

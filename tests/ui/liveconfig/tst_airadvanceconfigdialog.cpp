@@ -40,9 +40,6 @@ class TestAirAdvanceConfigDialog : public QObject
     Q_OBJECT
 
 private:
-    const QVariantMap m_previousLive{{QStringLiteral("Adv_RTMPUrl"), QStringLiteral("rtmp://old/app")},
-                                     {QStringLiteral("Adv_RTMPStreamKey"), QStringLiteral("old")}};
-
     static void fill(AirAdvanceConfigDialog &dialog, const QString &url, const QString &key, int width,
                      int height)
     {
@@ -73,7 +70,6 @@ private slots:
         LumoraAssistantApp::instance()->setLiveConfig(
             QJsonObject{{"high", level}, {"fluent", level}, {"standard", level}});
         LumoraAssistantApp::instance()->applyOutputSettings();
-        LMRUserContext::instance()->setCurrentLive(m_previousLive);
     }
 
     // Nothing stored yet: the form shows what the engine uses now.
@@ -122,7 +118,7 @@ private slots:
         QCOMPARE(dialog.tipsText(), tips);
         QVERIFY(dialog.result() != QDialog::Accepted);
         QVERIFY(storedAdvanced().isEmpty());
-        QCOMPARE(LMRUserContext::instance()->currentLive(), m_previousLive);
+        QVERIFY(dialog.broadcast().isNull());
         QCOMPARE(lmrfake::callCount("LMRSetNewSettings"), 0);
     }
 
@@ -134,7 +130,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonCancel"), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(storedAdvanced().isEmpty());
-        QCOMPARE(LMRUserContext::instance()->currentLive(), m_previousLive);
+        QVERIFY(dialog.broadcast().isNull());
         QCOMPARE(lmrfake::callCount("LMRSetNewSettings"), 0);
     }
 
@@ -165,8 +161,9 @@ private slots:
                                                            {"Adv_ASamplerate", "44100"},
                                                            {"Adv_AChannel", "2"},
                                                            {"Adv_OutputSize", "640*360"}}));
-        QCOMPARE(LMRUserContext::instance()->currentLive(),
-                 (QVariantMap{{"Adv_RTMPUrl", url}, {"Adv_RTMPStreamKey", key}}));
+        QVERIFY(dialog.broadcast().isCustomPush());
+        QCOMPARE(dialog.broadcast().customServer, url);
+        QCOMPARE(dialog.broadcast().customKey, key);
         const lmrfake::OutputRecord engine = lmrfake::outputSettings();
         QCOMPARE(engine.resolution, std::string("640*360"));
         QCOMPARE(engine.frameRate, std::string("24"));

@@ -82,7 +82,7 @@ private:
                                                         ->appSettings()
                                                         ->value(QStringLiteral("Output/ShareSNS"))
                                                         .toBool()) {
-            const QString scid = dialog.createdLive().value(QStringLiteral("scid")).toString();
+            const QString scid = dialog.broadcast().scid;
             lmrWaitFor([&] {
                 const QList<LMRSimRequest> shares = m_sim->requests(SharePath);
                 return std::any_of(shares.cbegin(), shares.cend(), [&](const LMRSimRequest &r) {
@@ -119,7 +119,7 @@ private slots:
         signIn(QStringLiteral("10001"));
         setPortrait(false);
         LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/ShareSNS"), 1);
-        LumoraAssistantApp::instance()->saveLiveSession();
+        LumoraAssistantApp::instance()->appSettings()->remove(QStringLiteral("LMRGeneral/LiveSession"));
         m_answerer.reset(new LMRAlertAnswerer);
     }
 
@@ -344,23 +344,20 @@ private slots:
         QVERIFY(!create.signedParams.contains(QStringLiteral("cover")));
     }
 
-    void createdBroadcastIsStoredAndShared()
+    // The dialog hands the broadcast back; keeping it (and its marker) is the live session's job.
+    void createdBroadcastIsHandedBackAndShared()
     {
         AirConfigDialog dialog(lmrAppServices());
         setTitle(dialog, QStringLiteral("Stored"));
         QVERIFY(saveAndWait(dialog));
-        const QString scid = dialog.createdLive().value(QStringLiteral("scid")).toString();
+        const QString scid = dialog.broadcast().scid;
         QVERIFY(!scid.isEmpty());
-        QVERIFY(!dialog.createdLive().value(QStringLiteral("rtmpurl")).toString().isEmpty());
-        QCOMPARE(LMRUserContext::instance()->currentLive().value(QStringLiteral("scid")).toString(), scid);
-        const QJsonObject marker =
-            QJsonDocument::fromJson(LumoraAssistantApp::instance()
-                                        ->appSettings()
-                                        ->value(QStringLiteral("LMRGeneral/LiveSession"))
-                                        .toString()
-                                        .toUtf8())
-                .object();
-        QCOMPARE(marker.value(QStringLiteral("scid")).toString(), scid);
+        QCOMPARE(dialog.broadcast().pushUrl,
+                 m_sim->broadcast(scid).value(QStringLiteral("rtmpurl")).toString());
+        QVERIFY(!dialog.broadcast().pushUrl.isEmpty());
+        QVERIFY(!dialog.finishedRunningBroadcast());
+        QVERIFY(!LumoraAssistantApp::instance()->appSettings()->contains(
+            QStringLiteral("LMRGeneral/LiveSession")));
         QVERIFY(lmrWaitFor([&] { return !m_sim->requests(SharePath).isEmpty(); }));
         QCOMPARE(m_sim->lastRequest(SharePath).signedParams.value(QStringLiteral("scid")), scid);
     }
@@ -417,7 +414,6 @@ private slots:
     void runningBroadcastIsFinishedOnRequest()
     {
         const QString running = m_sim->addLivingBroadcast(QStringLiteral("10001"));
-        LumoraAssistantApp::instance()->saveLiveSession(QJsonObject{{QStringLiteral("scid"), running}});
         AirConfigDialog dialog(lmrAppServices());
         QSignalSpy finished(&dialog, &AirConfigDialog::finishedRunningLive);
         QVERIFY(dialog.setCoverImageFile(pictureFile(QSize(800, 600))));
@@ -433,10 +429,8 @@ private slots:
         QVERIFY(lmrWaitFor([&] { return finished.size() == 1; }));
         QCOMPARE(m_sim->lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), running);
         QCOMPARE(finished.first().first().toJsonObject().value(QStringLiteral("scid")).toString(), running);
-        QVERIFY(LumoraAssistantApp::instance()
-                    ->appSettings()
-                    ->value(QStringLiteral("LMRGeneral/LiveSession"))
-                    .isNull());
+        QVERIFY(dialog.finishedRunningBroadcast());
+        QVERIFY(dialog.broadcast().isNull());
         QVERIFY(dialog.isVisible());
         QVERIFY(!dialog.isBusy());
 
@@ -459,6 +453,7 @@ private slots:
         QVERIFY(m_answerer->waitForAlert());
         lmrSpin(500);
         QVERIFY(m_sim->requests(FinishPath).isEmpty());
+        QVERIFY(!dialog.finishedRunningBroadcast());
         QCOMPARE(m_sim->broadcast(running).value(QStringLiteral("status")).toInt(), 10);
         QVERIFY(!dialog.isBusy());
     }
@@ -514,7 +509,7 @@ private slots:
         QCOMPARE(seen.tipsIcon, tipsIcon);
         QVERIFY(idle(dialog));
         QVERIFY(dialog.result() != QDialog::Accepted);
-        QVERIFY(LMRUserContext::instance()->currentLive().isEmpty());
+        QVERIFY(dialog.broadcast().isNull());
         QVERIFY(child(dialog, "buttonOK")->isEnabled());
     }
 

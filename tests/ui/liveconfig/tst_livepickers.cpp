@@ -104,7 +104,7 @@ private slots:
         signIn(Member);
         setPortrait(false);
         LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/ShareSNS"), 0);
-        LumoraAssistantApp::instance()->saveLiveSession();
+        LumoraAssistantApp::instance()->appSettings()->remove(QStringLiteral("LMRGeneral/LiveSession"));
         GameSelectorDialog::clearCache();
         m_answerer.reset(new LMRAlertAnswerer);
     }
@@ -415,9 +415,8 @@ private slots:
         QCOMPARE(start.signedParams.value(QStringLiteral("width")), QString::number(size.width()));
         QCOMPARE(start.signedParams.value(QStringLiteral("height")), QString::number(size.height()));
         QVERIFY(!start.signedParams.contains(QStringLiteral("title")));
-        QCOMPARE(LMRUserContext::instance()->currentLive().value(QStringLiteral("scid")).toString(), scid);
-        QVERIFY(
-            !LMRUserContext::instance()->currentLive().value(QStringLiteral("rtmpurl")).toString().isEmpty());
+        QCOMPARE(dialog.broadcast().scid, scid);
+        QVERIFY(!dialog.broadcast().pushUrl.isEmpty());
         QCOMPARE(m_sim.broadcast(scid).value(QStringLiteral("status")).toInt(), 10);
     }
 
@@ -440,7 +439,8 @@ private slots:
         // Started on the second try.
         dialog.didClickedOK();
         QVERIFY(lmrWaitFor([&] { return dialog.result() == QDialog::Accepted; }));
-        QCOMPARE(LMRUserContext::instance()->currentLive().value(QStringLiteral("scid")).toString(), scid);
+        QVERIFY(dialog.finishedRunningBroadcast());
+        QCOMPARE(dialog.broadcast().scid, scid);
     }
 };
 

@@ -133,9 +133,8 @@ private slots:
 
     void goButtonNeedsARunningBroadcast()
     {
-        LMRUserContext::instance()->setCurrentLive(QVariantMap());
-        LMRUserContext::instance()->setStreaming(false);
         UserCardWidget card(lmrAppServices());
+        card.setLivePage(false, QUrl(QStringLiteral("http://127.0.0.1/v/1")));
         card.show();
         LMRAlertAnswerer answerer;
         QTest::mouseClick(card.findChild<QPushButton *>(QStringLiteral("buttonGo")), Qt::LeftButton);
