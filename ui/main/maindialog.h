@@ -1,11 +1,14 @@
 #pragma once
 
 #include "directorctrlpanel.h"
+#include "enginelauncher.h"
 #include "livectrlpanel.h"
 #include "livesession.h"
+#include "livesessionprompts.h"
 #include "lmrdisplay.h"
 #include "lmrservices.h"
 #include "qenchandler.h"
+#include "usercardhost.h"
 #include "usercardwidget.h"
 
 #include <QDialog>
@@ -22,8 +25,9 @@ namespace Ui {
 class MainDialog;
 }
 
-// The program's main window, the view of a LiveSession: it starts the engine on its preview,
-// shows the session's alerts, questions and result, and hands the user's Start, Stop and close to it.
+// The program's main window, the view of a LiveSession: it has the engine put on its displays for
+// the chosen mode, shows the session's alerts, questions and result, and hands the user's Start, Stop
+// and close to it.
 class MainDialog : public QDialog, public QENCHandler
 {
     Q_OBJECT
@@ -54,7 +58,7 @@ public:
     DirectorCtrlPanel *directorCtrlPanel() const { return m_directorCtrlPanel; }
     LMRDisplay *programDisplay() const { return m_programDisplay; }
     bool isDirectorMode() const;
-    UserCardWidget *userCard() const { return m_userCard; }
+    UserCardWidget *userCard() const { return m_userCard->card(); }
     QTimer *statusTimer() { return m_session->statusTimer(); }
     QProcess *messageProcess() const { return m_session->messageProcess(); }
     QProcess *consoleProcess() const { return m_session->consoleProcess(); }
@@ -99,24 +103,22 @@ private:
     void enterLiveMode();
     void enterDirectorMode();
     void createDisplays();
-    void startEngineForDirector(bool *firstStart);
+    void offerEmptyScene();
     LiveSession::DialogOutcome runLiveConfig(const QJsonObject &permissions);
     LiveSession::LiveDialog overThisWindow(LiveDialogRunner runner);
-    bool askSession(LiveSession::Question question);
-    void showResult(const QJsonObject &figures);
     void didCompletedFinish();
-    void showUserInfo();
     void closeLater();
 
     Ui::MainDialog *ui;
     LMRWindowServices m_services;
     LiveSession *m_session = nullptr;
+    LMREngineLauncher m_engineLauncher;
+    LiveSessionPrompts m_prompts;
+    UserCardHost *m_userCard = nullptr;
     QPointer<LiveCtrlPanel> m_liveCtrlPanel;
-    QPointer<UserCardWidget> m_userCard;
     QPointer<LMRDisplay> m_previewDisplay;
     QPointer<DirectorCtrlPanel> m_directorCtrlPanel;
     QPointer<LMRDisplay> m_programDisplay;
-    QTimer m_userCardTimer;
     LMRCommandServer *m_commandServer = nullptr;
     QAbstractButton *m_modeButton = nullptr;
     bool m_closeAfterFinish = false;
