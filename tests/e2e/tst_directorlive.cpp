@@ -196,6 +196,8 @@ private slots:
                                       {QStringLiteral("rtmpurl"), pushUrl}};
             return LiveSession::DialogOutcome{LMRBroadcast::fromReply(created), false};
         });
+        // The start asks the platform first, as a signed-in user.
+        LMRApiService::instance()->setAccessToken(m_sim->accessToken(QStringLiteral("10001")));
         dialog->liveSession()->start();
         QVERIFY(lmrWaitFor([&dialog] { return dialog->isLiving(); }, 60000));
         QVERIFY(lmrWaitFor([&events] { return sawEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED); },

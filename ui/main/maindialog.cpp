@@ -175,7 +175,9 @@ bool MainDialog::isDirectorMode() const
 
 void MainDialog::enterDirectorMode()
 {
-    createDisplays();
+    if (!m_previewDisplay) {
+        m_previewDisplay = newDisplay(0);
+    }
     if (!m_directorCtrlPanel) {
         m_directorCtrlPanel = new DirectorCtrlPanel(m_services, ui->wndContent);
         ui->layoutLive->addWidget(m_directorCtrlPanel);
@@ -183,11 +185,7 @@ void MainDialog::enterDirectorMode()
                 &MainDialog::didClickedStartStop);
     }
     if (!m_programDisplay) {
-        m_programDisplay = new LMRDisplay(nullptr, Qt::FramelessWindowHint);
-        m_programDisplay->setIndex(1);
-        m_programDisplay->setBaseSize(400, 300);
-        connect(m_programDisplay.data(), &LMRDisplay::DisplayCreated, this, &MainDialog::didCreatedDisplay,
-                Qt::QueuedConnection);
+        m_programDisplay = newDisplay(1);
     }
     if (m_liveCtrlPanel) {
         m_liveCtrlPanel->setDisplay(nullptr);
@@ -212,7 +210,9 @@ void MainDialog::enterLiveMode()
         connect(m_liveCtrlPanel.data(), &LiveCtrlPanel::clickedStartStop, this,
                 &MainDialog::didClickedStartStop);
     }
-    createDisplays();
+    if (!m_previewDisplay) {
+        m_previewDisplay = newDisplay(0);
+    }
     m_liveCtrlPanel->setDisplay(m_previewDisplay);
     if (m_directorCtrlPanel) {
         // The engine lets go of the program window (back to the normal scene) before it goes.
@@ -228,16 +228,13 @@ void MainDialog::enterLiveMode()
     }
 }
 
-void MainDialog::createDisplays()
+LMRDisplay *MainDialog::newDisplay(int index)
 {
-    if (m_previewDisplay) {
-        return;
-    }
-    m_previewDisplay = new LMRDisplay(nullptr, Qt::FramelessWindowHint);
-    m_previewDisplay->setIndex(0);
-    m_previewDisplay->setBaseSize(400, 300);
-    connect(m_previewDisplay.data(), &LMRDisplay::DisplayCreated, this, &MainDialog::didCreatedDisplay,
-            Qt::QueuedConnection);
+    auto *display = new LMRDisplay(nullptr, Qt::FramelessWindowHint);
+    display->setIndex(index);
+    display->setBaseSize(400, 300);
+    connect(display, &LMRDisplay::DisplayCreated, this, &MainDialog::didCreatedDisplay, Qt::QueuedConnection);
+    return display;
 }
 
 void MainDialog::didCreatedDisplay()

@@ -102,7 +102,7 @@ private:
     void connectSession();
     void enterLiveMode();
     void enterDirectorMode();
-    void createDisplays();
+    LMRDisplay *newDisplay(int index);
     void offerEmptyScene();
     LiveSession::DialogOutcome runLiveConfig(const QJsonObject &permissions);
     LiveSession::LiveDialog overThisWindow(LiveDialogRunner runner);
