@@ -56,6 +56,7 @@ public:
     void openSettings();
     // Alerts about a data folder or settings file that could not be used as it was.
     void reportSettingsProblems();
+    void reportWebSandboxProblem();
     void startNetworkWatch();
     void shutdown();
 
@@ -119,6 +120,7 @@ private:
     // Owned; whatever shutdown() left is deleted by the destructor.
     QPointer<LMRNetworkChecker> m_networkChecker;
     LMRSettingsStore *m_settings = nullptr;
+    QTranslator *m_qtTranslator = nullptr;
     QTranslator *m_widgetsTranslator = nullptr;
     QTranslator *m_appTranslator = nullptr;
     LMRCommandLine m_commandLine;

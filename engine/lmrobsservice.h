@@ -1,7 +1,6 @@
 #pragma once
 
 #include "lmrhealthsampler.h"
-#include "lmrobscontrols.h"
 #include "lmrobssourcecontrol.h"
 
 #include <QByteArray>
@@ -28,13 +27,7 @@ struct LMROutputProfileCopy
 // The one object through which the application talks to the engine: starts it once, keeps the
 // output profile last given to it, turns its callbacks into signals and wraps filters, presets,
 // audio devices and the scene's sources.
-class LMROBSService : public QObject,
-                      public LMROBSSourceControl,
-                      public LMROBSFilterControl,
-                      public LMROBSVolumeControl,
-                      public LMROBSPreviewWidgetControl,
-                      public LMROBSAuxControl,
-                      public LMROBSProgramControl
+class LMROBSService : public QObject, public LMROBSSourceControl
 {
     Q_OBJECT
 

@@ -14,6 +14,7 @@ PACKAGES=(
   ffmpeg nginx-light libnginx-mod-rtmp
   fonts-wqy-microhei fonts-noto-cjk fonts-noto-color-emoji
   procps ccache
+  qttranslations5-l10n
   clang-14 libfuzzer-14-dev
 )
 

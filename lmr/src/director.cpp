@@ -2,12 +2,13 @@
 // by templates whose cells show the five slots' videos (or their placeholder pictures).
 #include "director.h"
 
+#include "datafolder.h"
 #include "directorplaceholder.h"
 #include "display.h"
-#include "displayeditor.h"
+#include "displays.h"
 #include "enginecalls.h"
 #include "sceneeditor.h"
-#include "scenepersistence.h"
+#include "slotnames.h"
 #include "sourcekinds.h"
 #include "sourcelibrary.h"
 
@@ -19,9 +20,6 @@
 
 namespace lmr {
 namespace {
-
-const char *const kVideoPrefix = "LMR_PROGRAM_VIDEO_";
-const char *const kPlaceholderPrefix = "default_image_X";
 
 struct Cell
 {
@@ -49,18 +47,6 @@ std::vector<Cell> templateCells(int tpl, double cw, double ch)
     }
 }
 
-bool parseSlot(const std::string &name, const char *prefix, int *slot)
-{
-    size_t n = std::strlen(prefix);
-    if (name.compare(0, n, prefix) != 0 || name.size() != n + 1)
-        return false;
-    char c = name[n];
-    if (c < '1' || c > '0' + LMR_SLOT_COUNT)
-        return false;
-    *slot = c - '1';
-    return true;
-}
-
 // Every cell names a different slot (a slot shows at most once per scene); repeated or unknown
 // entries, e.g. from an edited scene file, take the first slots not used yet.
 void normalizeCells(std::array<int, 4> &cells)
@@ -86,33 +72,22 @@ void normalizeCells(std::array<int, 4> &cells)
 
 } // namespace
 
-Director::Director(EngineState &state, EngineParts &parts) : m_s(state), m_parts(parts)
+Director::Director(EngineState &state, SourceLibrary &library, SceneEditor &editor, Displays &displays,
+                   const DataFolder &folder)
+    : m_s(state), m_library(library), m_editor(editor), m_displays(displays), m_folder(folder)
 {
 }
 
 Director::~Director() = default;
 
-bool Director::slotOf(const std::string &name, int *slot, bool *video)
-{
-    int s = -1;
-    bool v = parseSlot(name, kVideoPrefix, &s);
-    if (!v && !parseSlot(name, kPlaceholderPrefix, &s))
-        return false;
-    if (slot)
-        *slot = s;
-    if (video)
-        *video = v;
-    return true;
-}
-
 std::string Director::slotContent(int slot)
 {
     if (slot < 0 || slot >= LMR_SLOT_COUNT)
         return std::string();
-    std::string video = kVideoPrefix + std::to_string(slot + 1);
+    std::string video = slotVideoName(slot);
     if (m_s.entry(video))
         return video;
-    std::string placeholder = kPlaceholderPrefix + std::to_string(slot + 1);
+    std::string placeholder = slotPictureName(slot);
     if (m_s.entry(placeholder))
         return placeholder;
     return std::string();
@@ -125,9 +100,7 @@ bool Director::isLayoutItem(const std::string &name) const
 
 std::string Director::placeholderFolder() const
 {
-    std::string path = m_parts.persistence->sceneFilePath();
-    size_t slash = path.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/director";
+    return m_folder.path() + "/director";
 }
 
 bool Director::isEnginePlaceholder(const SourceEntry &e) const
@@ -145,8 +118,7 @@ SourceEntry *Director::makeEnginePlaceholder(int slot)
         return nullptr;
     OBSDataAutoRelease config = obs_data_create();
     obs_data_set_string(config, "file", file.c_str());
-    return m_parts.library->createEntry(LMR_SOURCE_IMAGE, kPlaceholderPrefix + std::to_string(slot + 1),
-                                        config);
+    return m_library.createEntry(LMR_SOURCE_IMAGE, slotPictureName(slot), config);
 }
 
 void Director::ensurePlaceholders()
@@ -165,7 +137,7 @@ int Director::createPlaceholder(int slot, int type, const void *settings)
     OBSData config = kinds::configFromRecord(type, settings);
     if (!config)
         return LMR_ERROR_INVALID_ARGUMENT;
-    const std::string name = kPlaceholderPrefix + std::to_string(slot + 1);
+    const std::string name = slotPictureName(slot);
     SourceEntry *e = m_s.entry(name);
     // The application's own picture replaces the engine's stand-in; a second one of its own is a duplicate.
     if (e && !isEnginePlaceholder(*e))
@@ -174,9 +146,9 @@ int Director::createPlaceholder(int slot, int type, const void *settings)
     if (*file && os_file_exists(file)) {
         if (e) {
             e->config = config;
-            m_parts.library->applyConfig(*e);
+            m_library.applyConfig(*e);
         } else {
-            e = m_parts.library->createEntry(LMR_SOURCE_IMAGE, name, config);
+            e = m_library.createEntry(LMR_SOURCE_IMAGE, name, config);
         }
     } else if (!e) {
         // Its picture is missing: the slot still gets one.
@@ -186,7 +158,7 @@ int Director::createPlaceholder(int slot, int type, const void *settings)
         return LMR_ERROR_FAILED;
     relayoutAll();
     m_s.current = name;
-    m_parts.editor->notifySelection();
+    m_editor.notifySelection();
     return slot;
 }
 
@@ -268,14 +240,14 @@ void Director::relayout(bool program)
         }
         si->visible = k >= 0;
         obs_sceneitem_set_visible(si->item, si->visible);
-        m_parts.editor->applyTransform(*si);
+        m_editor.applyTransform(*si);
     }
     // A stand-in picture that left the preview cannot stay the current source.
     if (!program && m_s.mode == LMR_SCENE_DIRECTOR && !m_s.current.empty() && !scene.find(m_s.current)) {
         SourceEntry *e = m_s.entry(m_s.current);
         if (e && isEnginePlaceholder(*e)) {
             m_s.current.clear();
-            m_parts.editor->notifySelection();
+            m_editor.notifySelection();
         }
     }
 }
@@ -301,14 +273,14 @@ void Director::copyScene(Scene &from, Scene &to)
         copy->t = si.t;
         copy->visible = si.visible;
         obs_sceneitem_set_visible(copy->item, si.visible);
-        m_parts.editor->applyTransform(*copy);
+        m_editor.applyTransform(*copy);
     }
 }
 
 void Director::routeScenes()
 {
     const bool director = m_s.mode == LMR_SCENE_DIRECTOR;
-    Display *preview = m_parts.displays->preview();
+    Display *preview = m_displays.preview();
     obs_set_output_source(0, m_s.outputScene().source());
     // The director preview is not part of the output; it is shown, so its sources must run.
     bool wantShowing = director && preview;
@@ -321,9 +293,9 @@ void Director::routeScenes()
     }
     if (preview)
         preview->setContent(director ? m_s.dirPreview.source() : nullptr, false);
-    if (Display *program = m_parts.displays->program())
+    if (Display *program = m_displays.program())
         program->setContent(nullptr, false);
-    m_parts.displays->refreshSelectionFrame();
+    m_displays.refreshSelectionFrame();
 }
 
 int Director::switchScene(int mode, LMRWindowHandle window, int width, int height)
@@ -331,18 +303,17 @@ int Director::switchScene(int mode, LMRWindowHandle window, int width, int heigh
     if (mode != LMR_SCENE_NORMAL && mode != LMR_SCENE_DIRECTOR)
         return LMR_ERROR_INVALID_ARGUMENT;
     if (mode == LMR_SCENE_DIRECTOR) {
-        if (window && (!m_parts.displays->program() || width > 0))
-            m_parts.displays->createProgram(window, width, height);
+        if (window && (!m_displays.program() || width > 0))
+            m_displays.createProgram(window, width, height);
     } else {
-        m_parts.displays->resetProgram();
+        m_displays.resetProgram();
     }
     if (mode != m_s.mode) {
-        m_parts.displays->cancelDrag();
         m_s.mode = mode;
         // The current source belongs to the scene being left.
         if (!m_s.current.empty() && !m_s.editItem(m_s.current)) {
             m_s.current.clear();
-            m_parts.editor->notifySelection();
+            m_editor.notifySelection();
         }
     }
     relayoutAll();
@@ -389,7 +360,7 @@ int Director::dragSlot(bool program, int slot, int x, int y)
         return LMR_ERROR_INVALID_ARGUMENT;
     if (slotContent(slot).empty())
         return LMR_ERROR_NOT_FOUND;
-    Display *d = program ? m_parts.displays->program() : m_parts.displays->preview();
+    Display *d = program ? m_displays.program() : m_displays.preview();
     double cx = x, cy = y;
     if (d)
         d->widgetToCanvas(x, y, &cx, &cy);
@@ -410,16 +381,17 @@ int Director::removeSlot(int slot)
 {
     if (slot < 0 || slot >= LMR_SLOT_COUNT)
         return LMR_ERROR_INVALID_ARGUMENT;
-    std::string name = kVideoPrefix + std::to_string(slot + 1);
+    std::string name = slotVideoName(slot);
     if (!m_s.entry(name))
         return LMR_ERROR_NOT_FOUND;
     bool wasCurrent = m_s.current == name;
     if (wasCurrent)
         m_s.current.clear();
-    m_parts.library->destroyEntry(name);
+    sourceRemoved(name);
+    m_library.destroyEntry(name);
     relayoutAll();
     if (wasCurrent)
-        m_parts.editor->notifySelection();
+        m_editor.notifySelection();
     return LMR_OK;
 }
 

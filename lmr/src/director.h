@@ -8,7 +8,11 @@
 
 namespace lmr {
 
+class DataFolder;
 class Display;
+class Displays;
+class SceneEditor;
+class SourceLibrary;
 
 // Director mode: a preview scene the user edits and a program scene that goes out, both laid out
 // by templates whose cells show the five slots' videos (or their placeholder pictures), and the
@@ -16,11 +20,9 @@ class Display;
 class Director
 {
 public:
-    Director(EngineState &state, EngineParts &parts);
+    Director(EngineState &state, SourceLibrary &library, SceneEditor &editor, Displays &displays,
+             const DataFolder &folder);
     ~Director();
-
-    // A slot's source ("LMR_PROGRAM_VIDEO_n" or "default_image_Xn"): its slot (0-based) and kind.
-    static bool slotOf(const std::string &name, int *slot, bool *video);
 
     void startSession(int previewTemplate, int programTemplate);
     void endSession();
@@ -31,6 +33,7 @@ public:
     void setTemplate(int tpl);
     void sync();
     int dragSlot(bool program, int slot, int x, int y);
+    // The slot's video leaves the engine.
     int removeSlot(int slot);
     int slotValidity(const SourceEntry &e, bool *valid);
     int createPreview(const std::string &name, int index, LMRWindowHandle window, int width, int height);
@@ -80,7 +83,10 @@ private:
     int showSlotPreview(int index, const std::string &name, LMRWindowHandle window, int width, int height);
 
     EngineState &m_s;
-    EngineParts &m_parts;
+    SourceLibrary &m_library;
+    SceneEditor &m_editor;
+    Displays &m_displays;
+    const DataFolder &m_folder;
     int m_previewTpl = 1, m_programTpl = 1;
     std::array<int, 4> m_previewCells{{0, 1, 2, 3}}, m_programCells{{0, 1, 2, 3}};
     bool m_previewShowing = false; // the director preview scene counts as shown while displayed

@@ -66,24 +66,4 @@ struct EngineState
     SceneItem *editItem(const std::string &name) { return editScene().find(name); }
 };
 
-class SourceLibrary;
-class SceneEditor;
-class AudioMixer;
-class DisplayEditor;
-class Director;
-class ScenePersistence;
-class OutputControl;
-
-// The parts of the engine, for the parts that call each other's public functions.
-struct EngineParts
-{
-    SourceLibrary *library = nullptr;
-    SceneEditor *editor = nullptr;
-    AudioMixer *mixer = nullptr;
-    DisplayEditor *displays = nullptr;
-    Director *director = nullptr;
-    ScenePersistence *persistence = nullptr;
-    OutputControl *output = nullptr;
-};
-
 } // namespace lmr

@@ -1,13 +1,8 @@
 // The output profile (size, rate, audio format, encoding), the stream target and the outputs.
 #include "outputcontrol.h"
 
-#include "audiomixer.h"
 #include "bounds.h"
-#include "director.h"
-#include "displayeditor.h"
 #include "enginecalls.h"
-#include "sceneeditor.h"
-#include "scenepersistence.h"
 #include "seiencoder.h"
 
 #include <algorithm>
@@ -59,7 +54,7 @@ int evenDown(int v)
 
 } // namespace
 
-OutputControl::OutputControl(EngineState &state, EngineParts &parts) : m_s(state), m_parts(parts)
+OutputControl::OutputControl(EngineState &state, SceneHost &host) : m_s(state), m_host(host)
 {
 }
 
@@ -79,8 +74,11 @@ int OutputControl::setNewSettings(int kind, const void *record)
         return LMR_ERROR_INVALID_ARGUMENT;
     if (kind == LMR_SETTINGS_STREAM) {
         auto r = static_cast<const LMRStreamSettings *>(record);
-        m_server = str(r->server).substr(0, 2048);
-        m_key = str(r->key).substr(0, 256);
+        if (str(r->server).size() > LMR_MAX_STREAM_SERVER_BYTES ||
+            str(r->key).size() > LMR_MAX_STREAM_KEY_BYTES)
+            return LMR_ERROR_INVALID_ARGUMENT;
+        m_server = str(r->server);
+        m_key = str(r->key);
         m_targetGiven = true;
         if (m_outputs)
             m_outputs->setTarget(m_server, m_key);
@@ -194,37 +192,6 @@ void OutputControl::canvasFromOutput()
     }
 }
 
-bool OutputControl::rebuildForAudio()
-{
-    // libobs cannot change the audio format under live sources: rebuild the scene around it.
-    OBSData saved = m_parts.persistence->serializeScene();
-    std::string current = m_s.current;
-    bool ok = true;
-    m_outputs->shutdown();
-    obs_set_output_source(1, nullptr);
-    obs_set_output_source(3, nullptr);
-    m_parts.mixer->releaseDevices();
-    for (Scene *sc : m_s.scenes())
-        sc->clear();
-    const auto previews = m_parts.director->closeSlotPreviews();
-    for (auto &kv : m_s.sources)
-        obs_source_remove(kv.second->source);
-    m_s.sources.clear();
-    if (!m_s.runtime.resetAudio(m_profile.audio)) {
-        blog(LOG_WARNING, "audio format %d Hz/%d ch refused", m_profile.audio.sampleRate,
-             m_profile.audio.channels);
-        m_profile.audio = m_s.runtime.audio();
-        ok = false;
-    }
-    m_parts.persistence->restoreScene(saved);
-    m_s.current = m_s.entry(current) ? current : std::string();
-    m_parts.director->relayoutAll();
-    m_parts.director->reopenSlotPreviews(previews);
-    m_parts.mixer->applyAudioDevice(true);
-    m_parts.mixer->applyAudioDevice(false);
-    return ok;
-}
-
 bool OutputControl::applyPendingProfile()
 {
     if (!m_profileDirty)
@@ -233,15 +200,21 @@ bool OutputControl::applyPendingProfile()
         return false;
     bool ok = true;
     if (m_profile.audio != m_s.runtime.audio()) {
-        ok = rebuildForAudio();
+        m_outputs->shutdown();
+        ok = m_host.rebuildSceneAround([this] {
+            if (m_s.runtime.resetAudio(m_profile.audio))
+                return true;
+            blog(LOG_WARNING, "audio format %d Hz/%d ch refused", m_profile.audio.sampleRate,
+                 m_profile.audio.channels);
+            m_profile.audio = m_s.runtime.audio();
+            return false;
+        });
     }
     VideoFormat v = wantedVideo();
     if (v != m_s.runtime.video()) {
         if (m_s.runtime.resetVideo(v)) {
             canvasFromOutput();
-            m_parts.displays->canvasChanged();
-            m_parts.director->relayoutAll();
-            m_parts.editor->applyAllTransforms();
+            m_host.canvasChanged();
         } else {
             ok = false;
         }

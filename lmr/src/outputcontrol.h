@@ -3,6 +3,7 @@
 #include "enginestate.h"
 #include "outputs.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,7 +22,19 @@ struct OutputProfile
 class OutputControl
 {
 public:
-    OutputControl(EngineState &state, EngineParts &parts);
+    // Whoever holds the scene, for the profile changes that reach into it.
+    class SceneHost
+    {
+    public:
+        virtual ~SceneHost() = default;
+        // libobs cannot change the audio format under live sources: the scene is taken down, the
+        // format reset, and the scene built again. Returns what resetAudio returned.
+        virtual bool rebuildSceneAround(const std::function<bool()> &resetAudio) = 0;
+        // The canvas follows a new output size.
+        virtual void canvasChanged() = 0;
+    };
+
+    OutputControl(EngineState &state, SceneHost &host);
     ~OutputControl();
 
     // Settings given while the engine is stopped are kept for its next start.
@@ -47,11 +60,10 @@ public:
 private:
     bool applyPendingProfile();
     void canvasFromOutput();
-    bool rebuildForAudio();
     void emitEvent(int type, int code);
 
     EngineState &m_s;
-    EngineParts &m_parts;
+    SceneHost &m_host;
     std::unique_ptr<Outputs> m_outputs;
     OutputProfile m_profile;
     bool m_profileDirty = false;

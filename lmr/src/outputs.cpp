@@ -1,46 +1,20 @@
+// The stream and recording outputs with their shared encoders: the encoders, the stream's start and
+// stop, and the end of both (reconnection, the recording and the figures have files of their own).
 #include "outputs.h"
 
 #include "ownsources.h"
 #include "seiencoder.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <lmr/lmr.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace lmr {
 namespace {
-
-// Below this, a recording would fail within seconds: refuse it up front.
-const unsigned long long kMinFreeBytes = 32ull * 1024 * 1024;
-// A running recording is stopped below this, while what it wrote can still be closed properly.
-const unsigned long long kMinRunningFreeBytes = 4ull * 1024 * 1024;
-
-bool makeFolder(const std::string &path)
-{
-    if (path.empty())
-        return false;
-    std::string partial;
-    size_t pos = 0;
-    while (pos != std::string::npos) {
-        pos = path.find('/', pos + 1);
-        partial = path.substr(0, pos);
-        if (partial.empty())
-            continue;
-        if (mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 bool validServer(const std::string &server)
 {
@@ -115,36 +89,6 @@ int streamEventCode(int obsCode)
     }
 }
 
-int recordEventCode(int obsCode)
-{
-    switch (obsCode) {
-    case OBS_OUTPUT_NO_SPACE:
-        return LMR_EVENT_NO_SPACE;
-    case OBS_OUTPUT_UNSUPPORTED:
-    case OBS_OUTPUT_ENCODE_ERROR:
-        return LMR_EVENT_UNSUPPORTED_FORMAT;
-    default:
-        return LMR_EVENT_INVALID_RECORD_PATH;
-    }
-}
-
-std::string recordingFileName(const std::string &folder, int recordMode)
-{
-    std::time_t now = std::time(nullptr);
-    std::tm tm;
-    localtime_r(&now, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &tm);
-    const char *ext = recordMode == 1 ? ".mp4" : ".flv";
-    std::string base = folder;
-    if (!base.empty() && base.back() != '/')
-        base += '/';
-    std::string path = base + stamp + ext;
-    for (int i = 1; access(path.c_str(), F_OK) == 0; ++i)
-        path = base + stamp + "_" + std::to_string(i) + ext;
-    return path;
-}
-
 Outputs::Outputs(Notifier notifier) : m_notify(std::move(notifier))
 {
 }
@@ -152,159 +96,6 @@ Outputs::Outputs(Notifier notifier) : m_notify(std::move(notifier))
 Outputs::~Outputs()
 {
     shutdown();
-}
-
-int Outputs::reconnectDelayMs(int attempt)
-{
-    return std::min(std::max(attempt, 1) * kReconnectStepMs, kReconnectMaxDelayMs);
-}
-
-void Outputs::beginTally(Tally &t)
-{
-    t = Tally();
-    t.renderedStart = obs_get_total_frames();
-    t.laggedStart = obs_get_lagged_frames();
-    if (video_t *v = obs_get_video())
-        t.skippedStart = video_output_get_skipped_frames(v);
-}
-
-void Outputs::foldRun(Tally &t, obs_output_t *out)
-{
-    if (t.runFolded || !out)
-        return;
-    t.bytesBase += static_cast<long long>(obs_output_get_total_bytes(out));
-    t.framesBase += obs_output_get_total_frames(out);
-    t.droppedBase += obs_output_get_frames_dropped(out);
-    t.runFolded = true;
-}
-
-void Outputs::fillStats(Tally &t, obs_output_t *out, LMROutputStats *s)
-{
-    *s = LMROutputStats();
-    s->state = t.state;
-    if (t.state == LMR_OUTPUT_STOPPED)
-        return;
-    const Clock::time_point now = Clock::now();
-    long long bytes = t.bytesBase;
-    s->framesSent = t.framesBase;
-    s->framesDropped = t.droppedBase;
-    if (t.state == LMR_OUTPUT_LIVE && !t.runFolded && out) {
-        bytes += static_cast<long long>(obs_output_get_total_bytes(out));
-        s->framesSent += obs_output_get_total_frames(out);
-        s->framesDropped += obs_output_get_frames_dropped(out);
-        s->connectedMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - t.connectedAt).count();
-    }
-    s->bytesSent = bytes;
-    s->framesRendered = static_cast<long long>(obs_get_total_frames() - t.renderedStart);
-    s->framesLagged = static_cast<long long>(obs_get_lagged_frames() - t.laggedStart);
-    if (video_t *v = obs_get_video())
-        s->framesSkipped = static_cast<long long>(video_output_get_skipped_frames(v) - t.skippedStart);
-
-    // The rate over the last three seconds or so of calls.
-    t.recent.emplace_back(now, bytes);
-    while (t.recent.size() > 2 && now - t.recent[1].first >= std::chrono::seconds(3))
-        t.recent.pop_front();
-    const auto &first = t.recent.front();
-    long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - first.first).count();
-    if (ms > 0 && bytes >= first.second)
-        s->bitrateKbps = static_cast<int32_t>((bytes - first.second) * 8 / ms);
-
-    if (t.state == LMR_OUTPUT_RECONNECTING) {
-        s->reconnectAttempt = m_attempt;
-        s->reconnectDelayMs = m_attemptDelayMs;
-    }
-}
-
-bool Outputs::stats(int which, LMROutputStats *out)
-{
-    std::lock_guard<std::mutex> lock(m_statsMutex);
-    if (which == LMR_EVENT_TYPE_STREAM)
-        fillStats(m_streamTally, m_stream, out);
-    else if (which == LMR_EVENT_TYPE_RECORD)
-        fillStats(m_recordTally, m_record, out);
-    else
-        return false;
-    return true;
-}
-
-bool Outputs::scheduleReconnectLocked()
-{
-    const Clock::time_point now = Clock::now();
-    if (now - m_outageStart >= std::chrono::milliseconds(kReconnectWindowMs))
-        return false;
-    ++m_attempt;
-    m_attemptDelayMs = reconnectDelayMs(m_attempt);
-    m_attemptDue = now + std::chrono::milliseconds(m_attemptDelayMs);
-    m_attemptPending = true;
-    m_reconnectWake.notify_all();
-    return true;
-}
-
-void Outputs::reconnectLoop()
-{
-    std::unique_lock<std::mutex> lock(m_statsMutex);
-    while (!m_reconnectQuit) {
-        if (!m_attemptPending) {
-            m_reconnectWake.wait(lock);
-            continue;
-        }
-        if (Clock::now() < m_attemptDue) {
-            m_reconnectWake.wait_until(lock, m_attemptDue);
-            continue;
-        }
-        m_attemptPending = false;
-        m_attemptInFlight = true;
-        lock.unlock();
-        // libobs lets go of a stopped output a moment after its stop signal.
-        for (int i = 0; i < 300 && obs_output_active(m_stream); ++i)
-            usleep(10 * 1000);
-        bool started = false;
-        bool cancelled;
-        {
-            std::lock_guard<std::mutex> check(m_statsMutex);
-            cancelled = m_reconnectQuit || m_userStop || m_streamTally.state != LMR_OUTPUT_RECONNECTING;
-        }
-        if (!cancelled)
-            started = obs_output_start(m_stream);
-        blog(LOG_INFO, "stream reconnect attempt %d: %s", m_attempt,
-             cancelled ? "cancelled"
-             : started ? "connecting"
-                       : "refused");
-        lock.lock();
-        m_attemptInFlight = false;
-        if (cancelled)
-            continue;
-        if (started) {
-            // Stopped while this attempt was being made.
-            if (m_userStop) {
-                lock.unlock();
-                obs_output_stop(m_stream);
-                lock.lock();
-            }
-            continue;
-        }
-        if (!scheduleReconnectLocked()) {
-            m_streamTally.state = LMR_OUTPUT_STOPPED;
-            m_streamBusy = false;
-            lock.unlock();
-            clearSei();
-            notify(LMR_EVENT_TYPE_STREAM, LMR_EVENT_DISCONNECTED);
-            lock.lock();
-        }
-    }
-}
-
-void Outputs::stopReconnectThread()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_statsMutex);
-        m_reconnectQuit = true;
-        m_attemptPending = false;
-        m_reconnectWake.notify_all();
-    }
-    if (m_reconnectThread.joinable())
-        m_reconnectThread.join();
-    m_reconnectQuit = false;
 }
 
 void Outputs::notify(int type, int code)
@@ -459,111 +250,6 @@ void Outputs::stopStreaming()
     obs_output_stop(m_stream);
 }
 
-int Outputs::startRecording()
-{
-    if (recording())
-        return LMR_ERROR_STATE;
-    const std::string &folder = m_settings.recordFolder;
-    if (folder.empty() || !makeFolder(folder) || access(folder.c_str(), W_OK) != 0) {
-        notify(LMR_EVENT_TYPE_RECORD, LMR_EVENT_INVALID_RECORD_PATH);
-        return LMR_ERROR_INVALID_ARGUMENT;
-    }
-    struct statvfs fs;
-    if (statvfs(folder.c_str(), &fs) == 0 &&
-        static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kMinFreeBytes) {
-        notify(LMR_EVENT_TYPE_RECORD, LMR_EVENT_NO_SPACE);
-        return LMR_ERROR_FAILED;
-    }
-    if (!ensureEncoders()) {
-        notify(LMR_EVENT_TYPE_RECORD, LMR_EVENT_UNSUPPORTED_FORMAT);
-        return LMR_ERROR_UNSUPPORTED;
-    }
-    // libobs writes the recording into a pipe to its muxer helper. When the helper ends early (disk
-    // full, killed), the next write would raise SIGPIPE and end the whole program, broadcast included;
-    // ignored, the write fails and the recording stops with an error event.
-    struct sigaction current = {};
-    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-        std::signal(SIGPIPE, SIG_IGN);
-    if (!m_record) {
-        OBSOutputAutoRelease out = obs_output_create("ffmpeg_muxer", "lmr_record", nullptr, nullptr);
-        m_record = out.Get();
-        if (!m_record) {
-            notify(LMR_EVENT_TYPE_RECORD, LMR_EVENT_UNSUPPORTED_FORMAT);
-            return LMR_ERROR_UNSUPPORTED;
-        }
-        signal_handler_t *sh = obs_output_get_signal_handler(m_record);
-        signal_handler_connect(sh, "start", onRecordStart, this);
-        signal_handler_connect(sh, "stop", onRecordStop, this);
-    }
-    m_recordPath = recordingFileName(folder, m_settings.recordMode);
-    OBSDataAutoRelease s = obs_data_create();
-    obs_data_set_string(s, "path", m_recordPath.c_str());
-    // Fragments keep an MP4 readable when the process dies mid-way; FLV is append-only anyway.
-    if (m_settings.recordMode == 1)
-        obs_data_set_string(s, "muxer_settings", "movflags=frag_keyframe+empty_moov+default_base_moof");
-    obs_output_update(m_record, s);
-    obs_output_set_video_encoder(m_record, m_video);
-    obs_output_set_audio_encoder(m_record, m_audio, 0);
-    {
-        std::lock_guard<std::mutex> lock(m_statsMutex);
-        beginTally(m_recordTally);
-        m_recordTally.state = LMR_OUTPUT_CONNECTING;
-    }
-    stopRecordWatch();
-    m_recordFault = 0;
-    m_recordBusy = true;
-    if (!obs_output_start(m_record)) {
-        m_recordBusy = false;
-        {
-            std::lock_guard<std::mutex> lock(m_statsMutex);
-            m_recordTally.state = LMR_OUTPUT_STOPPED;
-        }
-        const char *err = obs_output_get_last_error(m_record);
-        blog(LOG_WARNING, "recording did not start: %s", err ? err : "?");
-        notify(LMR_EVENT_TYPE_RECORD, LMR_EVENT_INVALID_RECORD_PATH);
-        return LMR_ERROR_FAILED;
-    }
-    m_recordWatch = std::thread(&Outputs::recordWatchLoop, this, folder);
-    return LMR_OK;
-}
-
-void Outputs::stopRecording()
-{
-    stopRecordWatch();
-    if (recording())
-        obs_output_stop(m_record);
-}
-
-void Outputs::recordWatchLoop(std::string folder)
-{
-    while (!m_recordWatchQuit && m_recordBusy) {
-        int fault = 0;
-        struct statvfs fs;
-        if (access(folder.c_str(), W_OK) != 0)
-            fault = LMR_EVENT_INVALID_RECORD_PATH;
-        else if (statvfs(folder.c_str(), &fs) == 0 &&
-                 static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kMinRunningFreeBytes)
-            fault = LMR_EVENT_NO_SPACE;
-        if (fault) {
-            blog(LOG_WARNING, "recording stopped: %s",
-                 fault == LMR_EVENT_NO_SPACE ? "disk full" : "folder gone");
-            m_recordFault = fault;
-            obs_output_stop(m_record);
-            return;
-        }
-        for (int i = 0; i < 10 && !m_recordWatchQuit; ++i)
-            usleep(50 * 1000);
-    }
-}
-
-void Outputs::stopRecordWatch()
-{
-    m_recordWatchQuit = true;
-    if (m_recordWatch.joinable())
-        m_recordWatch.join();
-    m_recordWatchQuit = false;
-}
-
 bool Outputs::streaming() const
 {
     // Our own flag: libobs still calls the output active for a moment after its "stop" signal.
@@ -681,33 +367,6 @@ void Outputs::onStreamStop(void *data, calldata_t *cd)
     clearSei();
     int event = code == OBS_OUTPUT_SUCCESS || userStop ? LMR_EVENT_STOPPED : streamEventCode(code);
     self->notify(LMR_EVENT_TYPE_STREAM, gaveUp ? LMR_EVENT_DISCONNECTED : event);
-}
-
-void Outputs::onRecordStart(void *data, calldata_t *)
-{
-    Outputs *self = static_cast<Outputs *>(data);
-    {
-        std::lock_guard<std::mutex> lock(self->m_statsMutex);
-        self->m_recordTally.state = LMR_OUTPUT_LIVE;
-        self->m_recordTally.runFolded = false;
-        self->m_recordTally.connectedAt = Clock::now();
-    }
-    self->notify(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STARTED);
-}
-
-void Outputs::onRecordStop(void *data, calldata_t *cd)
-{
-    {
-        std::lock_guard<std::mutex> lock(static_cast<Outputs *>(data)->m_statsMutex);
-        static_cast<Outputs *>(data)->m_recordTally.state = LMR_OUTPUT_STOPPED;
-    }
-    static_cast<Outputs *>(data)->m_recordBusy = false;
-    int code = static_cast<int>(calldata_int(cd, "code"));
-    const int fault = static_cast<Outputs *>(data)->m_recordFault.exchange(0);
-    static_cast<Outputs *>(data)->notify(LMR_EVENT_TYPE_RECORD, fault ? fault
-                                                                : code == OBS_OUTPUT_SUCCESS
-                                                                    ? LMR_EVENT_STOPPED
-                                                                    : recordEventCode(code));
 }
 
 } // namespace lmr

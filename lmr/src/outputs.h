@@ -111,7 +111,7 @@ private:
     OBSEncoder m_video, m_audio;
     OBSService m_service;
     OBSOutput m_stream, m_record;
-    std::string m_recordPath;
+    std::string m_recordFolder, m_recordPath;
     // Set from a start until libobs reports the stop (reconnect attempts included): libobs calls an
     // output active only once it has connected, and still for a moment after it reported the stop.
     std::atomic<bool> m_streamBusy{false};

@@ -3,10 +3,9 @@
 #include "sceneeditor.h"
 
 #include "bounds.h"
-#include "director.h"
-#include "displayeditor.h"
+#include "displays.h"
+#include "slotnames.h"
 #include "sourcekinds.h"
-#include "sourcelibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +18,7 @@ namespace lmr {
 
 void SceneEditor::notifySelection()
 {
-    m_parts.displays->refreshSelectionFrame();
+    m_displays.refreshSelectionFrame();
     LMRSelectionCallback cb = m_s.selectionCb;
     if (!cb)
         return;
@@ -45,7 +44,7 @@ void SceneEditor::selectAndNotify(const std::string &name)
 void SceneEditor::select(const std::string &name)
 {
     // Director slot sources can be chosen (and edited) even while no template cell shows them.
-    bool selectable = m_s.editItem(name) || (m_s.entry(name) && Director::slotOf(name, nullptr, nullptr));
+    bool selectable = m_s.editItem(name) || (m_s.entry(name) && slotOf(name, nullptr, nullptr));
     selectAndNotify(selectable ? name : std::string());
 }
 
@@ -95,18 +94,6 @@ void SceneEditor::moveCurrent(int direction)
     default:
         break;
     }
-}
-
-void SceneEditor::removeCurrent()
-{
-    if (m_s.current.empty())
-        return;
-    std::string name = m_s.current;
-    m_s.current.clear();
-    m_parts.library->destroyEntry(name);
-    if (Director::slotOf(name, nullptr, nullptr))
-        m_parts.director->relayoutAll();
-    notifySelection();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -186,7 +173,7 @@ void SceneEditor::applyTransform(SceneItem &si)
     obs_sceneitem_set_crop(si.item, &crop);
     obs_sceneitem_defer_update_end(si.item);
     if (si.name == m_s.current)
-        m_parts.displays->refreshSelectionFrame();
+        m_displays.refreshSelectionFrame();
 }
 
 void SceneEditor::applyAllTransforms()

@@ -6,12 +6,14 @@
 
 namespace lmr {
 
+class Displays;
+
 // The edited scene: selection, visibility, order, the boxes of the items and what the
 // current-source calls do to them. Called with the engine's lock held while it runs.
 class SceneEditor
 {
 public:
-    SceneEditor(EngineState &state, EngineParts &parts) : m_s(state), m_parts(parts) {}
+    SceneEditor(EngineState &state, Displays &displays) : m_s(state), m_displays(displays) {}
 
     // Selection.
     void select(const std::string &name);
@@ -20,7 +22,6 @@ public:
     int enumSources(char *names[LMR_MAX_LIST_ITEMS], int *count);
     int setVisible(SceneItem &si, bool visible);
     void moveCurrent(int direction);
-    void removeCurrent();
 
     // Boxes in canvas pixels.
     bool getTransform(SceneItem &si, int *x, int *y, int *w, int *h);
@@ -45,7 +46,7 @@ private:
     void refreshFromSource(SceneItem &si);
 
     EngineState &m_s;
-    EngineParts &m_parts;
+    Displays &m_displays;
 };
 
 } // namespace lmr

@@ -3,8 +3,10 @@
 
 #include "audiomixer.h"
 #include "bounds.h"
+#include "datafolder.h"
 #include "director.h"
 #include "sceneeditor.h"
+#include "slotnames.h"
 #include "sourcelibrary.h"
 
 #include <cerrno>
@@ -37,45 +39,9 @@ scenefile::ItemRecord itemOf(const SceneItem &si)
 
 } // namespace
 
-std::string ScenePersistence::defaultDataFolder()
-{
-    // The application's data folder when the caller names none: $XDG_DATA_HOME/LMRToolApp, or
-    // ~/.local/share/LMRToolApp.
-    const char *xdg = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (xdg && *xdg)
-        base = xdg;
-    else if (const char *home = std::getenv("HOME"))
-        base = std::string(home) + "/.local/share";
-    else
-        base = ".";
-    return base + "/LMRToolApp";
-}
-
-std::string ScenePersistence::dataFolder() const
-{
-    return m_dataDir.empty() ? defaultDataFolder() : m_dataDir;
-}
-
-std::string ScenePersistence::sceneFilePath() const
-{
-    return dataFolder() + "/lmr-scene.json";
-}
-
 std::string ScenePersistence::restoreMarkerPath() const
 {
-    return sceneFilePath() + ".restoring";
-}
-
-int ScenePersistence::setDataFolder(const char *folder)
-{
-    if (!folder || !*folder || std::strlen(folder) > bounds::kMaxPathBytes || !bounds::validUtf8(folder))
-        return LMR_ERROR_INVALID_ARGUMENT;
-    std::string f = folder;
-    while (f.size() > 1 && f.back() == '/')
-        f.pop_back();
-    m_dataDir = f;
-    return LMR_OK;
+    return m_folder.sceneFilePath() + ".restoring";
 }
 
 bool ScenePersistence::restoreInterrupted() const
@@ -85,7 +51,7 @@ bool ScenePersistence::restoreInterrupted() const
 
 int ScenePersistence::setSceneAside()
 {
-    const std::string path = sceneFilePath();
+    const std::string path = m_folder.sceneFilePath();
     int result = LMR_OK;
     if (os_file_exists(path.c_str())) {
         const std::string aside = path + ".crashed";
@@ -147,8 +113,8 @@ OBSData ScenePersistence::serializeScene()
     obs_data_set_int(root, "version", scenefile::kVersion);
     int outputLevel = 100, auxLevel = 100;
     bool outputMuted = false, auxMuted = false;
-    m_parts.mixer->outputLevel(&outputLevel, &outputMuted);
-    m_parts.mixer->auxLevel(&auxLevel, &auxMuted);
+    m_mixer.outputLevel(&outputLevel, &outputMuted);
+    m_mixer.auxLevel(&auxLevel, &auxMuted);
     obs_data_set_int(root, "outputLevel", outputLevel);
     obs_data_set_bool(root, "outputMuted", outputMuted);
     obs_data_set_int(root, "auxLevel", auxLevel);
@@ -167,7 +133,7 @@ OBSData ScenePersistence::serializeScene()
     obs_data_set_array(root, "sources", list);
 
     // Director: the sources that only its scenes (or its slots) use, and both scenes' items.
-    Director &director = *m_parts.director;
+    Director &director = m_director;
     OBSDataAutoRelease dir = obs_data_create();
     obs_data_set_int(dir, "previewTemplate", director.templateOf(false));
     obs_data_set_int(dir, "programTemplate", director.templateOf(true));
@@ -184,8 +150,8 @@ OBSData ScenePersistence::serializeScene()
     OBSDataArrayAutoRelease own = obs_data_array_create();
     for (const auto &kv : m_s.sources) {
         const SourceEntry &e = *kv.second;
-        bool inDirector = Director::slotOf(e.name, nullptr, nullptr) || m_s.dirPreview.find(e.name) ||
-                          m_s.dirProgram.find(e.name);
+        bool inDirector =
+            slotOf(e.name, nullptr, nullptr) || m_s.dirPreview.find(e.name) || m_s.dirProgram.find(e.name);
         // The engine's own slot pictures are made again at start.
         if (!inDirector || m_s.normal.find(e.name) || isSelectorName(e.name) ||
             director.isEnginePlaceholder(e))
@@ -221,13 +187,13 @@ void ScenePersistence::applySourceState(SourceEntry &e, const scenefile::SourceR
     e.volume = r.volume;
     e.muted = r.muted;
     e.monitorType = r.monitorType;
-    m_parts.mixer->applyVolume(e);
+    m_mixer.applyVolume(e);
     for (const scenefile::FilterRecord &f : r.filters) {
         FilterState state;
         state.name = f.name;
         state.kind = f.kind;
         state.record = f.record;
-        m_parts.library->addRestoredFilter(e, state);
+        m_library.addRestoredFilter(e, state);
     }
 }
 
@@ -242,7 +208,7 @@ void ScenePersistence::applyItems(Scene &scene, const std::vector<scenefile::Ite
             si->t = item.t;
         si->visible = item.visible;
         obs_sceneitem_set_visible(si->item, si->visible);
-        m_parts.editor->applyTransform(*si);
+        m_editor.applyTransform(*si);
     }
 }
 
@@ -252,21 +218,21 @@ void ScenePersistence::restoreScene(obs_data_t *root)
         return;
     const scenefile::Contents c = scenefile::read(root, m_s.canvasW, m_s.canvasH);
     if (c.hasLevels)
-        m_parts.mixer->restoreLevels(c.outputLevel, c.outputMuted, c.auxLevel, c.auxMuted);
+        m_mixer.restoreLevels(c.outputLevel, c.outputMuted, c.auxLevel, c.auxMuted);
     for (const scenefile::NormalSource &ns : c.normal) {
         const scenefile::SourceRecord &r = ns.source;
-        if (!restorable(r.name) || Director::slotOf(r.name, nullptr, nullptr))
+        if (!restorable(r.name) || slotOf(r.name, nullptr, nullptr))
             continue;
         const Transform &t = ns.item.t;
         // The normal scene's sources go back into the normal scene whatever the mode.
-        if (m_parts.library->addSource(r.type, r.name, r.config, ns.item.visible, -1,
-                                       ns.item.hasTransform ? t.boundType : Transform().boundType, false,
-                                       &m_s.normal) < 0)
+        if (m_library.addSource(r.type, r.name, r.config, ns.item.visible, -1,
+                                ns.item.hasTransform ? t.boundType : Transform().boundType, false,
+                                &m_s.normal) < 0)
             continue;
         SceneItem *si = m_s.normal.find(r.name);
         if (si && ns.item.hasTransform && t.w > 0 && t.h > 0) {
             si->t = t;
-            m_parts.editor->applyTransform(*si);
+            m_editor.applyTransform(*si);
         }
         applySourceState(*m_s.entry(r.name), r);
     }
@@ -275,11 +241,11 @@ void ScenePersistence::restoreScene(obs_data_t *root)
     for (const scenefile::SourceRecord &r : c.directorSources) {
         if (!restorable(r.name))
             continue;
-        if (SourceEntry *e = m_parts.library->createEntry(r.type, r.name, r.config))
+        if (SourceEntry *e = m_library.createEntry(r.type, r.name, r.config))
             applySourceState(*e, r);
     }
-    m_parts.director->setCells(false, c.previewCells);
-    m_parts.director->setCells(true, c.programCells);
+    m_director.setCells(false, c.previewCells);
+    m_director.setCells(true, c.programCells);
     applyItems(m_s.dirPreview, c.previewItems);
     applyItems(m_s.dirProgram, c.programItems);
 }
@@ -299,7 +265,7 @@ void ScenePersistence::setSceneFileAside(const std::string &path, const char *wh
 
 void ScenePersistence::loadSavedScene()
 {
-    std::string path = sceneFilePath();
+    std::string path = m_folder.sceneFilePath();
     struct stat st = {};
     if (stat(path.c_str(), &st) != 0)
         return;
@@ -322,8 +288,8 @@ void ScenePersistence::loadSavedScene()
 
 int ScenePersistence::save()
 {
-    std::string path = sceneFilePath();
-    if (os_mkdirs(dataFolder().c_str()) == MKDIR_ERROR)
+    std::string path = m_folder.sceneFilePath();
+    if (os_mkdirs(m_folder.path().c_str()) == MKDIR_ERROR)
         return LMR_ERROR_FAILED;
     OBSData root = serializeScene();
     // Written next to the old file and swapped in, with the previous one kept as ".bak".

@@ -8,21 +8,27 @@
 
 namespace lmr {
 
+class AudioMixer;
+class DataFolder;
+class Director;
+class SceneEditor;
+class SourceLibrary;
+
 // The scene file: where it lives, saving, restoring at start, and the guard against a scene that
 // kills every start.
 class ScenePersistence
 {
 public:
-    ScenePersistence(EngineState &state, EngineParts &parts) : m_s(state), m_parts(parts) {}
+    ScenePersistence(EngineState &state, const DataFolder &folder, AudioMixer &mixer, SourceLibrary &library,
+                     SceneEditor &editor, Director &director)
+        : m_s(state), m_folder(folder), m_mixer(mixer), m_library(library), m_editor(editor),
+          m_director(director)
+    {
+    }
 
     // While the engine is stopped.
-    int setDataFolder(const char *folder);
     bool restoreInterrupted() const;
     int setSceneAside();
-
-    std::string dataFolder() const;
-    std::string sceneFilePath() const;
-    static std::string defaultDataFolder();
 
     // While it runs.
     int save();
@@ -43,8 +49,11 @@ private:
     bool restorable(const std::string &name) const;
 
     EngineState &m_s;
-    EngineParts &m_parts;
-    std::string m_dataDir; // empty: defaultDataFolder()
+    const DataFolder &m_folder;
+    AudioMixer &m_mixer;
+    SourceLibrary &m_library;
+    SceneEditor &m_editor;
+    Director &m_director;
     bool m_restoreWatch = false;
     uint32_t m_restoreFramesFrom = 0;
 };

@@ -4,12 +4,11 @@
 #include "audiomixer.h"
 #include "bounds.h"
 #include "camerasv4l2.h"
-#include "director.h"
-#include "displayeditor.h"
 #include "enginecalls.h"
 #include "filters.h"
 #include "ownsources.h"
 #include "sceneeditor.h"
+#include "slotnames.h"
 #include "sourcekinds.h"
 
 #include <cstring>
@@ -62,7 +61,7 @@ SourceEntry *SourceLibrary::createEntry(int type, const std::string &name, obs_d
     m_s.sources[name] = std::move(e);
     if (type == LMR_SOURCE_TEXT)
         applyConfig(*ref);
-    m_parts.mixer->applyVolume(*ref);
+    m_mixer.applyVolume(*ref);
     return ref;
 }
 
@@ -75,14 +74,8 @@ int SourceLibrary::addSource(int type, const std::string &name, obs_data_t *conf
     OBSSource src = created->source;
 
     int slot = -1;
-    bool video = false;
-    if (Director::slotOf(name, &slot, &video)) {
-        // Director slot sources are placed by the templates, not by position.
-        m_parts.director->relayoutAll();
-        if (selectIt)
-            m_parts.editor->selectAndNotify(name);
+    if (slotOf(name, &slot, nullptr))
         return slot;
-    }
     Scene &scene = target ? *target : m_s.editScene();
     int index = scene.add(name, src, position);
     if (index < 0) {
@@ -99,22 +92,22 @@ int SourceLibrary::addSource(int type, const std::string &name, obs_data_t *conf
     SceneItem *si = scene.find(name);
     si->visible = visible;
     obs_sceneitem_set_visible(si->item, visible);
-    m_parts.editor->placeNew(*si, type,
-                             boundType == LMR_BOUND_KEEP_ASPECT ? LMR_BOUND_KEEP_ASPECT : LMR_BOUND_FREE);
+    m_editor.placeNew(*si, type, boundType == LMR_BOUND_KEEP_ASPECT ? LMR_BOUND_KEEP_ASPECT : LMR_BOUND_FREE);
     if (selectIt)
-        m_parts.editor->selectAndNotify(name);
+        m_editor.selectAndNotify(name);
     return index;
+}
+
+bool SourceLibrary::validRequest(int type, const std::string &name, const void *settings)
+{
+    return bounds::validName(name.c_str()) && kinds::isKnownType(type) && settings;
 }
 
 int SourceLibrary::createSource(int type, const std::string &name, const void *settings, int visible,
                                 int position)
 {
-    if (!bounds::validName(name.c_str()) || !kinds::isKnownType(type) || !settings)
+    if (!validRequest(type, name, settings))
         return LMR_ERROR_INVALID_ARGUMENT;
-    int slot = -1;
-    bool slotVideo = true;
-    if (Director::slotOf(name, &slot, &slotVideo) && !slotVideo)
-        return m_parts.director->createPlaceholder(slot, type, settings);
     if (m_s.entry(name))
         return LMR_ERROR_EXISTS;
     OBSData config = kinds::configFromRecord(type, settings);
@@ -228,8 +221,8 @@ int SourceLibrary::updateSourceSetting(int type, const void *settings)
     if (SceneItem *si = m_s.editItem(e->name)) {
         if (bound == LMR_BOUND_FREE || bound == LMR_BOUND_KEEP_ASPECT)
             si->t.boundType = bound;
-        m_parts.editor->refreshNaturalSize(*si, e->type);
-        m_parts.editor->applyTransform(*si);
+        m_editor.refreshNaturalSize(*si, e->type);
+        m_editor.applyTransform(*si);
     }
     return LMR_OK;
 }
@@ -255,7 +248,7 @@ int SourceLibrary::renameSource(const char *newName, const char *name)
     if (to == from)
         return LMR_OK;
     // A director slot's sources are known by their names: they neither take nor give up one.
-    if (Director::slotOf(from, nullptr, nullptr) || Director::slotOf(to, nullptr, nullptr))
+    if (slotOf(from, nullptr, nullptr) || slotOf(to, nullptr, nullptr))
         return LMR_ERROR_INVALID_ARGUMENT;
     if (m_s.entry(to))
         return LMR_ERROR_EXISTS;
@@ -266,10 +259,8 @@ int SourceLibrary::renameSource(const char *newName, const char *name)
     m_s.sources[to] = std::move(e);
     for (Scene *sc : m_s.scenes())
         sc->rename(from, to);
-    m_parts.director->sourceRenamed(from, to);
-    m_parts.displays->sourceRenamed(from, to);
     if (m_s.current == from)
-        m_parts.editor->selectAndNotify(to);
+        m_editor.selectAndNotify(to);
     return LMR_OK;
 }
 
@@ -277,8 +268,6 @@ void SourceLibrary::destroyEntry(const std::string &name)
 {
     for (Scene *sc : m_s.scenes())
         sc->remove(name);
-    m_parts.director->sourceRemoved(name);
-    m_parts.displays->sourceRemoved(name);
     auto it = m_s.sources.find(name);
     if (it == m_s.sources.end())
         return;
@@ -343,8 +332,8 @@ int SourceLibrary::updateFilter(int kind, const void *record, const std::string 
         return LMR_ERROR_UNSUPPORTED;
     }
     if (SceneItem *si = m_s.editItem(e.name)) {
-        m_parts.editor->refreshNaturalSize(*si, e.type);
-        m_parts.editor->applyTransform(*si);
+        m_editor.refreshNaturalSize(*si, e.type);
+        m_editor.applyTransform(*si);
     }
     return LMR_OK;
 }

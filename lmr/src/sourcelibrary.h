@@ -8,12 +8,22 @@
 
 namespace lmr {
 
+class AudioMixer;
+class SceneEditor;
+
 // The engine's sources: making them (from records, for the selectors' lists, from the scene file),
 // their configuration, names and filters. Called with the engine's lock held while it runs.
 class SourceLibrary
 {
 public:
-    SourceLibrary(EngineState &state, EngineParts &parts) : m_s(state), m_parts(parts) {}
+    SourceLibrary(EngineState &state, AudioMixer &mixer, SceneEditor &editor)
+        : m_s(state), m_mixer(mixer), m_editor(editor)
+    {
+    }
+
+    // What every creation needs: a usable name, a known type and a record.
+    static bool validRequest(int type, const std::string &name, const void *settings);
+    // Not for a slot's picture (the director makes those).
 
     int createSource(int type, const std::string &name, const void *settings, int visible, int position);
     // The lists come in cleared.
@@ -29,10 +39,12 @@ public:
 
     // A source entry with its libobs source (no scene item); nullptr when libobs refuses it.
     SourceEntry *createEntry(int type, const std::string &name, obs_data_t *config);
-    // A new entry placed in the scene (the edited one when none is named; director slots are
-    // placed by the templates). Returns its index (a slot's number) or an error.
+    // A new entry placed in the scene (the edited one when none is named). A director slot's
+    // source is left to the templates: its slot number is returned, nothing placed or selected.
+    // Otherwise returns its index or an error.
     int addSource(int type, const std::string &name, obs_data_t *config, bool visible, int position,
                   int boundType, bool select, Scene *scene = nullptr);
+    // The entry leaves every scene and the engine (whoever shows or drags it is told first).
     void destroyEntry(const std::string &name);
     void applyConfig(SourceEntry &e);
     // A filter as saved or as the caller gave it; false when libobs made nothing of it.
@@ -45,7 +57,8 @@ private:
     void applyFilter(SourceEntry &e, FilterState &f);
 
     EngineState &m_s;
-    EngineParts &m_parts;
+    AudioMixer &m_mixer;
+    SceneEditor &m_editor;
 };
 
 } // namespace lmr

@@ -161,6 +161,8 @@ private slots:
     void saveAndRestore();
     void streamingWithoutServer();
     void streamingWithEmptyServer();
+    void streamTargetLimits_data();
+    void streamTargetLimits();
     void recordingWithoutFolder_data();
     void recordingWithoutFolder();
     void missingRecordFolderIsCreated();
@@ -907,6 +909,42 @@ void TestEngineContract::streamingWithEmptyServer()
     LMRStopStreaming();
 }
 
+void TestEngineContract::streamTargetLimits_data()
+{
+    QTest::addColumn<int>("serverBytes");
+    QTest::addColumn<int>("keyBytes");
+    QTest::addColumn<int>("result");
+    QTest::newRow("longest server") << int(LMR_MAX_STREAM_SERVER_BYTES) << 8 << int(LMR_OK);
+    QTest::newRow("server a byte too long")
+        << LMR_MAX_STREAM_SERVER_BYTES + 1 << 8 << int(LMR_ERROR_INVALID_ARGUMENT);
+    QTest::newRow("longest key") << 32 << int(LMR_MAX_STREAM_KEY_BYTES) << int(LMR_OK);
+    QTest::newRow("key a byte too long")
+        << 32 << LMR_MAX_STREAM_KEY_BYTES + 1 << int(LMR_ERROR_INVALID_ARGUMENT);
+}
+
+// A target that does not fit is refused whole, never cut (a cut address pushes elsewhere), and the
+// one before it stays.
+void TestEngineContract::streamTargetLimits()
+{
+    QFETCH(int, serverBytes);
+    QFETCH(int, keyBytes);
+    QFETCH(int, result);
+    LMRStreamSettings empty = {"", "", 0};
+    QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_STREAM, &empty), int(LMR_OK));
+
+    QByteArray server = "rtmp://127.0.0.1:1/live/";
+    server += QByteArray(serverBytes - server.size(), 'a');
+    const QByteArray key(keyBytes, 'k');
+    LMRStreamSettings target = {server.constData(), key.constData(), 0};
+    QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_STREAM, &target), result);
+    if (result == LMR_OK)
+        return;
+    QCOMPARE(LMRStartStreaming(), int(LMR_ERROR_INVALID_ARGUMENT));
+    QVERIFY(waitFor([] { return g_recorder.hasEvent(LMR_EVENT_TYPE_STREAM, LMR_EVENT_INVALID_OUTPUT_PATH); },
+                    5000));
+    LMRStopStreaming();
+}
+
 void TestEngineContract::recordingWithoutFolder_data()
 {
     QTest::addColumn<QString>("folder");
@@ -980,11 +1018,28 @@ void TestEngineContract::outputStatsFollowRecording()
     QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_OUTPUT, &out), int(LMR_OK));
     QCOMPARE(LMRStartRecording(), int(LMR_OK));
     QVERIFY(waitFor([] { return g_recorder.hasEvent(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STARTED); }, 10000));
+
+    // The figures of a recording that writes: frames and bytes arrive, and they grow.
     LMROutputStats stats = {};
-    QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_RECORD, &stats), int(LMR_OK));
+    auto read = [&stats] { return LMRGetOutputStats(LMR_EVENT_TYPE_RECORD, &stats) == LMR_OK; };
+    QVERIFY2(waitFor([&] { return read() && stats.framesSent > 0 && stats.bytesSent > 0; }, 20000),
+             "no frame reached the recording");
     QCOMPARE(stats.state, int(LMR_OUTPUT_LIVE));
     QCOMPARE(stats.reconnectAttempt, 0);
-    QVERIFY(stats.bytesSent >= 0 && stats.framesDropped >= 0 && stats.framesLagged >= 0);
+    QVERIFY(stats.framesRendered > 0);
+    QVERIFY(stats.connectedMs > 0);
+    QCOMPARE(stats.framesDropped, int64_t(0)); // a file drops nothing
+    const LMROutputStats first = stats;
+    QVERIFY2(waitFor(
+                 [&] {
+                     return read() && stats.framesSent > first.framesSent &&
+                            stats.bytesSent > first.bytesSent && stats.bitrateKbps > 0;
+                 },
+                 20000),
+             "the recording's figures do not grow");
+    QVERIFY(stats.connectedMs > first.connectedMs);
+    QVERIFY(stats.framesRendered >= first.framesRendered);
+
     QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &stats), int(LMR_OK));
     QCOMPARE(stats.state, int(LMR_OUTPUT_STOPPED));
 

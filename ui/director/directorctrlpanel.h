@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lmrservices.h"
+
 #include <QFrame>
 #include <QPoint>
 #include <QPointer>
@@ -9,9 +11,9 @@ class DirectorLiveFrame;
 class DirectorPreviewFrame;
 class DirectorVideoSourceFrame;
 #include "lmrdisplay.h"
-#include "lmrservices.h"
 class QMenu;
 class QMimeData;
+class QSettings;
 
 namespace Ui {
 class DirectorCtrlPanel;
@@ -24,7 +26,7 @@ class DirectorCtrlPanel : public QFrame
     Q_OBJECT
 
 public:
-    DirectorCtrlPanel(const LMRWindowServices &services, QWidget *parent = nullptr);
+    DirectorCtrlPanel(const LMRWindowServices &services, QWidget *parent);
     ~DirectorCtrlPanel() override;
 
     void setDisplays(LMRDisplay *preview, LMRDisplay *program);
@@ -67,6 +69,7 @@ protected:
 
 private:
     void showSourceMenu(const QPoint &globalPos);
+    QSettings *appSettings() const;
 
     Ui::DirectorCtrlPanel *ui;
     LMRWindowServices m_services;

@@ -15,8 +15,8 @@
 #include <QResizeEvent>
 #include <QTimer>
 
-DirectorVideoSourceFrame::DirectorVideoSourceFrame(QWidget *parent)
-    : QFrame(parent, Qt::FramelessWindowHint), ui(new Ui::DirectorVideoSourceFrame)
+DirectorVideoSourceFrame::DirectorVideoSourceFrame(const LMRWindowServices &services, QWidget *parent)
+    : QFrame(parent, Qt::FramelessWindowHint), ui(new Ui::DirectorVideoSourceFrame), m_services(services)
 {
     ui->setupUi(this);
     setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/directorvideosourceframe.qss")));
@@ -32,8 +32,8 @@ DirectorVideoSourceFrame::DirectorVideoSourceFrame(QWidget *parent)
     m_delete = new DirectorVideoDeleteWidget(ui->frameVolume);
     ui->layoutVolume->addWidget(m_delete);
 
-    QSettings *sourceSettings = LMRServices::context() ? LMRServices::context()->sourceSettings() : nullptr;
-    m_slot = new LMRDirectorSlot(sourceSettings, this);
+    QSettings *sourceSettings = services.context ? services.context->sourceSettings() : nullptr;
+    m_slot = new LMRDirectorSlot(services.engine, sourceSettings, this);
     connect(m_slot, &LMRDirectorSlot::videoSourceChanged, this,
             &DirectorVideoSourceFrame::didChangedVideoSource);
 
@@ -142,7 +142,7 @@ void DirectorVideoSourceFrame::didClickedAddSource()
 
 void DirectorVideoSourceFrame::addSource(int kind)
 {
-    DirectorSourceOpener::open(window(), static_cast<DirectorSourceOpener::Kind>(kind), m_slot);
+    DirectorSourceOpener::open(m_services, window(), static_cast<DirectorSourceOpener::Kind>(kind), m_slot);
     refresh();
     emit didChangedVideoSource();
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <lmr/lmr.h>
 
 struct LMRBroadcast;
 
@@ -9,9 +10,9 @@ struct LMRBroadcast;
 // (Latin-1 texts).
 struct LMRStreamTarget
 {
-    // The engine's record holds at most 2047 bytes of server and 255 bytes of key.
-    static constexpr int MaxServerBytes = 2047;
-    static constexpr int MaxKeyBytes = 255;
+    // What the engine takes; it refuses longer ones.
+    static constexpr int MaxServerBytes = LMR_MAX_STREAM_SERVER_BYTES;
+    static constexpr int MaxKeyBytes = LMR_MAX_STREAM_KEY_BYTES;
 
     QByteArray server;
     QByteArray key;

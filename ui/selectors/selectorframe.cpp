@@ -3,7 +3,8 @@
 #include "lmrservices.h"
 #include "qedialogs.h"
 
-LMRSelectorFrame::LMRSelectorFrame(QWidget *parent) : QDialog(parent)
+LMRSelectorFrame::LMRSelectorFrame(const LMRWindowServices &services, QWidget *parent)
+    : QDialog(parent), m_services(services)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -46,6 +46,8 @@
  *   rate 1..120, video bitrate 1..100,000, audio bitrate 1..1,024, keyframe interval 1..60,
  *   sample rate 8,000..192,000, channels 1..2, video mode 1..2; 0 / "0" / NULL / "" keep the current
  *   value. Refused as a whole.
+ * - LMRSetNewSettings(LMR_SETTINGS_STREAM): server at most LMR_MAX_STREAM_SERVER_BYTES, key at most
+ *   LMR_MAX_STREAM_KEY_BYTES (without the NUL). Refused (a cut address would push elsewhere).
  * - Audio levels clamp to 0..100.
  */
 #ifndef LMR_LMR_H
@@ -146,10 +148,12 @@ enum {
     LMR_FILTER_CROP = 6    /* LMRCropFilterSettings: filter "crop" */
 };
 
-#define LMR_MAX_LIST_ITEMS 32         /* entries of item, device and name lists */
-#define LMR_MAX_CAMERA_RESOLUTIONS 64 /* resolutions per camera entry */
-#define LMR_SLOT_COUNT 5              /* director slots */
-#define LMR_SLOT_NAME_SIZE 255        /* buffer size of each slot name of LMRInitParam */
+#define LMR_MAX_LIST_ITEMS 32            /* entries of item, device and name lists */
+#define LMR_MAX_CAMERA_RESOLUTIONS 64    /* resolutions per camera entry */
+#define LMR_SLOT_COUNT 5                 /* director slots */
+#define LMR_SLOT_NAME_SIZE 255           /* buffer size of each slot name of LMRInitParam */
+#define LMR_MAX_STREAM_SERVER_BYTES 2048 /* LMRStreamSettings.server, without the NUL */
+#define LMR_MAX_STREAM_KEY_BYTES 256     /* LMRStreamSettings.key, without the NUL */
 
 /* X11 window id or HWND of a native window. */
 typedef uintptr_t LMRWindowHandle;
@@ -195,8 +199,8 @@ typedef struct LMRInitParam
 /* LMRSetNewSettings(LMR_SETTINGS_STREAM). Texts Latin-1; the engine copies them. */
 typedef struct LMRStreamSettings
 {
-    const char *server; /* "rtmp://host[:port]/app", at most 2,048 bytes */
-    const char *key;    /* at most 256 bytes, may be empty */
+    const char *server; /* "rtmp://host[:port]/app", at most LMR_MAX_STREAM_SERVER_BYTES */
+    const char *key;    /* at most LMR_MAX_STREAM_KEY_BYTES, may be empty */
     uint8_t flag;       /* always 0 */
 } LMRStreamSettings;
 

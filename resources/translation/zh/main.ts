@@ -163,6 +163,13 @@
         <translation>停止直播</translation>
     </message>
     <message>
+        <source>The stream keeps losing frames. Lower the quality in Settings, or let Auto Configuration choose it.</source>
+        <translation>直播持续丢帧。请在设置中降低画质，或使用自动配置选择画质。</translation>
+    </message>
+</context>
+<context>
+    <name>LiveSourceActions</name>
+    <message>
         <source>1:1 Display</source>
         <translation>1:1显示</translation>
     </message>
@@ -261,10 +268,6 @@
     <message>
         <source>Please remove monitor source first.</source>
         <translation>请先删除全屏。</translation>
-    </message>
-    <message>
-        <source>The stream keeps losing frames. Lower the quality in Settings, or let Auto Configuration choose it.</source>
-        <translation>直播持续丢帧。请在设置中降低画质，或使用自动配置选择画质。</translation>
     </message>
 </context>
 <context>

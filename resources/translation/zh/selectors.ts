@@ -143,33 +143,6 @@
     </message>
 </context>
 <context>
-    <name>GameWindowSelectorDialog</name>
-    <message>
-        <source>Please keep running the needed window</source>
-        <translation>请保持所需窗口处于运行状态</translation>
-    </message>
-    <message>
-        <source>Refresh</source>
-        <translation>刷新</translation>
-    </message>
-    <message>
-        <source>Use anti-cheat compatibility hook</source>
-        <translation>使用反作弊兼容模式</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>保存</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-    <message>
-        <source>Select Game Window</source>
-        <translation>选择游戏窗口</translation>
-    </message>
-</context>
-<context>
     <name>ImageSelectorDialog</name>
     <message>
         <source>ImageSelectorDialog</source>
@@ -425,6 +398,14 @@
     <message>
         <source>Select Window</source>
         <translation>选择窗口</translation>
+    </message>
+    <message>
+        <source>Select Game Window</source>
+        <translation>选择游戏窗口</translation>
+    </message>
+    <message>
+        <source>Use anti-cheat compatibility hook</source>
+        <translation>使用反作弊兼容模式</translation>
     </message>
 </context>
 </TS>

@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -281,6 +282,8 @@ struct Engine
     lmrfake::OutputRecord output;
     bool streaming = false, recording = false;
     bool streamConnected = false;
+    // Since when the stream is connected and the recording writes: its figures grow from there.
+    std::chrono::steady_clock::time_point streamSince, recordSince;
     std::map<int, LMROutputStats> statsOverride; // figures a test gave, per output
     unsigned streamGeneration = 0;
     std::thread connector;
@@ -900,6 +903,24 @@ bool recordTextsValid(int type, const void *r)
     }
 }
 
+// A running output's figures as a steady one would have them: every frame of the profile's rate
+// sent, at its bitrates, nothing dropped or late.
+void fillRunningStats(const Engine &e, std::chrono::steady_clock::time_point since, LMROutputStats *stats)
+{
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since)
+            .count();
+    const double fps = e.output.frameRate.empty() ? 20.0 : std::max(1.0, atof(e.output.frameRate.c_str()));
+    const int kbps = (e.output.videoBitrate > 0 ? e.output.videoBitrate : 800) +
+                     (e.output.audioBitrate > 0 ? e.output.audioBitrate : 64);
+    stats->state = LMR_OUTPUT_LIVE;
+    stats->connectedMs = ms;
+    stats->framesSent = static_cast<long long>(ms * fps / 1000);
+    stats->framesRendered = stats->framesSent;
+    stats->bytesSent = ms * kbps / 8;
+    stats->bitrateKbps = ms > 0 ? kbps : 0;
+}
+
 } // namespace
 
 int LMRSetDataFolder(const char *folder)
@@ -1043,6 +1064,9 @@ int LMRSetNewSettings(int kind, const void *record)
     Lock lock(e.mutex);
     if (kind == LMR_SETTINGS_STREAM) {
         auto r = static_cast<const LMRStreamSettings *>(record);
+        if (str(r->server).size() > LMR_MAX_STREAM_SERVER_BYTES ||
+            str(r->key).size() > LMR_MAX_STREAM_KEY_BYTES)
+            return LMR_ERROR_INVALID_ARGUMENT;
         e.server = str(r->server);
         e.key = str(r->key);
         return LMR_OK;
@@ -1115,6 +1139,7 @@ int LMRStartStreaming(void)
             if (!ok)
                 e.streaming = false;
             e.streamConnected = ok;
+            e.streamSince = std::chrono::steady_clock::now();
         }
         notifyEvent(LMR_EVENT_TYPE_STREAM, ok ? LMR_EVENT_STARTED : LMR_EVENT_CONNECT_FAILED);
     });
@@ -1143,7 +1168,7 @@ int LMRGetOutputStats(int output, LMROutputStats *stats)
     if (given != e.statsOverride.end())
         *stats = given->second;
     else if (output == LMR_EVENT_TYPE_RECORD || e.streamConnected)
-        stats->state = LMR_OUTPUT_LIVE;
+        fillRunningStats(e, output == LMR_EVENT_TYPE_RECORD ? e.recordSince : e.streamSince, stats);
     else
         stats->state = LMR_OUTPUT_CONNECTING;
     return LMR_OK;
@@ -1183,6 +1208,7 @@ int LMRStartRecording(void)
         const QString path = QString::fromUtf8(e.output.recordPath.c_str());
         usable = !path.isEmpty() && QDir().mkpath(path) && QFileInfo(path).isWritable();
         e.recording = usable;
+        e.recordSince = std::chrono::steady_clock::now();
     }
     notifyEvent(LMR_EVENT_TYPE_RECORD, usable ? LMR_EVENT_STARTED : LMR_EVENT_INVALID_RECORD_PATH);
     return usable ? LMR_OK : LMR_ERROR_INVALID_ARGUMENT;

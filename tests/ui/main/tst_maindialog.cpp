@@ -361,7 +361,7 @@ private slots:
 
         if (stillLiving) {
             QVERIFY(lmrWaitFor([dialog] { return dialog->statusTimer()->isActive(); }));
-            lmrSpin(200);
+            lmrWaitNothingMoreArrives(200);
             QVERIFY(dialog->isLiving());
             QVERIFY(answerer.seen().isEmpty());
             QVERIFY(m_sim->requests(FinishPath).isEmpty());
@@ -446,7 +446,7 @@ private slots:
             QCOMPARE(m_sim->requests(FinishPath).size(), 1);
             QVERIFY(storedMarker().isEmpty());
         } else {
-            lmrSpin(300);
+            lmrWaitNothingMoreArrives(300);
             QVERIFY(dialog->isLiving());
             QVERIFY(m_sim->requests(FinishPath).isEmpty());
             QVERIFY(!storedMarker().isEmpty());
@@ -462,7 +462,7 @@ private slots:
         lmrfake::fireEvent(LMR_EVENT_TYPE_STREAM, -5);
         QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
         lmrfake::fireEvent(LMR_EVENT_TYPE_STREAM, 2);
-        lmrSpin(200);
+        lmrWaitNothingMoreArrives(200);
         QCOMPARE(answerer.seen().size(), 1);
         QVERIFY(m_sim->requests(FinishPath).isEmpty());
     }
@@ -495,7 +495,7 @@ private slots:
         LMRAlertAnswerer answerer(LMRAlertAnswerer::Reject);
         QTest::mouseClick(startButton(dialog), Qt::LeftButton);
         QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
-        lmrSpin(200);
+        lmrWaitNothingMoreArrives(200);
         QVERIFY(dialog->isLiving());
         QVERIFY(lmrfake::streaming());
         QVERIFY(m_sim->requests(FinishPath).isEmpty());
@@ -531,7 +531,7 @@ private slots:
             QVERIFY(lmrWaitFor([dialog] { return !dialog->isLiving(); }));
             QCOMPARE(m_sim->requests(FinishPath).size(), 1);
         } else {
-            lmrSpin(200);
+            lmrWaitNothingMoreArrives(200);
             QVERIFY(dialog->isLiving());
             QVERIFY(lmrfake::streaming());
             QVERIFY(m_sim->requests(FinishPath).isEmpty());
@@ -643,7 +643,7 @@ private slots:
         QTest::mouseClick(startButton(dialog), Qt::LeftButton);
         if (scheduledUsed) {
             QVERIFY(lmrWaitFor([&scheduledInfo] { return !scheduledInfo.isEmpty(); }));
-            lmrSpin(200);
+            lmrWaitNothingMoreArrives(200);
             QVERIFY(m_sim->requests(PermissionPath).isEmpty());
             QCOMPARE(config.handled(), 0);
         } else {
@@ -693,7 +693,7 @@ private slots:
             QCOMPARE(m_sim->broadcast(scid).value("params").toObject().value("resumed").toInt(), 1);
             QVERIFY(dialog->statusTimer()->isActive());
         } else {
-            lmrSpin(300);
+            lmrWaitNothingMoreArrives(300);
             QVERIFY(!dialog->isLiving());
             QVERIFY(m_sim->requests(CreatePath).isEmpty());
         }
@@ -780,7 +780,7 @@ private slots:
             QCOMPARE(call.intArg(2), expiry);
             QCOMPARE(QString::fromStdString(lmrfake::lastSei()), data);
         } else {
-            lmrSpin(400);
+            lmrWaitNothingMoreArrives(400);
             QCOMPARE(lmrfake::callCount("LMRHandleSEI"), 0);
         }
     }
@@ -847,7 +847,7 @@ private slots:
         QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
         QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Tips"),
                         QStringLiteral("Please start to live first.")));
-        lmrSpin(200);
+        lmrWaitNothingMoreArrives(200);
         QVERIFY(!QFile::exists(viewerArgsFile()));
     }
 };

@@ -72,7 +72,7 @@ private slots:
         dialog.liveSession()->start();
         QVERIFY(dialog.isLiving());
         dialog.startMessageViewer();
-        lmrSpin(300);
+        lmrWaitNothingMoreArrives(300);
         QCOMPARE(dialog.messageProcess()->state(), QProcess::NotRunning);
         QVERIFY(viewerArgs().isEmpty());
         LMRLiveSessionMarker::clear(*LumoraAssistantApp::instance()->appSettings());

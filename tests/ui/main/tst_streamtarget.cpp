@@ -45,10 +45,11 @@ void TestStreamTarget::refusesWhatTheEngineCannotTake_data()
     QTest::addColumn<bool>("valid");
 
     const QString base = QStringLiteral("rtmp://127.0.0.1/live/");
-    QTest::newRow("key of 255 bytes") << base + QString(255, 'k') << true;
-    QTest::newRow("key of 256 bytes") << base + QString(256, 'k') << false;
-    QTest::newRow("server of 2047 bytes") << QString(2047, 's') + "/key" << true;
-    QTest::newRow("server of 2048 bytes") << QString(2048, 's') + "/key" << false;
+    QTest::newRow("longest key") << base + QString(LMR_MAX_STREAM_KEY_BYTES, 'k') << true;
+    QTest::newRow("key a byte too long") << base + QString(LMR_MAX_STREAM_KEY_BYTES + 1, 'k') << false;
+    QTest::newRow("longest server") << QString(LMR_MAX_STREAM_SERVER_BYTES, 's') + "/key" << true;
+    QTest::newRow("server a byte too long")
+        << QString(LMR_MAX_STREAM_SERVER_BYTES + 1, 's') + "/key" << false;
     QTest::newRow("not latin-1") << base + QString::fromUtf8("直播") << false;
     QTest::newRow("latin-1 accent") << base + QString::fromUtf8("cl\u00e9") << true;
 }
