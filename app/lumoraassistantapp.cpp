@@ -58,7 +58,7 @@ private:
     bool m_previous;
 };
 
-// The windows' view of the application (registered in LMRServices).
+// The windows' view of the application, handed to them in LMRWindowServices.
 class AppContext : public LMRAppContext
 {
 public:
@@ -103,7 +103,6 @@ LumoraAssistantApp::LumoraAssistantApp(int &argc, char **argv)
     m_output->setAdvancedEnabled(m_advancedConfig);
     connect(m_output, &LMROutputConfiguration::settingChanged, this, &LumoraAssistantApp::appSettingChanged);
     m_context = new AppContext(this);
-    LMRServices::setContext(m_context);
 }
 
 LMRWindowServices LumoraAssistantApp::windowServices() const

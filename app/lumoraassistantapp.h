@@ -25,8 +25,8 @@ class QTranslator;
 
 // The application object and composition root: command line, initialisation, single instance and
 // shutdown. The start-up chain (LMRStartupSequence) and the output settings (LMROutputConfiguration) are
-// its parts; windows reach them through LMRServices, and are created through factories registered by
-// the program, so this library does not depend on any window code.
+// its parts; windows receive them through their constructors (LMRWindowServices) and are created
+// through factories registered by the program, so this library does not depend on any window code.
 class LumoraAssistantApp : public QApplication
 {
     Q_OBJECT

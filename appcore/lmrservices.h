@@ -49,15 +49,6 @@ signals:
     void appSettingChanged();
 };
 
-// The one registry of program-wide services that windows use. Filled by the program at start (or
-// by a test); empty otherwise, so callers check for null.
-class LMRServices
-{
-public:
-    static LMRAppContext *context();
-    static void setContext(LMRAppContext *context);
-};
-
 // What a window uses of the program, created once by the wiring and handed to each window's
 // constructor. Tests fill it with their own doubles.
 struct LMRWindowServices

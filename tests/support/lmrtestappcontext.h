@@ -18,13 +18,7 @@ public:
           m_sources(std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("sourceRecorder.ini")),
                                                 QSettings::IniFormat))
     {
-        LMRServices::setContext(this);
         LMRUserContext::instance()->setSettings(m_settings.get());
-    }
-    ~LMRTestAppContext() override
-    {
-        if (LMRServices::context() == this)
-            LMRServices::setContext(nullptr);
     }
 
     bool record = false;

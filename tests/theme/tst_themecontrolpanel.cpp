@@ -101,7 +101,6 @@ private slots:
         LMRThemeService::instance()->setNetworkManager(manager);
         LMRThemeService::instance()->themeControl()->setCreationWaits(0, 0);
         QELabel::setNetworkManager(manager.data());
-        LMRServices::setContext(&m_context);
     }
 
     void init()
@@ -310,11 +309,7 @@ private slots:
         QVERIFY(waitForPage());
     }
 
-    void cleanupTestCase()
-    {
-        LMRServices::setContext(nullptr);
-        LMRThemeService::shutdown();
-    }
+    void cleanupTestCase() { LMRThemeService::shutdown(); }
 };
 
 QTEST_MAIN(TestThemeControlPanel)

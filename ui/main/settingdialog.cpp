@@ -176,7 +176,7 @@ void SettingDialog::reject()
 void SettingDialog::didClickedAutoCheckButton()
 {
     {
-        AutoConfigDialog dialog(new LMRAutoConfig(m_services.context), this);
+        AutoConfigDialog dialog(new LMRAutoConfig(m_services.context, m_services.api), this);
         dialog.autoConfig()->start();
         dialog.exec();
     }

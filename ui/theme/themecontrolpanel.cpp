@@ -24,7 +24,7 @@ const QSize TileSize(200, 174);
 
 ThemeControlPanel::ThemeControlPanel(const LMRWindowServices &services, QWidget *parent)
     : QWidget(parent), ui(new Ui::ThemeControlPanel), m_services(services),
-      m_browser(new LMRThemeBrowser(this))
+      m_browser(new LMRThemeBrowser(services.api, this))
 {
     setWindowFlags(windowFlags() | Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
