@@ -13,6 +13,16 @@ namespace {
 const QString kToken = QStringLiteral("_accesstoken");
 const QString kMemberId = QStringLiteral("memberid");
 const QString kSdkId = QStringLiteral("sdkid");
+const QString kCreateLivePath = QStringLiteral("/live_v2/create_live_video");
+const QString kFinishLivePath = QStringLiteral("/live_v2/finish_live_video");
+const QString kPrevueStartPath = QStringLiteral("/live_v2/prevue_live_start");
+const QString kLiveStatusPath = QStringLiteral("/live_v2/get_live_status");
+
+// The category travels outside the signature, after the signed fields.
+QString takeCategoryTail(QMap<QString, QString> &params)
+{
+    return QStringLiteral("&live_category=%1").arg(params.take(QStringLiteral("live_category")));
+}
 
 QHttpPart textPart(const QString &name, const QString &value)
 {
@@ -105,30 +115,52 @@ QNetworkReply *LMRApiService::createLiveVideoWithCategory(const QMap<QString, QS
                                                           QObject *receiver, const LMRApiCallbacks &callbacks)
 {
     QMap<QString, QString> signedParams = params;
-    const QString category = signedParams.take(QStringLiteral("live_category"));
-    return postSigned(QStringLiteral("/live_v2/create_live_video"), withAppId(withToken(signedParams)),
-                      QStringLiteral("&live_category=%1").arg(category), receiver, callbacks);
+    const QString tail = takeCategoryTail(signedParams);
+    return postSigned(kCreateLivePath, withAppId(withToken(signedParams)), tail, receiver, callbacks);
+}
+
+QNetworkReply *LMRApiService::createLiveVideoWithCategory(const QMap<QString, QString> &params,
+                                                          QObject *owner, LMRApiReplyHandler handler)
+{
+    QMap<QString, QString> signedParams = params;
+    const QString tail = takeCategoryTail(signedParams);
+    return postSigned(kCreateLivePath, withAppId(withToken(signedParams)), tail, owner, std::move(handler));
 }
 
 QNetworkReply *LMRApiService::createLiveVideo(const QMap<QString, QString> &params, QObject *receiver,
                                               const LMRApiCallbacks &callbacks)
 {
-    return postSigned(QStringLiteral("/live_v2/create_live_video"), withAppId(withToken(params)), QString(),
-                      receiver, callbacks);
+    return postSigned(kCreateLivePath, withAppId(withToken(params)), QString(), receiver, callbacks);
+}
+
+QNetworkReply *LMRApiService::createLiveVideo(const QMap<QString, QString> &params, QObject *owner,
+                                              LMRApiReplyHandler handler)
+{
+    return postSigned(kCreateLivePath, withAppId(withToken(params)), QString(), owner, std::move(handler));
 }
 
 QNetworkReply *LMRApiService::finishLiveVideo(const QMap<QString, QString> &params, QObject *receiver,
                                               const LMRApiCallbacks &callbacks)
 {
-    return postSigned(QStringLiteral("/live_v2/finish_live_video"), withAppId(withToken(params)), QString(),
-                      receiver, callbacks);
+    return postSigned(kFinishLivePath, withAppId(withToken(params)), QString(), receiver, callbacks);
+}
+
+QNetworkReply *LMRApiService::finishLiveVideo(const QMap<QString, QString> &params, QObject *owner,
+                                              LMRApiReplyHandler handler)
+{
+    return postSigned(kFinishLivePath, withAppId(withToken(params)), QString(), owner, std::move(handler));
 }
 
 QNetworkReply *LMRApiService::prevueLiveStart(const QMap<QString, QString> &params, QObject *receiver,
                                               const LMRApiCallbacks &callbacks)
 {
-    return postSigned(QStringLiteral("/live_v2/prevue_live_start"), withAppId(withToken(params)), QString(),
-                      receiver, callbacks);
+    return postSigned(kPrevueStartPath, withAppId(withToken(params)), QString(), receiver, callbacks);
+}
+
+QNetworkReply *LMRApiService::prevueLiveStart(const QMap<QString, QString> &params, QObject *owner,
+                                              LMRApiReplyHandler handler)
+{
+    return postSigned(kPrevueStartPath, withAppId(withToken(params)), QString(), owner, std::move(handler));
 }
 
 QNetworkReply *LMRApiService::shareWeiboLiveVideo(const QString &memberId, const QString &scid,
@@ -149,8 +181,12 @@ QNetworkReply *LMRApiService::getMemberLivePermission(const QString &memberId, Q
 QNetworkReply *LMRApiService::getLiveStatus(const QString &scids, QObject *receiver,
                                             const LMRApiCallbacks &callbacks)
 {
-    return postSigned(QStringLiteral("/live_v2/get_live_status"), {}, QStringLiteral("&scids=%1").arg(scids),
-                      receiver, callbacks);
+    return postSigned(kLiveStatusPath, {}, QStringLiteral("&scids=%1").arg(scids), receiver, callbacks);
+}
+
+QNetworkReply *LMRApiService::getLiveStatus(const QString &scids, QObject *owner, LMRApiReplyHandler handler)
+{
+    return postSigned(kLiveStatusPath, {}, QStringLiteral("&scids=%1").arg(scids), owner, std::move(handler));
 }
 
 QNetworkReply *LMRApiService::updateLiveHeart(const QString &memberId, const QString &scid, int status,

@@ -8,6 +8,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <memory>
 
 namespace {
 
@@ -159,16 +161,75 @@ QNetworkReply *LMRApiService::postRaw(const QUrl &url, const QByteArray &body, Q
     return reply;
 }
 
-QNetworkReply *LMRApiService::postSigned(const QString &path, const QMap<QString, QString> &params,
-                                         const QString &rawTail, QObject *receiver,
-                                         const LMRApiCallbacks &callbacks)
+QNetworkReply *LMRApiService::sendSigned(const QString &path, const QMap<QString, QString> &params,
+                                         const QString &rawTail)
 {
     QNetworkRequest request;
     const QString body = prepareFormRequest(request, apiUrl(path), params) + rawTail;
     // The body is ASCII except for raw tails; UTF-8 keeps those intact.
-    QNetworkReply *reply = manager()->post(request, body.toUtf8());
+    return manager()->post(request, body.toUtf8());
+}
+
+QNetworkReply *LMRApiService::postSigned(const QString &path, const QMap<QString, QString> &params,
+                                         const QString &rawTail, QObject *receiver,
+                                         const LMRApiCallbacks &callbacks)
+{
+    QNetworkReply *reply = sendSigned(path, params, rawTail);
     attachReceiver(reply, true, receiver, callbacks);
     return reply;
+}
+
+QNetworkReply *LMRApiService::postSigned(const QString &path, const QMap<QString, QString> &params,
+                                         const QString &rawTail, QObject *owner, LMRApiReplyHandler handler)
+{
+    QNetworkReply *reply = sendSigned(path, params, rawTail);
+    attachHandler(reply, owner, std::move(handler));
+    return reply;
+}
+
+void LMRApiService::attachHandler(QNetworkReply *reply, QObject *owner, LMRApiReplyHandler handler)
+{
+    if (!reply)
+        return;
+    if (owner)
+        reply->setParent(owner);
+    // A failed request reports its error and then finishes: the handler runs for whichever comes
+    // first and is dropped before it runs, so a handler that opens a modal loop sees no second call.
+    auto pending = std::make_shared<LMRApiReplyHandler>(std::move(handler));
+    QObject *context = owner ? owner : this;
+    const QPointer<QNetworkReply> guarded(reply);
+    auto deliver = [pending](const LMRApiReply &answer) {
+        if (!*pending)
+            return;
+        const LMRApiReplyHandler call = std::move(*pending);
+        *pending = nullptr;
+        call(answer);
+    };
+    connect(
+        reply, &QNetworkReply::errorOccurred, context,
+        [guarded, pending, deliver](QNetworkReply::NetworkError error) {
+            if (!*pending || !guarded || error == QNetworkReply::NoError)
+                return;
+            guarded->deleteLater();
+            deliver(LMRApiReply());
+        },
+        Qt::QueuedConnection);
+    connect(
+        reply, &QNetworkReply::finished, context,
+        [guarded, pending, deliver] {
+            // A queued finish may outlive its reply.
+            if (!*pending || !guarded || !guarded->isFinished())
+                return;
+            const QByteArray data = guarded->readAll();
+            guarded->deleteLater();
+            const QJsonDocument doc = QJsonDocument::fromJson(data);
+            LMRApiReply answer;
+            answer.answered = true;
+            answer.body = doc.isObject() ? doc.object() : QJsonObject();
+            answer.result = answer.body.value(QStringLiteral("result")).toInt(-1);
+            deliver(answer);
+        },
+        Qt::QueuedConnection);
 }
 
 void LMRApiService::attachReceiver(QNetworkReply *reply, bool isApi, QObject *receiver,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lmrapireply.h"
 #include "lmrapiroute.h"
 
 #include <QJsonObject>
@@ -91,6 +92,18 @@ public:
     QNetworkReply *getLiveStatus(const QString &scids, QObject *receiver, const LMRApiCallbacks &callbacks);
     QNetworkReply *updateLiveHeart(const QString &memberId, const QString &scid, int status,
                                    QObject *receiver = nullptr, const LMRApiCallbacks &callbacks = {});
+    // The broadcast's own requests answer a handler the caller names at the request; destroying
+    // `owner` cancels the request and the handler is not called.
+    QNetworkReply *createLiveVideoWithCategory(const QMap<QString, QString> &params, QObject *owner,
+                                               LMRApiReplyHandler handler);
+    QNetworkReply *createLiveVideo(const QMap<QString, QString> &params, QObject *owner,
+                                   LMRApiReplyHandler handler);
+    QNetworkReply *finishLiveVideo(const QMap<QString, QString> &params, QObject *owner,
+                                   LMRApiReplyHandler handler);
+    QNetworkReply *prevueLiveStart(const QMap<QString, QString> &params, QObject *owner,
+                                   LMRApiReplyHandler handler);
+    QNetworkReply *getLiveStatus(const QString &scids, QObject *owner, LMRApiReplyHandler handler);
+
     QNetworkReply *getLastestPrevue(const QString &memberId, QObject *receiver,
                                     const LMRApiCallbacks &callbacks);
     QNetworkReply *getRankTopics(const QString &memberId, int page, int limit, QObject *receiver,
@@ -127,8 +140,13 @@ private:
     QString apiUrl(const QString &path) const;
     QMap<QString, QString> withToken(QMap<QString, QString> params) const;
     QMap<QString, QString> withAppId(QMap<QString, QString> params) const;
+    QNetworkReply *sendSigned(const QString &path, const QMap<QString, QString> &params,
+                              const QString &rawTail);
     QNetworkReply *postSigned(const QString &path, const QMap<QString, QString> &params,
                               const QString &rawTail, QObject *receiver, const LMRApiCallbacks &callbacks);
+    QNetworkReply *postSigned(const QString &path, const QMap<QString, QString> &params,
+                              const QString &rawTail, QObject *owner, LMRApiReplyHandler handler);
+    void attachHandler(QNetworkReply *reply, QObject *owner, LMRApiReplyHandler handler);
     struct Binding
     {
         QObject *receiver = nullptr;

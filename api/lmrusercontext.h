@@ -6,11 +6,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantMap>
 
 class QSettings;
 
-// Who is signed in and which broadcast is current. The sign-in is remembered in the application
+// Who is signed in. The sign-in is remembered in the application
 // settings (group "LMRGeneral", key "UserSession") so that the next run starts signed in.
 class LMRUserContext : public QObject
 {
@@ -32,20 +31,11 @@ public:
     LMRUser *user() const { return m_user; }
     QString accessToken() const { return m_accessToken; }
 
-    QVariantMap currentLive() const { return m_currentLive; }
-    void setCurrentLive(const QVariantMap &live) { m_currentLive = live; }
-    bool isStreaming() const { return m_streaming; }
-    void setStreaming(bool streaming) { m_streaming = streaming; }
-    // A broadcast is running: there is a current live and it is being streamed.
-    bool isLiving() const { return !m_currentLive.isEmpty() && m_streaming; }
-
 private:
     explicit LMRUserContext(QObject *parent = nullptr);
     void removeStoredSession();
 
     LMRUser *m_user = nullptr;
     QString m_accessToken;
-    QVariantMap m_currentLive;
-    bool m_streaming = false;
     QPointer<QSettings> m_settings;
 };

@@ -6,6 +6,7 @@
 #include "lmrapiroute.h"
 #include "lmrapiservice.h"
 #include "lmrnetworkchecker.h"
+#include "lmrobsservice.h"
 #include "lmrservices.h"
 #include "lmrthemeservice.h"
 #include "lmruser.h"
@@ -57,7 +58,7 @@ private:
     bool m_previous;
 };
 
-// The windows' view of the application (registered in LMRServices).
+// The windows' view of the application, handed to them in LMRWindowServices.
 class AppContext : public LMRAppContext
 {
 public:
@@ -79,7 +80,6 @@ public:
     void setDesktopAudioEnabled(bool enabled) override { output()->setDesktopAudioEnabled(enabled); }
     void initAudioDevices() override { output()->initAudioDevices(); }
     bool recordEnabled() const override { return output()->recordEnabled(); }
-    void saveLiveSession(const QJsonObject &live) override { m_app->saveLiveSession(live); }
     bool isAdvancedConfig() const override { return m_app->isAdvancedConfig(); }
     QString skipTimer() const override { return m_app->skipTimer(); }
     QString advUrl() const override { return m_app->advUrl(); }
@@ -102,7 +102,12 @@ LumoraAssistantApp::LumoraAssistantApp(int &argc, char **argv)
     m_output = new LMROutputConfiguration(m_outputEngine.get(), this);
     m_output->setAdvancedEnabled(m_advancedConfig);
     connect(m_output, &LMROutputConfiguration::settingChanged, this, &LumoraAssistantApp::appSettingChanged);
-    LMRServices::setContext(new AppContext(this));
+    m_context = new AppContext(this);
+}
+
+LMRWindowServices LumoraAssistantApp::windowServices() const
+{
+    return {m_context, LMROBSService::instance(), LMRApiService::instance(), LMRUserContext::instance()};
 }
 
 LumoraAssistantApp::~LumoraAssistantApp()
@@ -491,22 +496,4 @@ void LumoraAssistantApp::setDesktopAudioEnabled(bool enabled)
 void LumoraAssistantApp::initAudioDevices()
 {
     outputSettings()->initAudioDevices();
-}
-
-void LumoraAssistantApp::saveLiveSession(const QJsonObject &live)
-{
-    QSettings *s = appSettings();
-    LMRUserContext *context = LMRUserContext::instance();
-    const QString key = QStringLiteral("LMRGeneral/LiveSession");
-    if (!live.isEmpty()) {
-        const QJsonObject marker{{QStringLiteral("scid"), live.value(QStringLiteral("scid"))}};
-        s->setValue(key, QString::fromUtf8(QJsonDocument(marker).toJson(QJsonDocument::Compact)));
-        s->sync();
-        context->setCurrentLive(live.toVariantMap());
-    } else {
-        s->remove(key);
-        s->sync();
-        context->setCurrentLive(QVariantMap());
-        context->setStreaming(false);
-    }
 }

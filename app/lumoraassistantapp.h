@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commandline.h"
+#include "lmrservices.h"
 #include "outputprofile.h"
 
 #include <QApplication>
@@ -24,8 +25,8 @@ class QTranslator;
 
 // The application object and composition root: command line, initialisation, single instance and
 // shutdown. The start-up chain (LMRStartupSequence) and the output settings (LMROutputConfiguration) are
-// its parts; windows reach them through LMRServices, and are created through factories registered by
-// the program, so this library does not depend on any window code.
+// its parts; windows receive them through their constructors (LMRWindowServices) and are created
+// through factories registered by the program, so this library does not depend on any window code.
 class LumoraAssistantApp : public QApplication
 {
     Q_OBJECT
@@ -62,6 +63,9 @@ public:
     void setLoginRunner(LoginRunner runner) { m_loginRunner = std::move(runner); }
     void setMainWindowFactory(MainWindowFactory factory) { m_mainWindowFactory = std::move(factory); }
     QWidget *mainWindow() const { return m_mainWindow; }
+    // What the windows receive through their constructors: the program's context and the engine, API
+    // and user services.
+    LMRWindowServices windowServices() const;
 
     // Whole content of a file or resource as UTF-8 text; empty when it cannot be opened.
     static QString readTextFile(const QString &path);
@@ -88,8 +92,6 @@ public:
     int outputVolume(int newValue = -1);
     void setDesktopAudioEnabled(bool enabled);
     void initAudioDevices();
-    // Remembers the running broadcast; an empty object forgets it.
-    void saveLiveSession(const QJsonObject &live = QJsonObject());
     bool recordEnabled() const;
     QString qualityLabel(Quality quality) const;
 
@@ -125,6 +127,7 @@ private:
     std::unique_ptr<LMROutputEngine> m_outputEngine;
     LMROutputConfiguration *m_output = nullptr;
     QPointer<LMRStartupSequence> m_startup;
+    LMRAppContext *m_context = nullptr;
     bool m_advancedConfig = false;
     QPointer<QWidget> m_mainWindow;
 

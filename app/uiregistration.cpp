@@ -11,38 +11,47 @@ namespace {
 
 // A scheduled broadcast: the dialog starts it on the platform; a broadcast it finished on the way
 // shows its result over the main window.
-int runScheduledLive(QWidget *parent, const QJsonObject &liveInfo)
+LiveSession::DialogOutcome runScheduledLive(const LMRWindowServices &services, QWidget *parent,
+                                            const QJsonObject &liveInfo)
 {
-    PreAirConfigDialog dialog;
+    PreAirConfigDialog dialog(services);
     dialog.setPrevue(liveInfo);
     QObject::connect(&dialog, &PreAirConfigDialog::finishedRunningLive, parent,
-                     [parent](const QJsonObject &figures) {
-                         LiveResultDialog result(parent);
+                     [services, parent](const QJsonObject &figures) {
+                         LiveResultDialog result(services.user, parent);
                          result.fill(figures);
                          result.exec();
                      });
-    return dialog.exec();
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    return {accepted ? dialog.broadcast() : LMRBroadcast(), dialog.finishedRunningBroadcast()};
 }
 
-// A custom push: no platform broadcast, the typed address becomes the current live.
-int runCustomPush(QWidget *, const QJsonObject &)
+// A custom push: no platform broadcast, the typed server and key are pushed to.
+LiveSession::DialogOutcome runCustomPush(const LMRWindowServices &services, QWidget *, const QJsonObject &)
 {
-    AirAdvanceConfigDialog dialog;
-    return dialog.exec();
+    AirAdvanceConfigDialog dialog(services);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    return {accepted ? dialog.broadcast() : LMRBroadcast(), false};
 }
 
 } // namespace
 
 void lmrRegisterWindows(LumoraAssistantApp &app)
 {
-    app.setLoginRunner([] {
-        LoginDialog dialog;
+    // One set of services for every window of the program.
+    const LMRWindowServices services = app.windowServices();
+    app.setLoginRunner([services] {
+        LoginDialog dialog(services);
         return dialog.exec() == QDialog::Accepted;
     });
-    app.setMainWindowFactory([]() -> QWidget * {
-        auto *window = new MainDialog;
-        window->setScheduledLiveRunner(runScheduledLive);
-        window->setCustomPushRunner(runCustomPush);
+    app.setMainWindowFactory([services]() -> QWidget * {
+        auto *window = new MainDialog(services);
+        window->setScheduledLiveRunner([services](QWidget *parent, const QJsonObject &input) {
+            return runScheduledLive(services, parent, input);
+        });
+        window->setCustomPushRunner([services](QWidget *parent, const QJsonObject &input) {
+            return runCustomPush(services, parent, input);
+        });
         return window;
     });
 }

@@ -5,9 +5,9 @@
 #include <QCoreApplication>
 #include <QSettings>
 
-LMRAutoConfig::LMRAutoConfig(LMRAppContext *context, LMRCDNChecker *checker, QObject *parent)
-    : QObject(parent), m_context(context ? context : LMRServices::context()),
-      m_checker(checker ? checker : new LMRCDNChecker(this))
+LMRAutoConfig::LMRAutoConfig(LMRAppContext *context, LMRApiService *api, LMRCDNChecker *checker,
+                             QObject *parent)
+    : QObject(parent), m_context(context), m_checker(checker ? checker : new LMRCDNChecker(api, this))
 {
     m_checker->setParent(this);
     connect(m_checker, &LMRCDNChecker::speedTestProgress, this, &LMRAutoConfig::testProgressChanged);

@@ -6,6 +6,7 @@
 #include <QString>
 
 class LMRAppContext;
+class LMRApiService;
 
 // The work behind the auto configuration dialog: runs the CDN speed test, turns the best node's
 // average speed into an output quality, stores it, and stores and applies the orientation the user
@@ -18,9 +19,10 @@ public:
     // Averages at most this many bytes per second give SD.
     static constexpr qint32 HDThreshold = 0x100000;
 
-    // context: settings and output (null: the registered one). checker: taken over (null: a new one).
-    explicit LMRAutoConfig(LMRAppContext *context = nullptr, LMRCDNChecker *checker = nullptr,
-                           QObject *parent = nullptr);
+    // context: settings and output. api: the platform client a new checker uses. checker: taken over
+    // (null: a new one).
+    LMRAutoConfig(LMRAppContext *context, LMRApiService *api, LMRCDNChecker *checker = nullptr,
+                  QObject *parent = nullptr);
 
     LMRCDNChecker *checker() const { return m_checker; }
     bool isCancelled() const { return m_cancelled; }

@@ -62,9 +62,9 @@ LMRCDNChecker::Hosts LMRCDNChecker::hostsForApiHost(const QString &apiBaseHost)
     return {api.authority(), api.host()};
 }
 
-LMRCDNChecker::LMRCDNChecker(QObject *parent, qint64 payloadSize, int testsPerNode)
-    : QObject(parent), m_hosts(hostsForApiHost(LMRApiService::instance()->baseHost())),
-      m_payloadSize(payloadSize), m_testsPerNode(testsPerNode)
+LMRCDNChecker::LMRCDNChecker(LMRApiService *api, QObject *parent, qint64 payloadSize, int testsPerNode)
+    : QObject(parent), m_api(api), m_hosts(hostsForApiHost(api->baseHost())), m_payloadSize(payloadSize),
+      m_testsPerNode(testsPerNode)
 {
     // Built while the node list is fetched.
     LMRCDNPayload::instance()->prepare(m_payloadSize);
@@ -143,8 +143,8 @@ void LMRCDNChecker::startCheck()
         m_listConnected = true;
     }
     cancel();
-    m_pending = LMRApiService::instance()->getRaw(
-        detectionUrl(), this, LMRApiRoute::rawReplies(this, "finishedGetCDNIpList", "finishedError"));
+    m_pending = m_api->getRaw(detectionUrl(), this,
+                              LMRApiRoute::rawReplies(this, "finishedGetCDNIpList", "finishedError"));
 }
 
 void LMRCDNChecker::finishedGetCDNIpList(const QByteArray &ipListData)
@@ -208,7 +208,7 @@ void LMRCDNChecker::runNextTest()
     }
     const QByteArray body = uploadBody(m_payloadSize);
     m_testStartTime = now();
-    m_pending = LMRApiService::instance()->postRaw(
+    m_pending = m_api->postRaw(
         uploadUrl(m_nodes.at(m_currentIndex), m_testStartTime), body, this,
         LMRApiRoute::rawReplies(this, "finishedUploadTest", "finishedError", "onUploadProgress"));
 }

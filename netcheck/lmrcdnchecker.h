@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <functional>
 
+class LMRApiService;
+
 // One edge node of the CDN that carries the platform's streams, with the speeds measured on it.
 struct CDNNode
 {
@@ -62,7 +64,9 @@ public:
     // The built-in hosts; a platform other than the built-in one (-apihost) plays the vendor too.
     static Hosts hostsForApiHost(const QString &apiBaseHost);
 
-    explicit LMRCDNChecker(QObject *parent = nullptr, qint64 payloadSize = 0x100000, int testsPerNode = 3);
+    // api: the platform client the node list is fetched and the uploads are sent through.
+    explicit LMRCDNChecker(LMRApiService *api, QObject *parent = nullptr, qint64 payloadSize = 0x100000,
+                           int testsPerNode = 3);
     ~LMRCDNChecker() override;
 
     void setHosts(const Hosts &hosts) { m_hosts = hosts; }
@@ -104,6 +108,7 @@ public slots:
 private:
     qint64 now() const;
 
+    QPointer<LMRApiService> m_api;
     Hosts m_hosts;
     const qint64 m_payloadSize;
     const int m_testsPerNode;

@@ -7,7 +7,7 @@
 #include <QNetworkReply>
 #include <QUrl>
 
-LMRThemeBrowser::LMRThemeBrowser(QObject *parent) : QObject(parent)
+LMRThemeBrowser::LMRThemeBrowser(LMRApiService *api, QObject *parent) : QObject(parent), m_api(api)
 {
     m_request = QJsonObject{{"pageIndex", 0}, {"isEnd", false}, {"screen", 0}};
     LMRThemeService *service = LMRThemeService::instance();
@@ -42,8 +42,11 @@ void LMRThemeBrowser::requestNextPage()
     const int page = m_request.value(QLatin1String("pageIndex")).toInt() + 1;
     const int screen = m_request.value(QLatin1String("screen")).toInt();
     setLoading(true);
-    QNetworkReply *reply = LMRApiService::instance()->getTemplateList(
-        page, screen, this, LMRApiRoute::replies(this, "finishedGetThemeList", "errorGetThemeList"));
+    QNetworkReply *reply =
+        m_api
+            ? m_api->getTemplateList(page, screen, this,
+                                     LMRApiRoute::replies(this, "finishedGetThemeList", "errorGetThemeList"))
+            : nullptr;
     if (!reply)
         setLoading(false);
 }

@@ -3,6 +3,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
+
+class LMRApiService;
 
 // The work behind the theme panel: the themes of the shown tab, paged loading of the platform's
 // theme list, downloads of packages and which theme a download belongs to.
@@ -14,7 +17,8 @@ public:
     // Tab ids, as the panel's button group numbers them.
     enum Tab { LocalTab = 0, HorizontalTab = 1, VerticalTab = 2 };
 
-    explicit LMRThemeBrowser(QObject *parent = nullptr);
+    // The platform's theme list comes from api; without one only the local tab has themes.
+    explicit LMRThemeBrowser(LMRApiService *api, QObject *parent = nullptr);
 
     const QJsonArray &themes() const { return m_themes; }
     QJsonObject theme(int row) const { return m_themes.at(row).toObject(); }
@@ -54,6 +58,7 @@ private:
     void setLoading(bool loading);
     void append(const QJsonArray &list);
 
+    QPointer<LMRApiService> m_api;
     QJsonArray m_themes;
     QJsonObject m_request;
     bool m_loading = false;

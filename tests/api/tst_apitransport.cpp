@@ -225,6 +225,55 @@ private Q_SLOTS:
         qDeleteAll(held);
     }
 
+    // The broadcast's own requests answer a handler: once, parsed, whichever way the request ends.
+    void handlerGetsOneParsedAnswer_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("scid");
+        QTest::newRow("success") << 200 << QByteArray(R"({"result":1,"data":{"scid":"x"}})") << true << 1
+                                 << "x";
+        QTest::newRow("platform code")
+            << 200 << QByteArray(R"({"result":505,"msg":"no"})") << true << 505 << "";
+        QTest::newRow("not json") << 200 << QByteArray("<html>502</html>") << true << -1 << "";
+        QTest::newRow("http failure")
+            << 500 << QByteArray(R"({"result":1,"data":{"scid":"x"}})") << false << -1 << "";
+    }
+
+    void handlerGetsOneParsedAnswer()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        m_server->setReply(status, body);
+        QObject owner;
+        QList<LMRApiReply> answers;
+        api()->getLiveStatus("s1", &owner, [&answers](const LMRApiReply &reply) { answers << reply; });
+        QCOMPARE(answers.size(), 0); // never from inside the call that sent it
+        QTRY_COMPARE(answers.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(answers.size(), 1);
+        QTEST(answers.first().answered, "answered");
+        QTEST(answers.first().result, "result");
+        QTEST(answers.first().data().value(QStringLiteral("scid")).toString(), "scid");
+    }
+
+    void handlerOfDestroyedOwnerIsNotCalled()
+    {
+        m_server->setHold(true);
+        auto *owner = new QObject;
+        int calls = 0;
+        api()->finishLiveVideo({{"memberid", "42"}, {"scid", "s"}}, owner,
+                               [&calls](const LMRApiReply &) { ++calls; });
+        QVERIFY(m_server->waitForRequests(1));
+        delete owner;
+        // The pending request is aborted: the server sees its client go away.
+        QTRY_VERIFY(m_server->clientsGone());
+        QTest::qWait(100);
+        QCOMPARE(calls, 0);
+    }
+
     void destroyedReceiverCancelsAndGetsNothing()
     {
         m_server->setHold(true);

@@ -192,30 +192,6 @@ private Q_SLOTS:
         QCOMPARE(context()->user()->memberId(), QStringLiteral("9"));
         QVERIFY(storedSession(m_ini).isEmpty());
     }
-
-    void living_data()
-    {
-        QTest::addColumn<QVariantMap>("live");
-        QTest::addColumn<bool>("streaming");
-        QTest::addColumn<bool>("living");
-        const QVariantMap live{{"scid", "S-1"}, {"rtmpurl", "rtmp://127.0.0.1/live/k"}};
-        const QVariantMap custom{{"Adv_RTMPUrl", "rtmp://127.0.0.1/live"}, {"Adv_RTMPStreamKey", ""}};
-        QTest::newRow("platform live, streaming") << live << true << true;
-        QTest::newRow("custom push, streaming") << custom << true << true;
-        QTest::newRow("live, not streaming") << live << false << false;
-        QTest::newRow("no live, streaming flag set") << QVariantMap() << true << false;
-    }
-
-    void living()
-    {
-        QFETCH(QVariantMap, live);
-        QFETCH(bool, streaming);
-        QFETCH(bool, living);
-        context()->setCurrentLive(live);
-        context()->setStreaming(streaming);
-        QCOMPARE(context()->isLiving(), living);
-        QCOMPARE(context()->currentLive(), live);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestUserContext)

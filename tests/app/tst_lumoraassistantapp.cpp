@@ -313,26 +313,6 @@ private slots:
         QCOMPARE(app->outputVolume(50), 50);
     }
 
-    void saveLiveSession()
-    {
-        LMRUserContext *context = LMRUserContext::instance();
-        const QJsonObject live{{QStringLiteral("scid"), QStringLiteral("SC7")},
-                               {QStringLiteral("rtmpurl"), QStringLiteral("rtmp://127.0.0.1:1935/live/k")}};
-        app->saveLiveSession(live);
-        QSettings disk(settings->fileName(), QSettings::IniFormat);
-        QCOMPARE(disk.value(QStringLiteral("LMRGeneral/LiveSession")).toString(),
-                 QStringLiteral("{\"scid\":\"SC7\"}"));
-        QCOMPARE(context->currentLive().value(QStringLiteral("rtmpurl")).toString(),
-                 QStringLiteral("rtmp://127.0.0.1:1935/live/k"));
-
-        context->setStreaming(true);
-        app->saveLiveSession();
-        disk.sync();
-        QVERIFY(!disk.contains(QStringLiteral("LMRGeneral/LiveSession")));
-        QVERIFY(context->currentLive().isEmpty());
-        QVERIFY(!context->isStreaming());
-    }
-
     // ---- engine ----
 
     void applyOutputSettingsPushesProfile()

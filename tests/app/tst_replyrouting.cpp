@@ -98,9 +98,9 @@ private slots:
         QVERIFY2(!sourceDir().isEmpty(), "LMR_SOURCE_DIR is not set");
         QList<Route> routes;
         QStringList handBuilt;
-        for (const QString &folder :
-             {QStringLiteral("app"), QStringLiteral("ui"), QStringLiteral("netcheck"),
-              QStringLiteral("widgets"), QStringLiteral("engine"), QStringLiteral("theme")}) {
+        for (const QString &folder : {QStringLiteral("app"), QStringLiteral("appcore"), QStringLiteral("ui"),
+                                      QStringLiteral("netcheck"), QStringLiteral("widgets"),
+                                      QStringLiteral("engine"), QStringLiteral("theme")}) {
             QDirIterator it(sourceDir() + QLatin1Char('/') + folder, {QStringLiteral("*.cpp")}, QDir::Files,
                             QDirIterator::Subdirectories);
             while (it.hasNext())

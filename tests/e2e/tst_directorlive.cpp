@@ -8,6 +8,7 @@
 #include "directorvideosourceframe.h"
 #include "fileselectordialog.h"
 #include "liveresultdialog.h"
+#include "lmrapiservice.h"
 #include "lmre2efixture.h"
 #include "lmrenginehelpers.h"
 #include "lmrobsservice.h"
@@ -64,7 +65,7 @@ private:
 
     std::unique_ptr<MainDialog> openMainWindow()
     {
-        std::unique_ptr<MainDialog> dialog(new MainDialog);
+        std::unique_ptr<MainDialog> dialog(new MainDialog(lmrAppServices()));
         dialog->setMessageViewerProgram(m_fixture.viewerProgram());
         dialog->show();
         return dialog;
@@ -88,7 +89,6 @@ private slots:
 
     void cleanupTestCase()
     {
-        LMRUserContext::instance()->setStreaming(false);
         LMRSelectorChoosers::setFileChooser({});
         m_fixture.cleanup();
     }
@@ -149,9 +149,14 @@ private slots:
         const QString scid = m_fixture.sim()->addLivingBroadcast(LMRE2EFixture::Member);
         const QString pushUrl = m_fixture.sim()->broadcast(scid).value(QStringLiteral("rtmpurl")).toString();
         QVERIFY(pushUrl.startsWith(m_fixture.rtmpBase() + QLatin1Char('/')));
-        LMRUserContext::instance()->setCurrentLive(
-            {{QStringLiteral("scid"), scid}, {QStringLiteral("rtmpurl"), pushUrl}});
-        QVERIFY(dialog->startStreaming());
+        dialog->liveSession()->setLiveConfigDialog([scid, pushUrl](const QJsonObject &) {
+            const QJsonObject created{{QStringLiteral("scid"), scid}, {QStringLiteral("rtmpurl"), pushUrl}};
+            return LiveSession::DialogOutcome{LMRBroadcast::fromReply(created), false};
+        });
+        // The start asks the platform first, as a signed-in user with a token the platform issued.
+        LMRApiService::instance()->setAccessToken(m_fixture.sim()->accessToken(LMRE2EFixture::Member));
+        dialog->liveSession()->start();
+        QVERIFY(lmrWaitFor([&dialog] { return dialog->isLiving(); }, 60000));
         QVERIFY(lmrWaitFor(
             [&events] { return lmrSawEngineEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED); },
             60000));

@@ -118,8 +118,10 @@ private slots:
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(lmrWaitFor([dialog] { return dialog->isLiving(); }, 60000));
         QCOMPARE(custom.handled(), 1);
-        QCOMPARE(LMRUserContext::instance()->currentLive(),
-                 (QVariantMap{{"Adv_RTMPUrl", server}, {"Adv_RTMPStreamKey", StreamKey}}));
+        const LMRBroadcast &push = dialog->liveSession()->broadcast();
+        QVERIFY(push.isCustomPush());
+        QCOMPARE(push.customServer, server);
+        QCOMPARE(push.customKey, StreamKey);
         QSettings *settings = LumoraAssistantApp::instance()->appSettings();
         QCOMPARE(settings->value(QStringLiteral("OutputAdv/Adv_OutputSize")).toString(),
                  QStringLiteral("640*360"));

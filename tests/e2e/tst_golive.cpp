@@ -81,11 +81,11 @@ private slots:
         const LMRSimRequest create = sim->lastRequest(CreatePath);
         QCOMPARE(create.signedParams.value(QStringLiteral("title")), QStringLiteral("End to end show"));
         QCOMPARE(create.rawField(QStringLiteral("live_category")), QStringLiteral("1"));
-        const QVariantMap live = LMRUserContext::instance()->currentLive();
-        const QString scid = live.value(QStringLiteral("scid")).toString();
+        const LMRBroadcast &live = dialog->liveSession()->broadcast();
+        const QString scid = live.scid;
         QVERIFY(!scid.isEmpty());
         QCOMPARE(LMRE2EFixture::storedMarkerScid(), scid);
-        const QString pushUrl = live.value(QStringLiteral("rtmpurl")).toString();
+        const QString pushUrl = live.pushUrl;
         QVERIFY(pushUrl.startsWith(m_fixture.rtmpBase() + QLatin1Char('/')));
         const QString key = lmrStreamKeyOf(pushUrl);
 

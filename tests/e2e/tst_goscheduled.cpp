@@ -67,11 +67,11 @@ private slots:
         const QJsonObject broadcast = sim->broadcast(scid);
         QCOMPARE(broadcast.value(QStringLiteral("status")).toInt(), 10);
         QCOMPARE(broadcast.value(QStringLiteral("title")).toString(), QStringLiteral("Planned concert"));
-        const QVariantMap live = LMRUserContext::instance()->currentLive();
-        QCOMPARE(live.value(QStringLiteral("scid")).toString(), scid);
+        const LMRBroadcast &live = dialog->liveSession()->broadcast();
+        QCOMPARE(live.scid, scid);
         QVERIFY(dialog->statusTimer()->isActive());
 
-        const QString pushUrl = live.value(QStringLiteral("rtmpurl")).toString();
+        const QString pushUrl = live.pushUrl;
         QVERIFY(pushUrl.startsWith(m_fixture.rtmpBase() + QLatin1Char('/')));
         QVERIFY(lmrWaitFor(
             [&events] { return lmrSawEngineEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED); },

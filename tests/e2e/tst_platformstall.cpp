@@ -86,10 +86,8 @@ private slots:
         QVERIFY(lmrWaitFor(
             [&events] { return lmrSawEngineEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED); },
             60000));
-        const QString scid =
-            LMRUserContext::instance()->currentLive().value(QStringLiteral("scid")).toString();
-        const QString pushUrl =
-            LMRUserContext::instance()->currentLive().value(QStringLiteral("rtmpurl")).toString();
+        const QString scid = dialog->liveSession()->broadcast().scid;
+        const QString pushUrl = dialog->liveSession()->broadcast().pushUrl;
         const QString key = lmrStreamKeyOf(pushUrl);
         QVERIFY(!scid.isEmpty());
         QElapsedTimer sinceStreamStart;

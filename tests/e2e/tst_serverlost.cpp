@@ -66,8 +66,7 @@ private slots:
         QPushButton *start = m_fixture.startButton();
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(lmrWaitFor([this] { return m_dialog->isLiving(); }, 60000));
-        const QString scid =
-            LMRUserContext::instance()->currentLive().value(QStringLiteral("scid")).toString();
+        const QString scid = m_dialog->liveSession()->broadcast().scid;
         QVERIFY(!scid.isEmpty());
         QVERIFY(lmrWaitFor(
             [&] { return lmrSawEngineEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED); }, 60000));

@@ -41,8 +41,7 @@ private:
                 [&events] { return lmrSawEngineEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED); },
                 60000))
             return QString();
-        const QString pushUrl =
-            LMRUserContext::instance()->currentLive().value(QStringLiteral("rtmpurl")).toString();
+        const QString pushUrl = m_dialog->liveSession()->broadcast().pushUrl;
         return lmrStreamKeyOf(pushUrl);
     }
 

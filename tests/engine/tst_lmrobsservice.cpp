@@ -1,6 +1,7 @@
 // Engine service: start record, callbacks turned into signals, filters and presets, output
 // profile copy and audio devices, against the in-memory engine.
 #include "lmr_fake_control.h"
+#include "lmrenginestart.h"
 #include "lmrobsservice.h"
 
 #include <QSignalSpy>
@@ -29,6 +30,8 @@ private slots:
 
     void startRecordInDirectorMode();
     void startRecordInNormalModeLeavesProgramFieldsZero();
+    void starterHandsEverySettingToTheEngine_data();
+    void starterHandsEverySettingToTheEngine();
     void secondStartLeavesEngineUntouched();
     void failedStartCanBeRetried();
     void longSlotNamesAreCutToTheirBuffer();
@@ -114,6 +117,54 @@ void TestLMROBSService::startRecordInNormalModeLeavesProgramFieldsZero()
     QCOMPARE(p.programWidth, 0);
     QCOMPARE(p.programHeight, 0);
     QCOMPARE(p.sceneMode, 0);
+}
+
+// Each field of the start settings lands in its own place of the engine's start record; the values
+// differ from each other and from the defaults, so a mixed-up pair shows.
+void TestLMROBSService::starterHandsEverySettingToTheEngine_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QSize>("programSize");
+    QTest::addColumn<int>("programWindow");
+    QTest::newRow("live") << int(LMR_SCENE_NORMAL) << QSize() << 0;
+    QTest::newRow("director") << int(LMR_SCENE_DIRECTOR) << QSize(720, 405) << 0x22;
+}
+
+void TestLMROBSService::starterHandsEverySettingToTheEngine()
+{
+    QFETCH(int, mode);
+    QFETCH(QSize, programSize);
+    QFETCH(int, programWindow);
+    LMREngineStartSettings settings;
+    settings.sceneMode = mode;
+    settings.canvas = QSize(1080, 1920);
+    settings.previewWindow = 0x11;
+    settings.previewSize = QSize(640, 360);
+    settings.programWindow = 0x22;
+    settings.programSize = programSize;
+    settings.templateMode = 3;
+    settings.liveTemplateMode = 2;
+    settings.slotNames = kSlots;
+    settings.pixelRatio = 1.5f;
+    QCOMPARE(LMREngineStarter(LMROBSService::instance()).start(settings), int(LMR_OK));
+
+    const lmrfake::InitRecord record = lmrfake::initRecord();
+    const LMRInitParam &p = record.param;
+    QCOMPARE(p.sceneMode, mode);
+    QCOMPARE(p.canvasWidth, 1080);
+    QCOMPARE(p.canvasHeight, 1920);
+    QCOMPARE(p.previewWindow, LMRWindowHandle(0x11));
+    QCOMPARE(p.previewWidth, 640);
+    QCOMPARE(p.previewHeight, 360);
+    // Without a program size the program window is not handed over.
+    QCOMPARE(p.programWindow, LMRWindowHandle(programWindow));
+    QCOMPARE(p.programWidth, programSize.isValid() ? programSize.width() : 0);
+    QCOMPARE(p.programHeight, programSize.isValid() ? programSize.height() : 0);
+    QCOMPARE(p.tpltMode, 3);
+    QCOMPARE(p.liveTpltMode, 2);
+    QCOMPARE(p.devicePixelRatio, 1.5f);
+    for (int i = 0; i < LMR_SLOT_COUNT; ++i)
+        QCOMPARE(QString::fromStdString(record.slotNames[size_t(i)]), kSlots[i]);
 }
 
 void TestLMROBSService::secondStartLeavesEngineUntouched()

@@ -1,6 +1,7 @@
 // The automatic choice of output quality: best node average against the threshold, what is stored
 // after a run (and that nothing is stored after a failed one), the orientation choice, and a real
 // timed run against the simulator throttled to a slow and a fast link.
+#include "lmrapiservice.h"
 #include "lmrautoconfig.h"
 #include "lmrplatformsimulator.h"
 #include "lmrservices.h"
@@ -31,7 +32,6 @@ public:
     void setDesktopAudioEnabled(bool) override {}
     void initAudioDevices() override {}
     bool recordEnabled() const override { return false; }
-    void saveLiveSession(const QJsonObject &) override {}
     bool isAdvancedConfig() const override { return false; }
     QString skipTimer() const override { return QString(); }
     QString advUrl() const override { return QString(); }
@@ -67,7 +67,7 @@ private:
 
     std::unique_ptr<LMRAutoConfig> newAutoConfig()
     {
-        auto config = std::make_unique<LMRAutoConfig>(m_context.get());
+        auto config = std::make_unique<LMRAutoConfig>(m_context.get(), LMRApiService::instance());
         config->checker()->setHosts(
             {QStringLiteral("127.0.0.1:%1").arg(m_sim.port()), QStringLiteral("push.example")});
         return config;

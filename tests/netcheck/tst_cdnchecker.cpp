@@ -1,5 +1,6 @@
 // The CDN speed test against the simulated vendor service over HTTP on 127.0.0.1: the node list,
 // the uploads in order, the measured speeds, progress, failures and cancelling.
+#include "lmrapiservice.h"
 #include "lmrautoconfig.h"
 #include "lmrcdnchecker.h"
 #include "lmrplatformsimulator.h"
@@ -37,7 +38,7 @@ private:
 
     std::unique_ptr<LMRCDNChecker> newChecker()
     {
-        auto checker = std::make_unique<LMRCDNChecker>();
+        auto checker = std::make_unique<LMRCDNChecker>(LMRApiService::instance());
         checker->setHosts({QStringLiteral("127.0.0.1:%1").arg(m_sim.port()), QStringLiteral("push.example")});
         return checker;
     }
@@ -160,7 +161,7 @@ private slots:
 
     void uploadProgressWithoutBytesEmitsNothing()
     {
-        LMRCDNChecker checker;
+        LMRCDNChecker checker(LMRApiService::instance());
         checker.finishedGetCDNIpList(nodeList({{"Beijing", nodeA()}, {"Shanghai", nodeB()}}));
         QSignalSpy progress(&checker, &LMRCDNChecker::speedTestProgress);
         checker.onUploadProgress(0, 1048585);

@@ -197,9 +197,9 @@ QStringList problemsIn(const QString &folder, const QSet<QString> &ourClasses, c
 // ui/ (and theme/), so a new window folder is checked without being listed here.
 QStringList sourceFolders()
 {
-    QStringList folders = {QStringLiteral("app"),  QStringLiteral("engine"),   QStringLiteral("widgets"),
-                           QStringLiteral("api"),  QStringLiteral("netcheck"), QStringLiteral("message"),
-                           QStringLiteral("tools")};
+    QStringList folders = {QStringLiteral("app"),     QStringLiteral("appcore"), QStringLiteral("engine"),
+                           QStringLiteral("widgets"), QStringLiteral("api"),     QStringLiteral("netcheck"),
+                           QStringLiteral("message"), QStringLiteral("tools")};
     // lupdate reads a folder with its subfolders.
     const QDir ui(sourceDir() + QStringLiteral("/ui"));
     for (const QString &window : ui.entryList(QDir::Dirs | QDir::NoDotAndDotDot))

@@ -27,7 +27,6 @@ bool LMRE2EFixture::start(LMRPlatformSimulator::Options options)
 void LMRE2EFixture::cleanup()
 {
     if (QWidget *window = LumoraAssistantApp::instance()->mainWindow()) {
-        LMRUserContext::instance()->setStreaming(false);
         delete window;
     }
     LMROBSService::instance()->uninitEngine();

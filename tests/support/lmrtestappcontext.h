@@ -1,11 +1,10 @@
 #pragma once
 
 // The program's services for tests that run without the application object: settings in a private
-// folder, switches the test sets, and the broadcast marker written as the program writes it.
+// folder and switches the test sets.
 #include "lmrservices.h"
 #include "lmrusercontext.h"
 
-#include <QJsonDocument>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <memory>
@@ -19,13 +18,7 @@ public:
           m_sources(std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("sourceRecorder.ini")),
                                                 QSettings::IniFormat))
     {
-        LMRServices::setContext(this);
         LMRUserContext::instance()->setSettings(m_settings.get());
-    }
-    ~LMRTestAppContext() override
-    {
-        if (LMRServices::context() == this)
-            LMRServices::setContext(nullptr);
     }
 
     bool record = false;
@@ -56,22 +49,6 @@ public:
     void setDesktopAudioEnabled(bool) override {}
     void initAudioDevices() override {}
     bool recordEnabled() const override { return record; }
-    void saveLiveSession(const QJsonObject &live) override
-    {
-        const QString key = QStringLiteral("LMRGeneral/LiveSession");
-        LMRUserContext *context = LMRUserContext::instance();
-        if (live.isEmpty()) {
-            m_settings->remove(key);
-            context->setCurrentLive(QVariantMap());
-            context->setStreaming(false);
-        } else {
-            const QJsonObject marker{{QStringLiteral("scid"), live.value(QStringLiteral("scid"))}};
-            m_settings->setValue(key,
-                                 QString::fromUtf8(QJsonDocument(marker).toJson(QJsonDocument::Compact)));
-            context->setCurrentLive(live.toVariantMap());
-        }
-        m_settings->sync();
-    }
     bool isAdvancedConfig() const override { return advanced; }
     QString skipTimer() const override { return skipTimerValue; }
     QString advUrl() const override { return advUrlValue; }

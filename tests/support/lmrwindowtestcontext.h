@@ -2,16 +2,14 @@
 
 // The services a window under test is handed: settings in a private folder, an output volume that
 // is remembered and an output size the test sets (it emits appSettingChanged itself), and the
-// engine service. The program-wide registry stays empty, so a window that fetched its context
-// there instead of taking the one it was handed fails the test.
+// engine service.
+#include "lmrapiservice.h"
 #include "lmrobsservice.h"
 #include "lmrtestappcontext.h"
 
 class LMRWindowTestContext : public LMRTestAppContext
 {
 public:
-    LMRWindowTestContext() { LMRServices::setContext(nullptr); }
-
     int volume = 50;
     QSize resolution{1280, 720};
 
@@ -27,5 +25,8 @@ public:
         return resolution;
     }
     // Read at every call: tests make the engine service anew.
-    LMRWindowServices services() { return {this, LMROBSService::instance(), nullptr, nullptr}; }
+    LMRWindowServices services()
+    {
+        return {this, LMROBSService::instance(), LMRApiService::instance(), nullptr};
+    }
 };

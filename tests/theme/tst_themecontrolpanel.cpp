@@ -44,7 +44,6 @@ public:
     void setDesktopAudioEnabled(bool) override {}
     void initAudioDevices() override {}
     bool recordEnabled() const override { return false; }
-    void saveLiveSession(const QJsonObject &) override {}
     bool isAdvancedConfig() const override { return false; }
     QString skipTimer() const override { return QString(); }
     QString advUrl() const override { return QString(); }
@@ -75,7 +74,8 @@ private:
     }
     void openPanel()
     {
-        m_panel.reset(new ThemeControlPanel);
+        m_panel.reset(new ThemeControlPanel(
+            LMRWindowServices{&m_context, LMROBSService::instance(), LMRApiService::instance(), nullptr}));
         m_panel->setApplyDelay(0);
         m_panel->show();
     }
@@ -101,7 +101,6 @@ private slots:
         LMRThemeService::instance()->setNetworkManager(manager);
         LMRThemeService::instance()->themeControl()->setCreationWaits(0, 0);
         QELabel::setNetworkManager(manager.data());
-        LMRServices::setContext(&m_context);
     }
 
     void init()
@@ -310,11 +309,7 @@ private slots:
         QVERIFY(waitForPage());
     }
 
-    void cleanupTestCase()
-    {
-        LMRServices::setContext(nullptr);
-        LMRThemeService::shutdown();
-    }
+    void cleanupTestCase() { LMRThemeService::shutdown(); }
 };
 
 QTEST_MAIN(TestThemeControlPanel)

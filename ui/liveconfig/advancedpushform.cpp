@@ -58,7 +58,7 @@ void AdvancedPushForm::save(QSettings &settings) const
     settings.sync();
 }
 
-QVariantMap AdvancedPushForm::currentLive() const
+LMRBroadcast AdvancedPushForm::broadcast() const
 {
-    return {{QStringLiteral("Adv_RTMPUrl"), rtmpUrl}, {QStringLiteral("Adv_RTMPStreamKey"), streamKey}};
+    return LMRBroadcast::customPush(rtmpUrl, streamKey);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "lmrbroadcast.h"
+
 #include <QString>
-#include <QVariantMap>
 
 class QSettings;
 
@@ -27,6 +28,6 @@ struct AdvancedPushForm
     const char *problem() const;
     // Writes the encoder parameters to "OutputAdv" and syncs (the address and key are not stored).
     void save(QSettings &settings) const;
-    // The current live of a custom push: exactly the address and the key.
-    QVariantMap currentLive() const;
+    // The push the form describes: the typed server and stream key.
+    LMRBroadcast broadcast() const;
 };

@@ -8,8 +8,8 @@
 
 #include <QSettings>
 
-AirAdvanceConfigDialog::AirAdvanceConfigDialog(QWidget *parent)
-    : QDialog(parent), ui(new Ui::AirAdvanceConfigDialog)
+AirAdvanceConfigDialog::AirAdvanceConfigDialog(const LMRWindowServices &services, QWidget *parent)
+    : QDialog(parent), ui(new Ui::AirAdvanceConfigDialog), m_services(services)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -23,7 +23,7 @@ AirAdvanceConfigDialog::AirAdvanceConfigDialog(QWidget *parent)
     connect(ui->buttonCancel, SIGNAL(clicked()), this, SLOT(didClickedCancel()));
     connect(ui->buttonClose, SIGNAL(clicked()), this, SLOT(didClickedCancel()));
 
-    LMRAppContext *app = LMRServices::context();
+    LMRAppContext *app = m_services.context;
     if (app && app->appSettings())
         setForm(AdvancedPushForm::load(*app->appSettings(), engineDefaults()));
     else
@@ -35,9 +35,9 @@ AirAdvanceConfigDialog::~AirAdvanceConfigDialog()
     delete ui;
 }
 
-AdvancedPushForm AirAdvanceConfigDialog::engineDefaults()
+AdvancedPushForm AirAdvanceConfigDialog::engineDefaults() const
 {
-    const LMROutputProfileCopy &output = LMROBSService::instance()->outputProfile();
+    const LMROutputProfileCopy &output = m_services.engine->outputProfile();
     // Before the engine got a profile there is nothing to offer: the fields stay empty.
     auto number = [](int value) { return value > 0 ? QString::number(value) : QString(); };
     AdvancedPushForm form;
@@ -97,10 +97,10 @@ void AirAdvanceConfigDialog::didClickedOK()
         return;
     }
     ui->labelTips->hide();
-    LMRAppContext *app = LMRServices::context();
+    LMRAppContext *app = m_services.context;
     if (app && app->appSettings())
         values.save(*app->appSettings());
-    LMRUserContext::instance()->setCurrentLive(values.currentLive());
+    m_broadcast = values.broadcast();
     if (app)
         app->applyAdvancedOutput();
     accept();

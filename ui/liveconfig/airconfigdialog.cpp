@@ -44,7 +44,8 @@ const char *const ReplyTexts[] = {
 };
 } // namespace
 
-AirConfigDialog::AirConfigDialog(QWidget *parent) : QDialog(parent), ui(new Ui::AirConfigDialog)
+AirConfigDialog::AirConfigDialog(const LMRWindowServices &services, QWidget *parent)
+    : QDialog(parent), ui(new Ui::AirConfigDialog), m_services(services)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     qeTranslucentWindow(this);
@@ -55,7 +56,7 @@ AirConfigDialog::AirConfigDialog(QWidget *parent) : QDialog(parent), ui(new Ui::
     setDragArea(ui->frameTitleBar);
 
     ui->labelCover->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
-    if (LMRUser *user = LMRUserContext::instance()->user())
+    if (LMRUser *user = m_services.user->user())
         ui->labelCover->setImageAddress(user->avatar());
 
     ui->labelTips->hide();
@@ -167,8 +168,7 @@ void AirConfigDialog::didCheckedLiveMode(QAbstractButton *button, bool isChecked
         didClickedCourseSelector();
         if (!m_adminUrlRequested) {
             m_adminUrlRequested = true;
-            LMRApiService::instance()->getCourseAdminUrl(
-                this, LMRApiRoute::replies(this, "finishedGetCourseAdminUrl"));
+            m_services.api->getCourseAdminUrl(this, LMRApiRoute::replies(this, "finishedGetCourseAdminUrl"));
         }
         break;
     }
@@ -196,7 +196,7 @@ void AirConfigDialog::updateCover()
         ui->labelCover->setImageAddress(m_coverUrl);
         return;
     }
-    LMRUser *user = LMRUserContext::instance()->user();
+    LMRUser *user = m_services.user->user();
     ui->labelCover->setImageAddress(user ? user->avatar() : QString());
 }
 
@@ -208,14 +208,14 @@ void AirConfigDialog::setBaseHeight(int height)
 
 void AirConfigDialog::didClickedNewTopic()
 {
-    TopicSelectorDialog picker(this);
+    TopicSelectorDialog picker(m_services, this);
     if (picker.exec() == QDialog::Accepted)
         insertTopic(picker.topic());
 }
 
 void AirConfigDialog::didClickedGameSelector()
 {
-    GameSelectorDialog picker(this);
+    GameSelectorDialog picker(m_services, this);
     if (picker.exec() == QDialog::Accepted)
         selectGame(picker.game());
 }
@@ -226,7 +226,7 @@ void AirConfigDialog::didClickedCoverButton()
         didClickedGameSelector();
         return;
     }
-    LMRAppContext *app = LMRServices::context();
+    LMRAppContext *app = m_services.context;
     if (!app)
         return;
     QString path;
@@ -283,7 +283,7 @@ void AirConfigDialog::didClickedCourseSelector()
     if (member.isEmpty())
         return;
     setEnabled(false);
-    LMRApiService::instance()->getMemberPeriodList(
+    m_services.api->getMemberPeriodList(
         member, this, LMRApiRoute::replies(this, "finishedGetCourseList", "errorGetCourseList"));
 }
 
@@ -386,7 +386,7 @@ void AirConfigDialog::didClickedCopyButton()
 
 bool AirConfigDialog::isPortrait() const
 {
-    LMRAppContext *app = LMRServices::context();
+    LMRAppContext *app = m_services.context;
     if (!app || !app->appSettings())
         return false;
     return app->appSettings()->value(QStringLiteral("Output/Orientation"), false).toBool();
@@ -394,7 +394,7 @@ bool AirConfigDialog::isPortrait() const
 
 QString AirConfigDialog::memberId() const
 {
-    LMRUser *user = LMRUserContext::instance()->user();
+    LMRUser *user = m_services.user->user();
     return user ? user->memberId() : QString();
 }
 
@@ -472,8 +472,8 @@ void AirConfigDialog::didClickedOK()
             return;
         }
         setBusy(true);
-        LMRApiService::instance()->uploadImage(
-            memberId(), bytes, this, LMRApiRoute::replies(this, "finishedUploadCover", "errorUploadCover"));
+        m_services.api->uploadImage(memberId(), bytes, this,
+                                    LMRApiRoute::replies(this, "finishedUploadCover", "errorUploadCover"));
         return;
     }
     createLive();
@@ -516,45 +516,46 @@ void AirConfigDialog::createLive()
     input.title = ui->textEditTitle->toPlainText();
     input.memberId = member;
     input.coverUrl = m_coverUrl;
-    if (LMRAppContext *app = LMRServices::context())
+    if (LMRAppContext *app = m_services.context)
         input.outputSize = app->outputResolution(&input.portrait);
     input.coins = ui->lineEditPaidCoins->text();
     input.course = m_selectedCourse;
     input.game = m_selectedGame;
 
     setBusy(true);
-    LMRApiService::instance()->createLiveVideoWithCategory(
+    m_services.api->createLiveVideoWithCategory(
         LiveCreateParams::build(input), this,
-        LMRApiRoute::replies(this, "finishedCreateLiveVideo", "errorCreateLiveVideo"));
+        [this](const LMRApiReply &reply) { didCreateLiveVideo(reply); });
 }
 
-void AirConfigDialog::finishedCreateLiveVideo(int result, QJsonObject *resObject)
+void AirConfigDialog::didCreateLiveVideo(const LMRApiReply &reply)
 {
-    const QJsonObject reply = resObject ? *resObject : QJsonObject();
-    if (LiveStartReply::storeStarted(result, reply, memberId())) {
-        m_createdLive = reply.value(QStringLiteral("data")).toObject();
+    if (!reply.answered) {
+        setBusy(false);
+        LMRAlertDialog::alert(this, tr("Error"), tr("Create live failed."));
+        return;
+    }
+    m_broadcast = LiveStartReply::started(m_services, reply, memberId());
+    if (!m_broadcast.isNull()) {
         accept();
         return;
     }
     setBusy(false);
-    const QString running = LiveStartReply::askAfterRefusal(result, reply, Context);
+    const QString running = LiveStartReply::askAfterRefusal(m_services, reply.result, reply.body, Context);
     if (running.isEmpty())
         return;
-    LMRApiService::instance()->finishLiveVideo(
+    m_services.api->finishLiveVideo(
         {{QStringLiteral("memberid"), memberId()}, {QStringLiteral("scid"), running}}, this,
-        LMRApiRoute::replies(this, "finishedLive"));
+        [this](const LMRApiReply &reply) { didFinishRunningLive(reply); });
 }
 
-void AirConfigDialog::errorCreateLiveVideo()
+void AirConfigDialog::didFinishRunningLive(const LMRApiReply &reply)
 {
-    setBusy(false);
-    LMRAlertDialog::alert(this, tr("Error"), tr("Create live failed."));
-}
-
-void AirConfigDialog::finishedLive(int result, QJsonObject *resObject)
-{
+    if (!reply.answered)
+        return;
+    m_finishedRunning = true;
     bool finished = false;
-    const QJsonObject figures = LiveStartReply::takeFinished(result, resObject, this, Context, &finished);
+    const QJsonObject figures = LiveStartReply::takeFinished(reply, this, Context, &finished);
     if (finished)
         emit finishedRunningLive(figures);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "livekind.h"
+#include "lmrapireply.h"
+#include "lmrbroadcast.h"
+#include "lmrservices.h"
 #include "qenchandler.h"
 
 #include <QDialog>
@@ -16,8 +19,7 @@ class AirConfigDialog;
 }
 
 // The form that describes a new broadcast (title, cover, kind) and creates it on the platform.
-// Accepted once the platform created the broadcast; it is then already stored as the running
-// broadcast of the application.
+// Accepted once the platform created the broadcast, which the dialog then hands back.
 class AirConfigDialog : public QDialog, public QENCHandler
 {
     Q_OBJECT
@@ -27,7 +29,8 @@ public:
     static constexpr int OptionHeight = 355;
     static constexpr int ClassHeight = 420;
 
-    explicit AirConfigDialog(QWidget *parent = nullptr);
+    // Uses the context (settings), the API (create, upload, pickers) and the user.
+    explicit AirConfigDialog(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~AirConfigDialog() override;
 
     // permissions: the "data" of the live-permission reply ("single_pay", "course_pay", "secret").
@@ -36,8 +39,10 @@ public:
 
     LiveKind liveKind() const;
     void setLiveKind(LiveKind kind);
-    // The create reply's "data" once the dialog has been accepted.
-    QJsonObject createdLive() const { return m_createdLive; }
+    // The created broadcast once the dialog has been accepted; null before.
+    const LMRBroadcast &broadcast() const { return m_broadcast; }
+    // The platform was asked to finish a broadcast still running there (whatever it answered).
+    bool finishedRunningBroadcast() const { return m_finishedRunning; }
 
     // Takes a picture file as the cover (600 x 600 centre crop); false with an alert when unreadable.
     bool setCoverImageFile(const QString &path);
@@ -76,9 +81,6 @@ public Q_SLOTS:
     void didClickedCopyButton();
     void didClickedGameSelector();
     bool checkGamePushAction(QJsonObject &gameInfo);
-    void finishedCreateLiveVideo(int result, QJsonObject *resObject);
-    void errorCreateLiveVideo();
-    void finishedLive(int result, QJsonObject *resObject);
     // A course list request that got no answer gives the dialog back to the user.
     void errorGetCourseList();
 
@@ -89,6 +91,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void didCreateLiveVideo(const LMRApiReply &reply);
+    void didFinishRunningLive(const LMRApiReply &reply);
     bool validate();
     void createLive();
     void setBusy(bool busy);
@@ -102,13 +106,15 @@ private:
     QString memberId() const;
 
     Ui::AirConfigDialog *ui;
+    LMRWindowServices m_services;
     QString m_courseAdminUrl;
     QString m_coverUrl;
     QPixmap m_coverPicture;
     QJsonObject m_selectedCourse;
     QList<QJsonObject> m_courseList;
     QJsonObject m_selectedGame;
-    QJsonObject m_createdLive;
+    LMRBroadcast m_broadcast;
+    bool m_finishedRunning = false;
     bool m_busy = false;
     bool m_adminUrlRequested = false;
 };

@@ -11,7 +11,8 @@
 
 #include <QListWidget>
 
-GameSelectorDialog::GameSelectorDialog(QWidget *parent) : QDialog(parent), ui(new Ui::GameSelectorDialog)
+GameSelectorDialog::GameSelectorDialog(const LMRWindowServices &services, QWidget *parent)
+    : QDialog(parent), ui(new Ui::GameSelectorDialog), m_services(services)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -47,9 +48,9 @@ int GameSelectorDialog::exec()
 void GameSelectorDialog::load()
 {
     fillList();
-    if (LMRUser *user = LMRUserContext::instance()->user())
-        LMRApiService::instance()->getGameCategoryInfo(user->memberId(), this,
-                                                       LMRApiRoute::replies(this, "finishedGetGameList"));
+    if (LMRUser *user = m_services.user->user())
+        m_services.api->getGameCategoryInfo(user->memberId(), this,
+                                            LMRApiRoute::replies(this, "finishedGetGameList"));
 }
 
 int GameSelectorDialog::gameCount() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lmrservices.h"
 #include "qenchandler.h"
 
 #include <QDialog>
@@ -16,7 +17,8 @@ class GameSelectorDialog : public QDialog, public QENCHandler
     Q_OBJECT
 
 public:
-    explicit GameSelectorDialog(QWidget *parent = nullptr);
+    // Uses the API (game categories) and the user.
+    explicit GameSelectorDialog(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~GameSelectorDialog() override;
 
     // Empties the process-wide cache (the user signed out).
@@ -43,5 +45,6 @@ private:
     void fillList();
 
     Ui::GameSelectorDialog *ui;
+    LMRWindowServices m_services;
     QJsonObject m_game;
 };

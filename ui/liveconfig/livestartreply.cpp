@@ -12,23 +12,23 @@
 const char *const LiveStartReply::NotVerifiedText =
     "You're not verified.<br/>Please use mobile app to verify.<br/>Not have app? Please download it from ";
 
-bool LiveStartReply::storeStarted(int result, const QJsonObject &reply, const QString &memberId)
+LMRBroadcast LiveStartReply::started(const LMRWindowServices &services, const LMRApiReply &reply,
+                                     const QString &memberId)
 {
-    const QJsonObject data = reply.value(QLatin1String("data")).toObject();
-    if (result != 1 || data.isEmpty())
-        return false;
-    LMRAppContext *app = LMRServices::context();
-    if (app)
-        app->saveLiveSession(data);
+    const QJsonObject data = reply.data();
+    if (!reply.succeeded() || data.isEmpty())
+        return LMRBroadcast();
+    LMRAppContext *app = services.context;
     const bool share =
         app && app->appSettings() && app->appSettings()->value(QStringLiteral("Output/ShareSNS"), 1).toBool();
     if (share && !memberId.isEmpty())
-        LMRApiService::instance()->shareWeiboLiveVideo(
-            memberId, LiveCreateParams::valueText(data.value(QLatin1String("scid"))));
-    return true;
+        services.api->shareWeiboLiveVideo(memberId,
+                                          LiveCreateParams::valueText(data.value(QLatin1String("scid"))));
+    return LMRBroadcast::fromReply(data);
 }
 
-QString LiveStartReply::askAfterRefusal(int result, const QJsonObject &reply, const char *context)
+QString LiveStartReply::askAfterRefusal(const LMRWindowServices &services, int result,
+                                        const QJsonObject &reply, const char *context)
 {
     // A success without the broadcast's data cannot be streamed to.
     const int shownResult = result == 1 ? -1 : result;
@@ -39,8 +39,7 @@ QString LiveStartReply::askAfterRefusal(int result, const QJsonObject &reply, co
     alert.setCancelVisible(failure.offerCancel);
     switch (failure.kind) {
     case CreateLiveFailure::NotVerified:
-        alert.setMessage(QCoreApplication::translate(context, NotVerifiedText) +
-                         LMRApiService::instance()->webHost());
+        alert.setMessage(QCoreApplication::translate(context, NotVerifiedText) + services.api->webHost());
         break;
     case CreateLiveFailure::AlreadyLiving:
         alert.setMessage(
@@ -58,15 +57,13 @@ QString LiveStartReply::askAfterRefusal(int result, const QJsonObject &reply, co
     return failure.runningScid;
 }
 
-QJsonObject LiveStartReply::takeFinished(int result, const QJsonObject *reply, QWidget *parent,
-                                         const char *context, bool *finished)
+QJsonObject LiveStartReply::takeFinished(const LMRApiReply &reply, QWidget *parent, const char *context,
+                                         bool *finished)
 {
-    if (LMRAppContext *app = LMRServices::context())
-        app->saveLiveSession();
-    *finished = result == 1;
-    if (result == 1)
-        return reply ? reply->value(QLatin1String("data")).toObject() : QJsonObject();
+    *finished = reply.result == 1;
+    if (*finished)
+        return reply.data();
     LMRAlertDialog::alert(parent, QCoreApplication::translate(context, "Error"),
-                          LMRApiService::errorMessage(reply));
+                          LMRApiService::errorMessage(reply.bodyOrNull()));
     return QJsonObject();
 }

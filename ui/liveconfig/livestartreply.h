@@ -1,5 +1,9 @@
 #pragma once
 
+#include "lmrapireply.h"
+#include "lmrbroadcast.h"
+#include "lmrservices.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -11,18 +15,20 @@ class QWidget;
 class LiveStartReply
 {
 public:
-    // Result 1 with the broadcast's data: stores it as the running broadcast (current live and marker)
-    // and shares it when "ShareSNS" is on. False for anything else.
-    static bool storeStarted(int result, const QJsonObject &reply, const QString &memberId);
+    // Result 1 with the broadcast's data: the broadcast, shared when "ShareSNS" is on. A null broadcast
+    // for anything else.
+    static LMRBroadcast started(const LMRWindowServices &services, const LMRApiReply &reply,
+                                const QString &memberId);
 
     // The "Tips" alert for a refusal. Returns the id of the broadcast still running on the platform
     // when the user agreed to finish it (result 501), else an empty text.
-    static QString askAfterRefusal(int result, const QJsonObject &reply, const char *context);
+    static QString askAfterRefusal(const LMRWindowServices &services, int result, const QJsonObject &reply,
+                                   const char *context);
 
-    // The answer to finishing the running broadcast: the marker is cleared either way; with result 1
-    // the figures are returned (`finished` set), otherwise the platform's message is shown.
-    static QJsonObject takeFinished(int result, const QJsonObject *reply, QWidget *parent,
-                                    const char *context, bool *finished);
+    // The answer to finishing the running broadcast: with result 1 the figures are returned
+    // (`finished` set), otherwise the platform's message is shown.
+    static QJsonObject takeFinished(const LMRApiReply &reply, QWidget *parent, const char *context,
+                                    bool *finished);
 
     // Source texts, kept in each caller's context.
     static const char *const NotVerifiedText;

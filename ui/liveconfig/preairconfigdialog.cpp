@@ -23,7 +23,8 @@ const char *const ReplyTexts[] = {
 };
 } // namespace
 
-PreAirConfigDialog::PreAirConfigDialog(QWidget *parent) : QDialog(parent), ui(new Ui::PreAirConfigDialog)
+PreAirConfigDialog::PreAirConfigDialog(const LMRWindowServices &services, QWidget *parent)
+    : QDialog(parent), ui(new Ui::PreAirConfigDialog), m_services(services)
 {
     Q_UNUSED(ReplyTexts)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -64,7 +65,7 @@ void PreAirConfigDialog::setPrevue(const QJsonObject &liveInfo)
 
 QString PreAirConfigDialog::memberId() const
 {
-    LMRUser *user = LMRUserContext::instance()->user();
+    LMRUser *user = m_services.user->user();
     return user ? user->memberId() : QString();
 }
 
@@ -74,12 +75,11 @@ void PreAirConfigDialog::didClickedOK()
     if (member.isEmpty())
         return;
     QSize outputSize;
-    if (LMRAppContext *app = LMRServices::context())
+    if (LMRAppContext *app = m_services.context)
         outputSize = app->outputResolution();
     // The title editor is only shown: the platform starts the broadcast as it was scheduled.
-    LMRApiService::instance()->prevueLiveStart(
-        PrevueInfo::startParams(PrevueInfo(m_prevue).scid(), member, outputSize), this,
-        LMRApiRoute::replies(this, "finishedPrevueLiveVideoStart"));
+    m_services.api->prevueLiveStart(PrevueInfo::startParams(PrevueInfo(m_prevue).scid(), member, outputSize),
+                                    this, [this](const LMRApiReply &reply) { didStartPrevue(reply); });
 }
 
 void PreAirConfigDialog::didClickedCancel()
@@ -92,26 +92,31 @@ void PreAirConfigDialog::didClickedCoverButton()
     // The scheduled broadcast keeps its cover.
 }
 
-void PreAirConfigDialog::finishedPrevueLiveVideoStart(int result, QJsonObject *resObject)
+void PreAirConfigDialog::didStartPrevue(const LMRApiReply &reply)
 {
-    const QJsonObject reply = resObject ? *resObject : QJsonObject();
-    if (LiveStartReply::storeStarted(result, reply, memberId())) {
-        m_startedLive = reply.value(QStringLiteral("data")).toObject();
+    // No answer: the user may try again.
+    if (!reply.answered)
+        return;
+    m_broadcast = LiveStartReply::started(m_services, reply, memberId());
+    if (!m_broadcast.isNull()) {
         accept();
         return;
     }
-    const QString running = LiveStartReply::askAfterRefusal(result, reply, Context);
+    const QString running = LiveStartReply::askAfterRefusal(m_services, reply.result, reply.body, Context);
     if (running.isEmpty())
         return;
-    LMRApiService::instance()->finishLiveVideo(
+    m_services.api->finishLiveVideo(
         {{QStringLiteral("memberid"), memberId()}, {QStringLiteral("scid"), running}}, this,
-        LMRApiRoute::replies(this, "finishedLive"));
+        [this](const LMRApiReply &reply) { didFinishRunningLive(reply); });
 }
 
-void PreAirConfigDialog::finishedLive(int result, QJsonObject *resObject)
+void PreAirConfigDialog::didFinishRunningLive(const LMRApiReply &reply)
 {
+    if (!reply.answered)
+        return;
+    m_finishedRunning = true;
     bool finished = false;
-    const QJsonObject figures = LiveStartReply::takeFinished(result, resObject, this, Context, &finished);
+    const QJsonObject figures = LiveStartReply::takeFinished(reply, this, Context, &finished);
     if (finished)
         emit finishedRunningLive(figures);
 }

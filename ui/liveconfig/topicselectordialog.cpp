@@ -11,7 +11,8 @@
 #include <QListWidget>
 #include <QScrollBar>
 
-TopicSelectorDialog::TopicSelectorDialog(QWidget *parent) : QDialog(parent), ui(new Ui::TopicSelectorDialog)
+TopicSelectorDialog::TopicSelectorDialog(const LMRWindowServices &services, QWidget *parent)
+    : QDialog(parent), ui(new Ui::TopicSelectorDialog), m_services(services)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -57,7 +58,7 @@ int TopicSelectorDialog::exec()
 
 void TopicSelectorDialog::loadNextPage()
 {
-    LMRUser *user = LMRUserContext::instance()->user();
+    LMRUser *user = m_services.user->user();
     if (!user)
         return;
     TopicPager::Request request;
@@ -67,11 +68,10 @@ void TopicSelectorDialog::loadNextPage()
         request.search ? LMRApiRoute::replies(this, "finishedSearchTopics", "errorGetTopics")
                        : LMRApiRoute::replies(this, "finishedGetRankTopics", "errorGetTopics");
     if (request.search)
-        LMRApiService::instance()->searchTopics(user->memberId(), request.key, request.page, request.limit,
-                                                this, callbacks);
+        m_services.api->searchTopics(user->memberId(), request.key, request.page, request.limit, this,
+                                     callbacks);
     else
-        LMRApiService::instance()->getRankTopics(user->memberId(), request.page, request.limit, this,
-                                                 callbacks);
+        m_services.api->getRankTopics(user->memberId(), request.page, request.limit, this, callbacks);
 }
 
 QStringList TopicSelectorDialog::topics() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lmrservices.h"
 #include "qenchandler.h"
 #include "topicpager.h"
 
@@ -17,7 +18,8 @@ class TopicSelectorDialog : public QDialog, public QENCHandler
     Q_OBJECT
 
 public:
-    explicit TopicSelectorDialog(QWidget *parent = nullptr);
+    // Uses the API (topic lists) and the user.
+    explicit TopicSelectorDialog(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~TopicSelectorDialog() override;
 
     // Loads the first page and runs; on acceptance topic() is the chosen topic.
@@ -49,6 +51,7 @@ private:
     void showNoResult(bool none);
 
     Ui::TopicSelectorDialog *ui;
+    LMRWindowServices m_services;
     TopicPager m_pager;
     QString m_topic;
 };

@@ -20,7 +20,8 @@ const char *const PermissionWarning = QT_TRANSLATE_NOOP(
     "LoginDialog", "You don't have authorized to start living.<br/>Please download app to apply.");
 }
 
-LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent), ui(new Ui::LoginDialog)
+LoginDialog::LoginDialog(const LMRWindowServices &services, QWidget *parent)
+    : QDialog(parent), ui(new Ui::LoginDialog), m_services(services)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     ui->setupUi(this);
@@ -80,7 +81,7 @@ void LoginDialog::didClickedCancel()
 
 void LoginDialog::didClickedDownload()
 {
-    QDesktopServices::openUrl(QUrl(LMRApiService::instance()->webHost()));
+    QDesktopServices::openUrl(QUrl(m_services.api->webHost()));
 }
 
 void LoginDialog::didClickedQRCode()
@@ -91,18 +92,18 @@ void LoginDialog::didClickedQRCode()
     const QImage local = QRCodeImage::renderFitting(m_code.toLatin1(), ui->labelCode->width());
     if (!local.isNull())
         ui->labelCode->setPixmap(QPixmap::fromImage(local));
-    ui->labelCode->setImageAddress(LMRApiService::instance()->qrCodeUrl(m_code));
+    ui->labelCode->setImageAddress(m_services.api->qrCodeUrl(m_code));
     m_permissionWarningShown = false;
 }
 
 void LoginDialog::didClickedWBLogin()
 {
-    ThirdLoginDialog dialog(this);
+    ThirdLoginDialog dialog(m_services.api, this);
     dialog.setMode(ThirdLoginDialog::Weibo);
     dialog.load();
     if (dialog.exec() == QDialog::Accepted) {
-        LMRApiService::instance()->thirdLogin(
-            dialog.code(), this, LMRApiRoute::replies(this, "finishCheckThirdLogin", "errorCheckLogin"));
+        m_services.api->thirdLogin(dialog.code(), this,
+                                   LMRApiRoute::replies(this, "finishCheckThirdLogin", "errorCheckLogin"));
         return;
     }
     if (!dialog.errorCode().isEmpty())
@@ -113,8 +114,8 @@ void LoginDialog::checkLogin()
 {
     if (m_closing || m_signedIn)
         return;
-    LMRApiService::instance()->checkQRCodeLogin(
-        m_code, this, LMRApiRoute::replies(this, "finishCheckLogin", "errorCheckLogin"));
+    m_services.api->checkQRCodeLogin(m_code, this,
+                                     LMRApiRoute::replies(this, "finishCheckLogin", "errorCheckLogin"));
 }
 
 void LoginDialog::finishCheckLogin(int result, QJsonObject *resObject)
@@ -179,7 +180,7 @@ void LoginDialog::signIn(const QJsonObject &user)
 {
     m_signedIn = true;
     m_pollTimer.stop();
-    LMRUserContext::instance()->setUserInfo(user);
+    m_services.user->setUserInfo(user);
     QTimer::singleShot(AcceptDelay, this, &LoginDialog::didClickedOK);
 }
 

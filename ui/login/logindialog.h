@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lmrservices.h"
 #include "qenchandler.h"
 
 #include <QDialog>
@@ -24,7 +25,8 @@ public:
     // unreachable.
     static constexpr int FailedPollsBeforeHint = 3;
 
-    explicit LoginDialog(QWidget *parent = nullptr);
+    // Uses the API (sign-in requests) and the user context (who signed in).
+    explicit LoginDialog(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~LoginDialog() override;
 
     // New code and first poll; exec() does this itself when it has not happened yet.
@@ -65,6 +67,7 @@ private:
     void stopPolling();
 
     Ui::LoginDialog *ui;
+    LMRWindowServices m_services;
     QString m_code;
     bool m_closing = false;
     bool m_permissionWarningShown = false;

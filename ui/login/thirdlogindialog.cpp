@@ -9,7 +9,8 @@
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
-ThirdLoginDialog::ThirdLoginDialog(QWidget *parent) : QDialog(parent), ui(new Ui::ThirdLoginDialog)
+ThirdLoginDialog::ThirdLoginDialog(LMRApiService *api, QWidget *parent)
+    : QDialog(parent), ui(new Ui::ThirdLoginDialog), m_api(api)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -40,11 +41,11 @@ ThirdLoginDialog::~ThirdLoginDialog()
     delete ui;
 }
 
-QUrl ThirdLoginDialog::pageUrl(int mode)
+QUrl ThirdLoginDialog::pageUrl(const QString &webHost, int mode)
 {
     if (mode != Weibo)
         return QUrl();
-    return QUrl(LMRApiService::instance()->webHost() + QStringLiteral("/member/thirdlogin/login?type=1"));
+    return QUrl(webHost + QStringLiteral("/member/thirdlogin/login?type=1"));
 }
 
 void ThirdLoginDialog::load()
@@ -52,7 +53,7 @@ void ThirdLoginDialog::load()
     if (m_mode != Weibo)
         return;
     ui->labelTitle->setText(tr("Weibo Login"));
-    ui->webEngineView->load(pageUrl(m_mode));
+    ui->webEngineView->load(pageUrl(m_api->webHost(), m_mode));
 }
 
 void ThirdLoginDialog::didClickedCancel()

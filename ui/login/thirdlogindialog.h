@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class LMRApiService;
 class ThirdLoginWebPage;
 
 namespace Ui {
@@ -21,14 +22,15 @@ public:
         Weibo = 1,
     };
 
-    explicit ThirdLoginDialog(QWidget *parent = nullptr);
+    // `api` gives the address of the platform's web pages.
+    explicit ThirdLoginDialog(LMRApiService *api, QWidget *parent = nullptr);
     ~ThirdLoginDialog() override;
 
     void setMode(int mode) { m_mode = mode; }
     int mode() const { return m_mode; }
     // Opens the sign-in page of the selected account kind.
     void load();
-    static QUrl pageUrl(int mode);
+    static QUrl pageUrl(const QString &webHost, int mode);
 
     QString code() const { return m_code; }
     QString errorCode() const { return m_errorCode; }
@@ -45,6 +47,7 @@ protected:
 
 private:
     Ui::ThirdLoginDialog *ui;
+    LMRApiService *m_api;
     QString m_errorCode;
     QString m_code;
     int m_mode = Weibo;

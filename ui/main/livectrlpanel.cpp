@@ -44,7 +44,7 @@ LiveCtrlPanel::LiveCtrlPanel(const LMRWindowServices &services, QWidget *parent)
     setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/livectrlpanel.qss")));
 
     m_sourceActions = new LiveSourceActions(services, this);
-    m_overlays = new OverlayPanelHost(services.engine, this, [this] { return previewArea(); });
+    m_overlays = new OverlayPanelHost(services, this, [this] { return previewArea(); });
     connectTools();
 
     connect(ui->buttonSound, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedSound);

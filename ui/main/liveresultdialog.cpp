@@ -19,8 +19,8 @@ QString figureText(const QJsonValue &value)
 
 } // namespace
 
-LiveResultDialog::LiveResultDialog(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(new Ui::LiveResultDialog)
+LiveResultDialog::LiveResultDialog(LMRUserContext *user, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(new Ui::LiveResultDialog), m_user(user)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     ui->setupUi(this);
@@ -47,7 +47,7 @@ QString LiveResultDialog::formatDuration(qint64 seconds)
 
 void LiveResultDialog::fill(const QJsonObject &data)
 {
-    if (LMRUser *user = LMRUserContext::instance()->user()) {
+    if (LMRUser *user = m_user->user()) {
         ui->labelAvatar->setImageAddress(user->avatar());
         ui->labelNick->setText(user->nickname());
         ui->labelUid->setText(tr("Lumora ID: %1").arg(user->memberId()));

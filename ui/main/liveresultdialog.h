@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QJsonObject>
 
+class LMRUserContext;
+
 namespace Ui {
 class LiveResultDialog;
 }
@@ -15,7 +17,8 @@ class LiveResultDialog : public QDialog, public QENCHandler
     Q_OBJECT
 
 public:
-    explicit LiveResultDialog(QWidget *parent = nullptr);
+    // `user`: whose broadcast it was (shown beside the figures).
+    explicit LiveResultDialog(LMRUserContext *user, QWidget *parent = nullptr);
     ~LiveResultDialog() override;
 
     // `data` is the "data" object of the finish reply.
@@ -35,4 +38,5 @@ protected:
 
 private:
     Ui::LiveResultDialog *ui;
+    LMRUserContext *m_user;
 };

@@ -41,11 +41,12 @@ void closeProcess(QProcess *process)
 
 } // namespace
 
-LiveSession::LiveSession(QObject *parent) : QObject(parent), m_viewerProgram(defaultViewerProgram())
+LiveSession::LiveSession(const LMRWindowServices &services, QObject *parent)
+    : QObject(parent), m_services(services), m_viewerProgram(defaultViewerProgram())
 {
     m_statusTimer.setInterval(StatusIntervalMs);
     connect(&m_statusTimer, &QTimer::timeout, this, &LiveSession::checkLiveStatus);
-    connect(LMROBSService::instance(), &LMROBSService::obsEventNotify, this, &LiveSession::didOBSNotify,
+    connect(m_services.engine, &LMROBSService::obsEventNotify, this, &LiveSession::didOBSNotify,
             Qt::QueuedConnection);
 
     m_messageProc = new QProcess(this);
@@ -64,33 +65,25 @@ LiveSession::~LiveSession()
 
 // ---- state ----
 
-bool LiveSession::isLiving() const
-{
-    return LMRUserContext::instance()->isLiving();
-}
-
 bool LiveSession::usesCustomPush() const
 {
     // A custom push needs its dialog; without one, broadcasts go to the platform.
-    LMRAppContext *app = LMRServices::context();
-    return app && app->isAdvancedConfig() && m_customPushDialog;
+    return m_services.context->isAdvancedConfig() && m_customPushDialog;
 }
 
 QString LiveSession::currentScid() const
 {
-    return LMRLiveSessionMarker::scidOf(
-        QJsonObject::fromVariantMap(LMRUserContext::instance()->currentLive()));
+    return m_broadcast.scid;
 }
 
 QString LiveSession::storedScid() const
 {
-    LMRAppContext *app = LMRServices::context();
-    return app ? LMRLiveSessionMarker::readScid(*app->appSettings()) : QString();
+    return LMRLiveSessionMarker::readScid(*m_services.context->appSettings());
 }
 
 QString LiveSession::memberId() const
 {
-    LMRUser *user = LMRUserContext::instance()->user();
+    LMRUser *user = m_services.user->user();
     return user ? user->memberId() : QString();
 }
 
@@ -102,6 +95,31 @@ void LiveSession::setLiving(bool living)
 void LiveSession::alert(const char *title, const QString &message)
 {
     emit alertRequested(translated(title), message);
+}
+
+void LiveSession::keepBroadcast(const LMRBroadcast &broadcast)
+{
+    if (broadcast.isNull()) {
+        forgetBroadcast();
+        return;
+    }
+    m_broadcast = broadcast;
+    // A custom push owes the platform nothing and is not resumed.
+    if (!broadcast.isCustomPush())
+        LMRLiveSessionMarker::write(*m_services.context->appSettings(),
+                                    broadcast.reply.value(QStringLiteral("scid")));
+}
+
+void LiveSession::forgetBroadcast()
+{
+    m_broadcast = LMRBroadcast();
+    m_streaming = false;
+    clearMarker();
+}
+
+void LiveSession::clearMarker()
+{
+    LMRLiveSessionMarker::clear(*m_services.context->appSettings());
 }
 
 // ---- start flow ----
@@ -119,13 +137,13 @@ void LiveSession::start()
         return;
     }
     emit startEnabledChanged(false);
-    LMRApiService::instance()->getLastestPrevue(
+    m_services.api->getLastestPrevue(
         member, this, LMRApiRoute::replies(this, "didCheckedLatestPrevue", "errorCheckedLatestPrevue"));
 }
 
 void LiveSession::didCheckedLatestPrevue(int result, QJsonObject *resObject)
 {
-    const bool skipTimer = LMRServices::context()->skipTimer() == QLatin1String("1");
+    const bool skipTimer = m_services.context->skipTimer() == QLatin1String("1");
     QJsonObject liveInfo;
     if (m_scheduledLiveDialog &&
         LMRLiveStatus::useScheduledBroadcast(result, resObject, QDateTime::currentSecsSinceEpoch(), skipTimer,
@@ -149,7 +167,7 @@ void LiveSession::checkPermission()
         emit startEnabledChanged(true);
         return;
     }
-    LMRApiService::instance()->getMemberLivePermission(
+    m_services.api->getMemberLivePermission(
         member, this, LMRApiRoute::replies(this, "finishedCheckPermission", "errorCheckPermission"));
 }
 
@@ -177,8 +195,16 @@ void LiveSession::errorCheckPermission()
 
 void LiveSession::runDialog(const LiveDialog &dialog, const QJsonObject &input)
 {
-    if (dialog && dialog(input))
-        startLiveAndAnnounce();
+    if (!dialog)
+        return;
+    const DialogOutcome outcome = dialog(input);
+    // A broadcast the dialog finished on the platform is no longer one to resume.
+    if (outcome.finishedRunningBroadcast && !isLiving())
+        clearMarker();
+    if (outcome.broadcast.isNull())
+        return;
+    keepBroadcast(outcome.broadcast);
+    startLiveAndAnnounce();
 }
 
 void LiveSession::startLiveAndAnnounce()
@@ -197,9 +223,9 @@ namespace {
 
 // Adaptive bitrate and the extra destinations, as stored, go with every stream (platform broadcast
 // and custom push alike). Returns a notice for the streamer when a destination had to be left out.
-QString applyUplinkSettings(const LMRStreamTarget &target)
+QString applyUplinkSettings(QSettings *settings, const LMRStreamTarget &target)
 {
-    const LMRUplinkSettings uplink(LMRServices::context()->appSettings());
+    const LMRUplinkSettings uplink(settings);
     const QString address = QString::fromLatin1(target.server) + "/" + QString::fromLatin1(target.key);
     const QVector<LMRDestinationEntry> stored = uplink.destinations();
     const QVector<LMRDestinationEntry> given = LMRUplinkSettings::forStream(stored, address);
@@ -218,28 +244,22 @@ QString applyUplinkSettings(const LMRStreamTarget &target)
 
 bool LiveSession::startStreaming()
 {
-    LMRUserContext *context = LMRUserContext::instance();
-    const QVariantMap live = context->currentLive();
-    context->setStreaming(!live.isEmpty());
-    if (live.isEmpty())
+    m_streaming = !m_broadcast.isNull();
+    if (!m_streaming)
         return false;
-    const LMRStreamTarget target =
-        usesCustomPush()
-            ? LMRStreamTarget::fromCustom(live.value(QStringLiteral("Adv_RTMPUrl")).toString(),
-                                          live.value(QStringLiteral("Adv_RTMPStreamKey")).toString())
-            : LMRStreamTarget::fromPushUrl(live.value(QStringLiteral("rtmpurl")).toString());
+    const LMRStreamTarget target = LMRStreamTarget::forBroadcast(m_broadcast);
     if (!target.isValid())
         return false;
     LMRStreamSettings stream{};
     stream.server = target.server.constData();
     stream.key = target.key.constData();
     stream.flag = 0;
-    LMROBSService *engine = LMROBSService::instance();
+    LMROBSService *engine = m_services.engine;
     engine->setNewSettings(LMR_SETTINGS_STREAM, &stream);
-    const QString uplinkNotice = applyUplinkSettings(target);
+    const QString uplinkNotice = applyUplinkSettings(m_services.context->appSettings(), target);
     // A failure to connect comes back as an engine event.
     engine->startStreaming();
-    if (LMRServices::context()->recordEnabled())
+    if (m_services.context->recordEnabled())
         engine->startRecording();
     setLiving(true);
     if (!usesCustomPush() && !m_statusTimer.isActive())
@@ -256,26 +276,30 @@ void LiveSession::checkLiveStatus()
     const QString scid = storedScid();
     if (scid.isEmpty())
         return;
-    LMRApiService::instance()->getLiveStatus(scid, this, LMRApiRoute::replies(this, "didCheckedLiveStatus"));
+    m_services.api->getLiveStatus(scid, this,
+                                  [this](const LMRApiReply &reply) { didCheckedLiveStatus(reply); });
 }
 
-void LiveSession::didCheckedLiveStatus(int result, QJsonObject *resObject)
+void LiveSession::didCheckedLiveStatus(const LMRApiReply &reply)
 {
+    // No answer at all (network failure): the timer goes on at its pace.
+    if (!reply.answered)
+        return;
     m_statusTimer.stop();
     const QString scid = storedScid();
     if (scid.isEmpty() || m_finishing)
         return;
-    if (result != 1) {
+    if (reply.result != 1) {
         // The platform did not answer this time (busy, unreachable, timed out): no heartbeat for
         // this round, but keep asking; stopping here would end status polls and heartbeats for the
         // rest of the broadcast after one network blip.
         m_statusTimer.start();
         return;
     }
-    const int status = LMRLiveStatus::statusFromReply(resObject, scid);
+    const int status = LMRLiveStatus::statusFromReply(&reply.body, scid);
     const QString member = memberId();
     if (!member.isEmpty())
-        LMRApiService::instance()->updateLiveHeart(member, scid, status);
+        m_services.api->updateLiveHeart(member, scid, status);
     const LMRLiveStatus::StatusOutcome outcome = LMRLiveStatus::outcomeForStatus(status);
     if (outcome.keepPolling) {
         m_statusTimer.start();
@@ -308,8 +332,8 @@ void LiveSession::finish(const QString &scid)
     if (m_finishing)
         return;
     const QString id = scid.isEmpty() ? currentScid() : scid;
-    LMROBSService *engine = LMROBSService::instance();
-    if (LMRServices::context()->recordEnabled())
+    LMROBSService *engine = m_services.engine;
+    if (m_services.context->recordEnabled())
         engine->stopRecording();
     engine->stopStreaming();
     m_statusTimer.stop();
@@ -321,18 +345,25 @@ void LiveSession::finish(const QString &scid)
     }
     m_finishing = true;
     const QMap<QString, QString> params{{QStringLiteral("memberid"), member}, {QStringLiteral("scid"), id}};
-    LMRApiService::instance()->finishLiveVideo(params, this,
-                                               LMRApiRoute::replies(this, "finishedLive", "errorFinishLive"));
+    m_services.api->finishLiveVideo(params, this, [this](const LMRApiReply &reply) { didFinishLive(reply); });
 }
 
-void LiveSession::finishedLive(int result, QJsonObject *resObject)
+void LiveSession::didFinishLive(const LMRApiReply &reply)
+{
+    if (reply.answered)
+        finishedLive(reply.result, &reply.body);
+    else
+        errorFinishLive();
+}
+
+void LiveSession::finishedLive(int result, const QJsonObject *resObject)
 {
     m_finishing = false;
     setLiving(false);
-    LMRServices::context()->saveLiveSession();
+    forgetBroadcast();
     if (result != 1)
         alert(QT_TRANSLATE_NOOP("MainDialog", "Error"), LMRApiService::errorMessage(resObject));
-    else if (LMRUserContext::instance()->user() && resObject)
+    else if (m_services.user->user() && resObject)
         emit finishedWithResult(resObject->value(QStringLiteral("data")).toObject());
     emit finishCompleted();
 }
@@ -342,9 +373,8 @@ void LiveSession::errorFinishLive()
     // The platform was not told: the marker stays so the next start can clear or resume it.
     m_finishing = false;
     setLiving(false);
-    LMRUserContext *context = LMRUserContext::instance();
-    context->setStreaming(false);
-    context->setCurrentLive(QVariantMap());
+    m_broadcast = LMRBroadcast();
+    m_streaming = false;
     alert(QT_TRANSLATE_NOOP("MainDialog", "Error"),
           translated(QT_TRANSLATE_NOOP("MainDialog", "Failed to finish live, please check your network.")));
     emit finishCompleted();
@@ -357,18 +387,18 @@ void LiveSession::checkLastLiveStatus()
     const QString scid = storedScid();
     if (scid.isEmpty())
         return;
-    LMRApiService::instance()->getLiveStatus(scid, this,
-                                             LMRApiRoute::replies(this, "didCheckedLastLiveStatus"));
+    m_services.api->getLiveStatus(scid, this,
+                                  [this](const LMRApiReply &reply) { didCheckedLastLiveStatus(reply); });
 }
 
-void LiveSession::didCheckedLastLiveStatus(int result, QJsonObject *resObject)
+void LiveSession::didCheckedLastLiveStatus(const LMRApiReply &reply)
 {
     const QString scid = storedScid();
-    if (result != 1 || scid.isEmpty() || isLiving())
+    if (!reply.succeeded() || scid.isEmpty() || isLiving())
         return;
-    const int status = LMRLiveStatus::statusFromReply(resObject, scid);
+    const int status = LMRLiveStatus::statusFromReply(&reply.body, scid);
     if (LMRLiveStatus::resumeActionForStatus(status) == LMRLiveStatus::ResumeAction::ClearMarker) {
-        LMRServices::context()->saveLiveSession();
+        forgetBroadcast();
         return;
     }
     if (!m_question || !m_question(Question::ResumeLastLive))
@@ -377,14 +407,17 @@ void LiveSession::didCheckedLastLiveStatus(int result, QJsonObject *resObject)
     if (member.isEmpty())
         return;
     const QMap<QString, QString> params{{QStringLiteral("memberid"), member}, {QStringLiteral("scid"), scid}};
-    LMRApiService::instance()->createLiveVideo(params, this,
-                                               LMRApiRoute::replies(this, "finishedContinueLive"));
+    m_services.api->createLiveVideo(params, this,
+                                    [this](const LMRApiReply &reply) { didContinueLive(reply); });
 }
 
-void LiveSession::finishedContinueLive(int result, QJsonObject *resObject)
+void LiveSession::didContinueLive(const LMRApiReply &reply)
 {
-    if (result == 1 && resObject) {
-        LMRServices::context()->saveLiveSession(resObject->value(QStringLiteral("data")).toObject());
+    // No answer at all: the marker stays for the next start.
+    if (!reply.answered)
+        return;
+    if (reply.result == 1) {
+        keepBroadcast(LMRBroadcast::fromReply(reply.data()));
         startLiveAndAnnounce();
         return;
     }
@@ -410,24 +443,23 @@ void LiveSession::startViewer(QProcess *process, const QStringList &arguments)
 
 void LiveSession::startMessageViewer()
 {
-    if (LMRServices::context()->isAdvancedConfig())
+    if (m_services.context->isAdvancedConfig())
         return;
     const QString member = memberId();
     const QString scid = currentScid();
     if (member.isEmpty() || scid.isEmpty())
         return;
-    startViewer(m_messageProc,
-                {QStringLiteral("--url"), LMRApiService::instance()->liveMessageUrl(member, scid)});
+    startViewer(m_messageProc, {QStringLiteral("--url"), m_services.api->liveMessageUrl(member, scid)});
 }
 
 void LiveSession::startConsole()
 {
-    startViewer(m_consoleProc, {QStringLiteral("--advurl"), LMRServices::context()->advUrl()});
+    startViewer(m_consoleProc, {QStringLiteral("--advurl"), m_services.context->advUrl()});
 }
 
 void LiveSession::handleCommand(const QUrl &url)
 {
     LMRSeiCommand command;
     if (LMRSeiCommand::parse(url, &command))
-        LMROBSService::instance()->handleSEI(command.data, command.expiredIn);
+        m_services.engine->handleSEI(command.data, command.expiredIn);
 }

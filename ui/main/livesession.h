@@ -1,5 +1,9 @@
 #pragma once
 
+#include "lmrapireply.h"
+#include "lmrbroadcast.h"
+#include "lmrservices.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QProcess>
@@ -14,9 +18,10 @@ class QUrl;
 // poll answered by heartbeats, reactions to engine failures, finishing on the platform, the
 // interrupted-broadcast marker and its resumption, and the message viewer process.
 //
-// What needs the user goes through hooks (dialogs that create the broadcast, questions) and signals
-// (alerts, the result); the main window is its view. Alert and result texts are already translated
-// in the main window's context.
+// The start dialogs hand the broadcast they started back to the session, which alone keeps it, writes
+// the interrupted-broadcast marker and builds the stream target from it. What needs the user goes
+// through hooks (dialogs that start the broadcast, questions) and signals (alerts, the result); the
+// main window is its view. Alert and result texts are already translated in the main window's context.
 class LiveSession : public QObject
 {
     Q_OBJECT
@@ -24,16 +29,22 @@ class LiveSession : public QObject
 public:
     static const int StatusIntervalMs = 30000;
 
-    // Runs a dialog that creates the broadcast and stores it (current live and marker) through
-    // the program's saveLiveSession; true when it did.
-    using LiveDialog = std::function<bool(const QJsonObject &input)>;
+    // What a start dialog hands back: the broadcast it started (null when none), and whether it asked
+    // the platform to finish a broadcast that was still running there (whatever the answer).
+    struct DialogOutcome
+    {
+        LMRBroadcast broadcast;
+        bool finishedRunningBroadcast = false;
+    };
+    // Runs a dialog that starts a broadcast (create, scheduled start or custom push).
+    using LiveDialog = std::function<DialogOutcome(const QJsonObject &input)>;
     enum class Question {
         ResumeLastLive,    // a stored broadcast is still alive on the platform
         FinishFailedResume // resuming it failed: finish it instead?
     };
     using QuestionHook = std::function<bool(Question question)>;
 
-    explicit LiveSession(QObject *parent = nullptr);
+    explicit LiveSession(const LMRWindowServices &services, QObject *parent = nullptr);
     ~LiveSession() override;
 
     // Without a scheduled-live dialog scheduled broadcasts are ignored; without a custom-push dialog
@@ -52,7 +63,10 @@ public:
     QProcess *consoleProcess() const { return m_consoleProc; }
 
     QTimer *statusTimer() { return &m_statusTimer; }
-    bool isLiving() const;
+    // A broadcast is running: one was started and the engine was told to push it.
+    bool isLiving() const { return !m_broadcast.isNull() && m_streaming; }
+    // The broadcast being pushed or started; null when there is none.
+    const LMRBroadcast &broadcast() const { return m_broadcast; }
     // A finish request is on its way to the platform.
     bool isFinishing() const { return m_finishing; }
     bool usesCustomPush() const;
@@ -62,7 +76,7 @@ public:
     void start();
     // Stops the engine's outputs and tells the platform; `scid` defaults to the current live's.
     void finish(const QString &scid = QString());
-    // Hands the current live's push address to the engine and starts the outputs and the poll.
+    // Hands the broadcast's push address to the engine and starts the outputs and the poll.
     bool startStreaming();
     void startMessageViewer();
     void startConsole();
@@ -91,14 +105,20 @@ public slots:
     void errorCheckedLatestPrevue();
     void finishedCheckPermission(int result, QJsonObject *resObject);
     void errorCheckPermission();
-    void didCheckedLiveStatus(int result, QJsonObject *resObject);
-    void finishedLive(int result, QJsonObject *resObject);
-    void errorFinishLive();
-    void didCheckedLastLiveStatus(int result, QJsonObject *resObject);
-    void finishedContinueLive(int result, QJsonObject *resObject);
     void didOBSNotify(int type, int code);
 
 private:
+    void didCheckedLiveStatus(const LMRApiReply &reply);
+    void didFinishLive(const LMRApiReply &reply);
+    void finishedLive(int result, const QJsonObject *resObject);
+    void errorFinishLive();
+    void didCheckedLastLiveStatus(const LMRApiReply &reply);
+    void didContinueLive(const LMRApiReply &reply);
+    // Keeps the broadcast and marks it as interrupted until it is finished; a null one is forgotten.
+    void keepBroadcast(const LMRBroadcast &broadcast);
+    // Forgets the broadcast and its marker.
+    void forgetBroadcast();
+    void clearMarker();
     void checkPermission();
     void startLiveAndAnnounce();
     void runDialog(const LiveDialog &dialog, const QJsonObject &input);
@@ -108,6 +128,7 @@ private:
     QString storedScid() const;
     QString memberId() const;
 
+    LMRWindowServices m_services;
     QTimer m_statusTimer;
     QProcess *m_messageProc = nullptr;
     QProcess *m_consoleProc = nullptr;
@@ -116,5 +137,7 @@ private:
     LiveDialog m_customPushDialog;
     LiveDialog m_liveConfigDialog;
     QuestionHook m_question;
+    LMRBroadcast m_broadcast;
+    bool m_streaming = false;
     bool m_finishing = false;
 };

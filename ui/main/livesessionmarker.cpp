@@ -1,10 +1,16 @@
 #include "livesessionmarker.h"
 
-#include "lmrjsonnumber.h"
+#include "lmrbroadcast.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QSettings>
+
+namespace {
+
+const QString Key = QStringLiteral("LMRGeneral/LiveSession");
+
+} // namespace
 
 QJsonObject LMRLiveSessionMarker::parse(const QString &stored)
 {
@@ -14,13 +20,7 @@ QJsonObject LMRLiveSessionMarker::parse(const QString &stored)
 
 QString LMRLiveSessionMarker::scidOf(const QJsonObject &live)
 {
-    const QJsonValue scid = live.value(QStringLiteral("scid"));
-    if (scid.isString()) {
-        return scid.toString();
-    }
-    // Ids are integral; print them without exponent or fraction.
-    qint64 id = 0;
-    return LMRJsonNumber::toInt64(scid, &id) ? QString::number(id) : QString();
+    return LMRBroadcast::idText(live.value(QStringLiteral("scid")));
 }
 
 QJsonObject LMRLiveSessionMarker::read(QSettings &appSettings)
@@ -34,4 +34,18 @@ QJsonObject LMRLiveSessionMarker::read(QSettings &appSettings)
 QString LMRLiveSessionMarker::readScid(QSettings &appSettings)
 {
     return scidOf(read(appSettings));
+}
+
+void LMRLiveSessionMarker::write(QSettings &appSettings, const QJsonValue &scid)
+{
+    const QJsonObject marker{{QStringLiteral("scid"), scid}};
+    appSettings.setValue(Key, QString::fromUtf8(QJsonDocument(marker).toJson(QJsonDocument::Compact)));
+    // Written at once: the marker is what survives a crash.
+    appSettings.sync();
+}
+
+void LMRLiveSessionMarker::clear(QSettings &appSettings)
+{
+    appSettings.remove(Key);
+    appSettings.sync();
 }

@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 
 class QSettings;
 
 // The interrupted-broadcast marker: key "LiveSession" of group "LMRGeneral" in app.ini, the
-// compact JSON object {"scid": ...} written while a broadcast runs. Only reading lives here;
-// writing and clearing go through the application's saveLiveSession so the user context
-// follows.
+// compact JSON object {"scid": ...} written while a broadcast runs. The live session writes and
+// clears it; the id is kept as the platform sent it (number or text).
 class LMRLiveSessionMarker
 {
 public:
@@ -19,4 +19,6 @@ public:
 
     static QJsonObject read(QSettings &appSettings);
     static QString readScid(QSettings &appSettings);
+    static void write(QSettings &appSettings, const QJsonValue &scid);
+    static void clear(QSettings &appSettings);
 };

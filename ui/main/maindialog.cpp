@@ -2,49 +2,24 @@
 
 #include "airconfigdialog.h"
 #include "gameselectordialog.h"
-#include "livectrlpanel.h"
-#include "liveresultdialog.h"
-#include "livesessionmarker.h"
-#include "livestatus.h"
 #include "lmralertdialog.h"
 #include "lmrapiservice.h"
 #include "lmrcommandchannel.h"
-#include "lmrdisplay.h"
 #include "lmrobsservice.h"
-#include "lmrservices.h"
-#include "lmrusercontext.h"
 #include "qedialogs.h"
 #include "qetoast.h"
-#include "seicommand.h"
 #include "settingdialog.h"
-#include "streamtarget.h"
 #include "ui_maindialog.h"
-#include "usercardwidget.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QDateTime>
 #include <QDesktopServices>
-#include <QDir>
-#include <QJsonDocument>
 #include <QRegion>
 #include <QSettings>
 #include <QUrl>
-#include <QWindow>
 
-namespace {
-
-QSettings *appSettings()
-{
-    return LMRServices::context()->appSettings();
-}
-
-} // namespace
-
-MainDialog::MainDialog(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(new Ui::MainDialog),
-      m_session(new LiveSession(this))
+MainDialog::MainDialog(const LMRWindowServices &services, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(new Ui::MainDialog), m_services(services),
+      m_session(new LiveSession(services, this)), m_engineLauncher(services), m_prompts(services.user, this)
 {
     ui->setupUi(this);
     resize(920, 590);
@@ -54,12 +29,10 @@ MainDialog::MainDialog(QWidget *parent)
     setTarget(this);
     setDragArea(ui->wndTitleBar);
     ui->labelAvatar->setScaledContents(true);
+    m_userCard = new UserCardHost(m_services, ui->labelAvatar, ui->labelNick, this);
+    connect(m_userCard, &UserCardHost::logoutRequested, this, &MainDialog::didClickedLogout);
 
-    LMRAppContext *app = LMRServices::context();
-    ui->labelConsole->setVisible(app->isAdvancedConfig());
-
-    m_userCardTimer.setSingleShot(true);
-    connect(&m_userCardTimer, &QTimer::timeout, this, &MainDialog::didClosedUserCard);
+    ui->labelConsole->setVisible(m_services.context->isAdvancedConfig());
 
     connect(ui->buttonMin, &QPushButton::clicked, this, &MainDialog::didClickedMin);
     connect(ui->buttonMax, &QPushButton::clicked, this, &MainDialog::didClickedMax);
@@ -79,9 +52,10 @@ MainDialog::MainDialog(QWidget *parent)
     connect(m_commandServer, &LMRCommandServer::commandReceived, this, &MainDialog::didReceivedCommand);
     m_commandServer->listen();
 
-    showUserInfo();
+    m_userCard->showUser();
 
-    const QString editMode = appSettings()->value(QStringLiteral("LMRGeneral/EditMode")).toString();
+    const QString editMode =
+        m_services.context->appSettings()->value(QStringLiteral("LMRGeneral/EditMode")).toString();
     if (editMode == QLatin1String("Director")) {
         ui->buttonDirector->setChecked(true);
     } else {
@@ -92,7 +66,7 @@ MainDialog::MainDialog(QWidget *parent)
 MainDialog::~MainDialog()
 {
     m_session->closeViewers();
-    delete m_userCard.data();
+    delete m_userCard;
     delete ui;
 }
 
@@ -102,8 +76,9 @@ void MainDialog::connectSession()
 {
     m_session->setLiveConfigDialog(
         [this](const QJsonObject &permissions) { return runLiveConfig(permissions); });
-    m_session->setQuestionHook([this](LiveSession::Question question) { return askSession(question); });
+    m_session->setQuestionHook([this](LiveSession::Question question) { return m_prompts.ask(question); });
     connect(m_session, &LiveSession::livingChanged, this, [this](bool living) {
+        m_userCard->setLivePage(living, QUrl(m_session->broadcast().pageUrl));
         if (m_liveCtrlPanel) {
             m_liveCtrlPanel->setLiving(living);
         }
@@ -124,59 +99,29 @@ void MainDialog::connectSession()
         QEToast::showToast(tr("Live Start"), this, 500);
     });
     connect(m_session, &LiveSession::alertRequested, this,
-            [this](const QString &title, const QString &message) {
-                LMRAlertDialog::alert(QApplication::activeWindow() ? QApplication::activeWindow() : this,
-                                      title, message);
-            });
+            [this](const QString &title, const QString &message) { m_prompts.alert(title, message); });
     connect(m_session, &LiveSession::signOutRequested, this, &MainDialog::didClickedLogout);
-    connect(m_session, &LiveSession::finishedWithResult, this, &MainDialog::showResult);
+    connect(m_session, &LiveSession::finishedWithResult, this,
+            [this](const QJsonObject &figures) { m_prompts.showResult(figures); });
     connect(m_session, &LiveSession::finishCompleted, this, &MainDialog::didCompletedFinish);
 }
 
 void MainDialog::setScheduledLiveRunner(LiveDialogRunner runner)
 {
-    if (!runner) {
-        m_session->setScheduledLiveDialog(nullptr);
-        return;
-    }
-    m_session->setScheduledLiveDialog(
-        [this, runner](const QJsonObject &input) { return runner(this, input) == QDialog::Accepted; });
+    m_session->setScheduledLiveDialog(overThisWindow(std::move(runner)));
 }
 
 void MainDialog::setCustomPushRunner(LiveDialogRunner runner)
 {
+    m_session->setCustomPushDialog(overThisWindow(std::move(runner)));
+}
+
+LiveSession::LiveDialog MainDialog::overThisWindow(LiveDialogRunner runner)
+{
     if (!runner) {
-        m_session->setCustomPushDialog(nullptr);
-        return;
+        return nullptr;
     }
-    m_session->setCustomPushDialog(
-        [this, runner](const QJsonObject &input) { return runner(this, input) == QDialog::Accepted; });
-}
-
-bool MainDialog::askSession(LiveSession::Question question)
-{
-    switch (question) {
-    case LiveSession::Question::ResumeLastLive:
-        return LMRAlertDialog::confirm(this, tr("Tips"),
-                                       tr("Last live is not stopped.<br/>Will you continue it?")) ==
-               QDialog::Accepted;
-    case LiveSession::Question::FinishFailedResume: {
-        LMRAlertDialog dialog(this);
-        dialog.setTitle(tr("Tips"));
-        dialog.setTipsIcon(true);
-        dialog.setCancelVisible(true);
-        dialog.setMessage(tr("Failed to resume living, do you want to stop it?"));
-        return dialog.exec() == QDialog::Accepted;
-    }
-    }
-    return false;
-}
-
-void MainDialog::showResult(const QJsonObject &figures)
-{
-    LiveResultDialog dialog(this);
-    dialog.fill(figures);
-    dialog.exec();
+    return [this, runner](const QJsonObject &input) { return runner(this, input); };
 }
 
 void MainDialog::didCompletedFinish()
@@ -230,7 +175,9 @@ bool MainDialog::isDirectorMode() const
 
 void MainDialog::enterDirectorMode()
 {
-    createDisplays();
+    if (!m_previewDisplay) {
+        m_previewDisplay = newDisplay(0);
+    }
     if (!m_directorCtrlPanel) {
         m_directorCtrlPanel = new DirectorCtrlPanel(m_services, ui->wndContent);
         ui->layoutLive->addWidget(m_directorCtrlPanel);
@@ -238,11 +185,7 @@ void MainDialog::enterDirectorMode()
                 &MainDialog::didClickedStartStop);
     }
     if (!m_programDisplay) {
-        m_programDisplay = new LMRDisplay(nullptr, Qt::FramelessWindowHint);
-        m_programDisplay->setIndex(1);
-        m_programDisplay->setBaseSize(400, 300);
-        connect(m_programDisplay.data(), &LMRDisplay::DisplayCreated, this, &MainDialog::didCreatedDisplay,
-                Qt::QueuedConnection);
+        m_programDisplay = newDisplay(1);
     }
     if (m_liveCtrlPanel) {
         m_liveCtrlPanel->setDisplay(nullptr);
@@ -267,7 +210,9 @@ void MainDialog::enterLiveMode()
         connect(m_liveCtrlPanel.data(), &LiveCtrlPanel::clickedStartStop, this,
                 &MainDialog::didClickedStartStop);
     }
-    createDisplays();
+    if (!m_previewDisplay) {
+        m_previewDisplay = newDisplay(0);
+    }
     m_liveCtrlPanel->setDisplay(m_previewDisplay);
     if (m_directorCtrlPanel) {
         // The engine lets go of the program window (back to the normal scene) before it goes.
@@ -283,140 +228,65 @@ void MainDialog::enterLiveMode()
     }
 }
 
-void MainDialog::createDisplays()
+LMRDisplay *MainDialog::newDisplay(int index)
 {
-    if (m_previewDisplay) {
-        return;
-    }
-    m_previewDisplay = new LMRDisplay(nullptr, Qt::FramelessWindowHint);
-    m_previewDisplay->setIndex(0);
-    m_previewDisplay->setBaseSize(400, 300);
-    connect(m_previewDisplay.data(), &LMRDisplay::DisplayCreated, this, &MainDialog::didCreatedDisplay,
-            Qt::QueuedConnection);
+    auto *display = new LMRDisplay(nullptr, Qt::FramelessWindowHint);
+    display->setIndex(index);
+    display->setBaseSize(400, 300);
+    connect(display, &LMRDisplay::DisplayCreated, this, &MainDialog::didCreatedDisplay, Qt::QueuedConnection);
+    return display;
 }
 
 void MainDialog::didCreatedDisplay()
 {
     auto *display = qobject_cast<LMRDisplay *>(sender());
-    LMRAppContext *app = LMRServices::context();
-    LMROBSService *service = LMROBSService::instance();
-    bool firstStart = false;
+    LMREngineLauncher::Result result = LMREngineLauncher::Result::Failed;
     if (isDirectorMode()) {
         // Only the program display's creation counts in director mode.
         if (!display || display != m_programDisplay || !m_directorCtrlPanel) {
             return;
         }
-        startEngineForDirector(&firstStart);
-        if (!service->isInitialized()) {
-            return;
-        }
-        app->setDesktopAudioEnabled(false);
-        m_directorCtrlPanel->setActive(1);
-        if (m_liveCtrlPanel) {
-            m_liveCtrlPanel->setMode(LiveCtrlPanel::DirectorMode);
-        }
-        QSettings *settings = appSettings();
-        settings->setValue(QStringLiteral("LMRGeneral/EditMode"), QStringLiteral("Director"));
-        settings->sync();
-        if (firstStart) {
-            showUserCard(UserCardFirstShowMs);
-            m_session->checkLastLiveStatus();
-        }
-        return;
-    }
-    if (display) {
-        if (service->isInitialized()) {
-            // The engine already draws on this display.
-            return;
-        }
-        QSettings *settings = appSettings();
-        settings->beginGroup(QStringLiteral("LMRGeneral"));
-        const int tpltMode = settings->value(QStringLiteral("TpltMode"), 1).toInt();
-        const int liveTpltMode = settings->value(QStringLiteral("LiveTpltMode"), 0).toInt();
-        const int sourceX = settings->value(QStringLiteral("SourceX"), 0).toInt();
-        settings->endGroup();
-        QStringList slotNames;
-        for (int n = 1; n <= LMR_SLOT_COUNT; ++n) {
-            slotNames << ((sourceX & (1 << (n - 1))) ? QStringLiteral("LMR_PROGRAM_VIDEO_%1").arg(n)
-                                                     : QStringLiteral("default_image_X%1").arg(n));
-        }
-        // The previous start died while the engine restored its scene: starting with it again
-        // would likely die again. The old scene stays beside the new one as a backup.
-        if (service->sceneRestoreInterrupted() &&
-            LMRAlertDialog::confirm(
-                this, tr("Tips"),
-                tr("The last start stopped while the scene was being restored. Start with an "
-                   "empty scene? The old scene is kept as a backup.")) == QDialog::Accepted) {
-            service->setSceneAside();
-        }
-        const QSize canvas = display->canvasSize();
-        const int result = service->initEngine(
-            LMR_SCENE_NORMAL, canvas.width(), canvas.height(), static_cast<LMRWindowHandle>(display->winId()),
-            display->width(), display->height(), 0, QSize(), tpltMode, slotNames, 0, liveTpltMode,
-            static_cast<float>(display->devicePixelRatioF()));
-        if (result < 0) {
-            LMRAlertDialog::alert(this, tr("Error"), tr("The streaming engine could not be started."));
-            return;
-        }
-        m_engineStarted = true;
-        firstStart = true;
-        app->initAudioDevices();
-        app->applyOutputSettings(false);
-    } else if (service->isInitialized()) {
-        service->switchScene(LMR_SCENE_NORMAL, 0, 0, 0);
+        result = m_engineLauncher.showDirector(m_previewDisplay, m_programDisplay);
     } else {
+        // A display that comes while the engine already draws on it changes nothing; without a
+        // display (back from director mode) only a started engine follows the mode.
+        const bool started = m_services.engine->isInitialized();
+        if (display ? started : !started) {
+            return;
+        }
+        if (display) {
+            offerEmptyScene();
+        }
+        result = m_engineLauncher.showLive(display);
+    }
+    if (result == LMREngineLauncher::Result::Failed) {
+        LMRAlertDialog::alert(this, tr("Error"), tr("The streaming engine could not be started."));
         return;
     }
-    app->setDesktopAudioEnabled(true);
-
-    if (m_liveCtrlPanel) {
-        m_liveCtrlPanel->setMode(LiveCtrlPanel::LiveMode);
+    if (isDirectorMode()) {
+        m_directorCtrlPanel->setActive(1);
     }
-    QSettings *settings = appSettings();
-    settings->setValue(QStringLiteral("LMRGeneral/EditMode"), QStringLiteral("Live"));
-    settings->sync();
-
-    if (firstStart) {
+    if (m_liveCtrlPanel) {
+        m_liveCtrlPanel->setMode(isDirectorMode() ? LiveCtrlPanel::DirectorMode : LiveCtrlPanel::LiveMode);
+    }
+    if (result == LMREngineLauncher::Result::Started) {
+        m_engineStarted = true;
         showUserCard(UserCardFirstShowMs);
         m_session->checkLastLiveStatus();
     }
 }
 
-void MainDialog::startEngineForDirector(bool *firstStart)
+void MainDialog::offerEmptyScene()
 {
-    LMROBSService *service = LMROBSService::instance();
-    if (service->isInitialized()) {
-        service->switchScene(LMR_SCENE_DIRECTOR, static_cast<LMRWindowHandle>(m_programDisplay->winId()),
-                             m_programDisplay->width(), m_programDisplay->height());
-        return;
+    // The previous start died while the engine restored its scene: starting with it again would
+    // likely die again. The old scene stays beside the new one as a backup.
+    LMROBSService *engine = m_services.engine;
+    if (engine->sceneRestoreInterrupted() &&
+        LMRAlertDialog::confirm(this, tr("Tips"),
+                                tr("The last start stopped while the scene was being restored. Start with an "
+                                   "empty scene? The old scene is kept as a backup.")) == QDialog::Accepted) {
+        engine->setSceneAside();
     }
-    QSettings *settings = appSettings();
-    settings->beginGroup(QStringLiteral("LMRGeneral"));
-    const int tpltMode = settings->value(QStringLiteral("TpltMode"), 1).toInt();
-    const int liveTpltMode = settings->value(QStringLiteral("LiveTpltMode"), 0).toInt();
-    const int sourceX = settings->value(QStringLiteral("SourceX"), 0).toInt();
-    settings->endGroup();
-    QStringList slotNames;
-    for (int n = 1; n <= LMR_SLOT_COUNT; ++n) {
-        slotNames << ((sourceX & (1 << (n - 1))) ? QStringLiteral("LMR_PROGRAM_VIDEO_%1").arg(n)
-                                                 : QStringLiteral("default_image_X%1").arg(n));
-    }
-    const QSize canvas = m_programDisplay->canvasSize();
-    const int result = service->initEngine(LMR_SCENE_DIRECTOR, canvas.width(), canvas.height(),
-                                           static_cast<LMRWindowHandle>(m_previewDisplay->winId()),
-                                           m_previewDisplay->width(), m_previewDisplay->height(),
-                                           static_cast<LMRWindowHandle>(m_programDisplay->winId()),
-                                           m_programDisplay->size(), tpltMode, slotNames, 0, liveTpltMode,
-                                           static_cast<float>(m_previewDisplay->devicePixelRatioF()));
-    if (result < 0) {
-        LMRAlertDialog::alert(this, tr("Error"), tr("The streaming engine could not be started."));
-        return;
-    }
-    m_engineStarted = true;
-    *firstStart = true;
-    LMRAppContext *app = LMRServices::context();
-    app->initAudioDevices();
-    app->applyOutputSettings(false);
 }
 
 // ---- start flow ----
@@ -433,16 +303,13 @@ void MainDialog::didClickedStartStop()
     m_session->start();
 }
 
-bool MainDialog::runLiveConfig(const QJsonObject &permissions)
+LiveSession::DialogOutcome MainDialog::runLiveConfig(const QJsonObject &permissions)
 {
-    AirConfigDialog dialog;
-    connect(&dialog, &AirConfigDialog::finishedRunningLive, this, &MainDialog::didFinishedRunningLive);
-    return dialog.exec(permissions) == QDialog::Accepted;
-}
-
-void MainDialog::didFinishedRunningLive(const QJsonObject &result)
-{
-    showResult(result);
+    AirConfigDialog dialog(m_services);
+    connect(&dialog, &AirConfigDialog::finishedRunningLive, this,
+            [this](const QJsonObject &figures) { m_prompts.showResult(figures); });
+    const bool accepted = dialog.exec(permissions) == QDialog::Accepted;
+    return {accepted ? dialog.broadcast() : LMRBroadcast(), dialog.finishedRunningBroadcast()};
 }
 
 // ---- message viewer ----
@@ -493,24 +360,7 @@ void MainDialog::didClickedClose()
 
 void MainDialog::didClickedHelp()
 {
-    QDesktopServices::openUrl(
-        QUrl(LMRApiService::instance()->webHost() + QStringLiteral("/www/help/pc_live_tool")));
-}
-
-void MainDialog::showUserInfo()
-{
-    LMRUser *user = LMRUserContext::instance()->user();
-    if (!user) {
-        ui->labelNick->clear();
-        ui->labelAvatar->setImageAddress(QString());
-        ui->labelNick->hide();
-        ui->labelAvatar->hide();
-        return;
-    }
-    ui->labelNick->setText(user->nickname());
-    ui->labelAvatar->setImageAddress(user->avatar());
-    ui->labelNick->show();
-    ui->labelAvatar->show();
+    QDesktopServices::openUrl(QUrl(m_services.api->webHost() + QStringLiteral("/www/help/pc_live_tool")));
 }
 
 void MainDialog::didClickedAvatar()
@@ -520,32 +370,12 @@ void MainDialog::didClickedAvatar()
 
 void MainDialog::showUserCard(int hideAfterMs)
 {
-    showUserInfo();
-    if (!LMRUserContext::instance()->user()) {
-        return;
-    }
-    if (!m_userCard) {
-        m_userCard = new UserCardWidget(this);
-        connect(m_userCard.data(), &UserCardWidget::clickLogout, this, &MainDialog::didClickedLogout);
-    }
-    m_userCard->fill();
-    const QPoint corner =
-        ui->labelNick->mapToGlobal(QPoint(ui->labelNick->width(), ui->labelAvatar->height()));
-    m_userCard->move(corner.x() - 270, corner.y() + 2);
-    m_userCard->show();
-    m_userCard->raise();
-    if (hideAfterMs > 0) {
-        m_userCardTimer.start(hideAfterMs);
-    } else {
-        m_userCardTimer.stop();
-    }
+    m_userCard->showCard(hideAfterMs);
 }
 
 void MainDialog::didClosedUserCard()
 {
-    if (m_userCard) {
-        m_userCard->hide();
-    }
+    m_userCard->hideCard();
 }
 
 void MainDialog::didClickedLogout()
@@ -566,7 +396,7 @@ void MainDialog::didClickedLogout()
     m_session->closeViewers();
     ui->labelNick->clear();
     ui->labelAvatar->setImageAddress(QString());
-    if (LMRServices::context()->showLogin()) {
+    if (m_services.context->showLogin()) {
         showUserCard(UserCardFirstShowMs);
     } else {
         close();
@@ -582,8 +412,8 @@ void MainDialog::reject()
 
 void MainDialog::closeEvent(QCloseEvent *event)
 {
-    if (LMROBSService::instance()->isInitialized()) {
-        LMROBSService::instance()->save();
+    if (m_services.engine->isInitialized()) {
+        m_services.engine->save();
     }
     if (isLiving()) {
         event->ignore();
@@ -640,6 +470,6 @@ void MainDialog::mouseReleaseEvent(QMouseEvent *event)
 
 void MainDialog::didClickedSetting()
 {
-    SettingDialog dialog(isLiving(), this);
+    SettingDialog dialog(m_services, isLiving(), this);
     dialog.exec();
 }

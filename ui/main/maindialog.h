@@ -1,14 +1,14 @@
 #pragma once
 
 #include "directorctrlpanel.h"
+#include "enginelauncher.h"
 #include "livectrlpanel.h"
 #include "livesession.h"
-#include "lmrapiservice.h"
+#include "livesessionprompts.h"
 #include "lmrdisplay.h"
-#include "lmrobsservice.h"
 #include "lmrservices.h"
-#include "lmrusercontext.h"
 #include "qenchandler.h"
+#include "usercardhost.h"
 #include "usercardwidget.h"
 
 #include <QDialog>
@@ -25,8 +25,9 @@ namespace Ui {
 class MainDialog;
 }
 
-// The program's main window, the view of a LiveSession: it starts the engine on its preview,
-// shows the session's alerts, questions and result, and hands the user's Start, Stop and close to it.
+// The program's main window, the view of a LiveSession: it has the engine put on its displays for
+// the chosen mode, shows the session's alerts, questions and result, and hands the user's Start, Stop
+// and close to it.
 class MainDialog : public QDialog, public QENCHandler
 {
     Q_OBJECT
@@ -35,11 +36,11 @@ public:
     static const int StatusIntervalMs = LiveSession::StatusIntervalMs;
     static const int UserCardFirstShowMs = 3600;
 
-    // Runs a dialog that produces the broadcast and stores it through the application (current
-    // live and marker); returns the dialog result.
-    using LiveDialogRunner = std::function<int(QWidget *parent, const QJsonObject &input)>;
+    // Runs a dialog that starts a broadcast over `parent` and hands it back.
+    using LiveDialogRunner =
+        std::function<LiveSession::DialogOutcome(QWidget *parent, const QJsonObject &input)>;
 
-    explicit MainDialog(QWidget *parent = nullptr);
+    explicit MainDialog(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~MainDialog() override;
 
     // Scheduled broadcasts ("live_info" of the latest prevue) and custom pushes: without a runner
@@ -57,7 +58,7 @@ public:
     DirectorCtrlPanel *directorCtrlPanel() const { return m_directorCtrlPanel; }
     LMRDisplay *programDisplay() const { return m_programDisplay; }
     bool isDirectorMode() const;
-    UserCardWidget *userCard() const { return m_userCard; }
+    UserCardWidget *userCard() const { return m_userCard->card(); }
     QTimer *statusTimer() { return m_session->statusTimer(); }
     QProcess *messageProcess() const { return m_session->messageProcess(); }
     QProcess *consoleProcess() const { return m_session->consoleProcess(); }
@@ -88,7 +89,6 @@ public slots:
     void didCreatedDisplay();
     void didClickedStartStop();
     void didReceivedCommand(const QUrl &url);
-    void didFinishedRunningLive(const QJsonObject &result);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -102,26 +102,23 @@ private:
     void connectSession();
     void enterLiveMode();
     void enterDirectorMode();
-    void createDisplays();
-    void startEngineForDirector(bool *firstStart);
-    bool runLiveConfig(const QJsonObject &permissions);
-    bool askSession(LiveSession::Question question);
-    void showResult(const QJsonObject &figures);
+    LMRDisplay *newDisplay(int index);
+    void offerEmptyScene();
+    LiveSession::DialogOutcome runLiveConfig(const QJsonObject &permissions);
+    LiveSession::LiveDialog overThisWindow(LiveDialogRunner runner);
     void didCompletedFinish();
-    void showUserInfo();
     void closeLater();
 
     Ui::MainDialog *ui;
-    // Handed to the panels; until the wiring passes them in, taken from the program's services.
-    LMRWindowServices m_services{LMRServices::context(), LMROBSService::instance(), LMRApiService::instance(),
-                                 LMRUserContext::instance()};
+    LMRWindowServices m_services;
     LiveSession *m_session = nullptr;
+    LMREngineLauncher m_engineLauncher;
+    LiveSessionPrompts m_prompts;
+    UserCardHost *m_userCard = nullptr;
     QPointer<LiveCtrlPanel> m_liveCtrlPanel;
-    QPointer<UserCardWidget> m_userCard;
     QPointer<LMRDisplay> m_previewDisplay;
     QPointer<DirectorCtrlPanel> m_directorCtrlPanel;
     QPointer<LMRDisplay> m_programDisplay;
-    QTimer m_userCardTimer;
     LMRCommandServer *m_commandServer = nullptr;
     QAbstractButton *m_modeButton = nullptr;
     bool m_closeAfterFinish = false;

@@ -14,8 +14,8 @@ const int ThemePanelWidth = 720;
 
 } // namespace
 
-OverlayPanelHost::OverlayPanelHost(LMROBSService *engine, QWidget *owner, PreviewArea previewArea)
-    : QObject(owner), m_engine(engine), m_owner(owner), m_previewArea(std::move(previewArea))
+OverlayPanelHost::OverlayPanelHost(const LMRWindowServices &services, QWidget *owner, PreviewArea previewArea)
+    : QObject(owner), m_services(services), m_owner(owner), m_previewArea(std::move(previewArea))
 {
 }
 
@@ -48,7 +48,7 @@ QWidget *OverlayPanelHost::create(Kind kind)
     // The panels' requests arrive queued, so closing one never deletes it under its own code.
     switch (kind) {
     case Kind::Images: {
-        auto *images = new ImageControlPanel(m_engine, m_owner);
+        auto *images = new ImageControlPanel(m_services.engine, m_owner);
         connect(
             images, &ImageControlPanel::clickedImageOnPanel, this,
             [this](ImageControlPanel *, const QString &name) { emit imageEditRequested(name); },
@@ -59,7 +59,7 @@ QWidget *OverlayPanelHost::create(Kind kind)
         return images;
     }
     case Kind::Texts: {
-        auto *texts = new TextControlPanel(m_engine, m_owner);
+        auto *texts = new TextControlPanel(m_services.engine, m_owner);
         connect(
             texts, &TextControlPanel::clickedTextOnTCPanel, this,
             [this](TextControlPanel *, const QString &name) { emit textEditRequested(name); },
@@ -70,14 +70,14 @@ QWidget *OverlayPanelHost::create(Kind kind)
         return texts;
     }
     case Kind::Assets: {
-        auto *assets = new AssetsControlPanel(m_engine, m_owner);
+        auto *assets = new AssetsControlPanel(m_services.engine, m_owner);
         connect(
             assets, &AssetsControlPanel::clickedHideOnACPanel, this, [this] { closeIf(Kind::Assets); },
             Qt::QueuedConnection);
         return assets;
     }
     case Kind::Themes: {
-        auto *themes = new ThemeControlPanel(m_owner);
+        auto *themes = new ThemeControlPanel(m_services, m_owner);
         connect(
             themes, &ThemeControlPanel::clickedHideOnPanel, this, [this] { closeIf(Kind::Themes); },
             Qt::QueuedConnection);

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "lmrservices.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <functional>
 
-class LMROBSService;
 class QWidget;
 
 // The one overlay panel (pictures, texts, assets or themes) that floats over the right side of the
@@ -21,7 +22,7 @@ public:
     using PreviewArea = std::function<QRect()>;
 
     // Panels are tool windows of owner and show only while it is visible.
-    OverlayPanelHost(LMROBSService *engine, QWidget *owner, PreviewArea previewArea);
+    OverlayPanelHost(const LMRWindowServices &services, QWidget *owner, PreviewArea previewArea);
     ~OverlayPanelHost() override;
 
     void toggle(Kind kind);
@@ -43,7 +44,7 @@ private:
     QWidget *create(Kind kind);
     void closeIf(Kind kind);
 
-    LMROBSService *m_engine;
+    LMRWindowServices m_services;
     QWidget *m_owner;
     PreviewArea m_previewArea;
     QPointer<QWidget> m_panel;

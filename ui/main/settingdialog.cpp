@@ -13,24 +13,9 @@
 #include <QMouseEvent>
 #include <QSettings>
 
-namespace {
-
-QSettings *appSettings()
-{
-    LMRAppContext *context = LMRServices::context();
-    return context ? context->appSettings() : nullptr;
-}
-
-QString storedDevice(const char *key)
-{
-    QSettings *settings = appSettings();
-    return settings ? settings->value(QLatin1String("Output/") + QLatin1String(key)).toString() : QString();
-}
-
-} // namespace
-
-SettingDialog::SettingDialog(bool living, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(new Ui::SettingDialog), m_living(living)
+SettingDialog::SettingDialog(const LMRWindowServices &services, bool living, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(new Ui::SettingDialog), m_services(services),
+      m_living(living)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     ui->setupUi(this);
@@ -67,7 +52,7 @@ LMROutputSettingsForm::QualityLabels SettingDialog::qualityLabels() const
 
 void SettingDialog::loadSettings()
 {
-    QSettings *settings = appSettings();
+    QSettings *settings = m_services.context->appSettings();
     if (!settings)
         return;
     const LMROutputSettingsForm form = LMROutputSettingsForm::load(*settings, qualityLabels());
@@ -97,12 +82,17 @@ void SettingDialog::loadSettings()
     fillDevices();
 }
 
+QString SettingDialog::storedDevice(const char *key) const
+{
+    return m_services.context->appSettings()->value(QLatin1String("Output/") + QLatin1String(key)).toString();
+}
+
 void SettingDialog::fillDevices()
 {
     LMRAudioDeviceList list{};
     QString currentAux, currentDesktop;
     QStringList auxIds, auxNames, desktopIds, desktopNames;
-    if (LMROBSService::instance()->getAuxDesktopInfo(&list, &currentAux, &currentDesktop) >= 0) {
+    if (m_services.engine->getAuxDesktopInfo(&list, &currentAux, &currentDesktop) >= 0) {
         for (int i = 0; i < qBound(0, int(list.auxCount), LMR_MAX_LIST_ITEMS); ++i) {
             auxIds << QString::fromUtf8(list.aux[i].id);
             auxNames << QString::fromUtf8(list.aux[i].name);
@@ -145,19 +135,19 @@ QString SettingDialog::selectedId(const QComboBox *box)
 void SettingDialog::didAuxSelectionChanged(int index)
 {
     if (index >= 0)
-        LMROBSService::instance()->switchAux(selectedId(ui->comboBoxAux));
+        m_services.engine->switchAux(selectedId(ui->comboBoxAux));
 }
 
 void SettingDialog::didDesktopSelectionChanged(int index)
 {
     if (index >= 0)
-        LMROBSService::instance()->switchDesktopAudio(selectedId(ui->comboBoxDesktop));
+        m_services.engine->switchDesktopAudio(selectedId(ui->comboBoxDesktop));
 }
 
 void SettingDialog::didClickedOK()
 {
-    LMRAppContext *context = LMRServices::context();
-    if (QSettings *settings = context ? context->appSettings() : nullptr) {
+    LMRAppContext *context = m_services.context;
+    if (QSettings *settings = context->appSettings()) {
         // A destination that cannot be taken keeps the dialog open with everything as typed.
         if (!m_living) {
             const QString problem =
@@ -193,16 +183,16 @@ void SettingDialog::reject()
     // Undo the devices tried while the dialog was open.
     const QString aux = storedDevice("AuxID"), desktop = storedDevice("DesktopID");
     if (!aux.isEmpty())
-        LMROBSService::instance()->switchAux(aux);
+        m_services.engine->switchAux(aux);
     if (!desktop.isEmpty())
-        LMROBSService::instance()->switchDesktopAudio(desktop);
+        m_services.engine->switchDesktopAudio(desktop);
     QDialog::reject();
 }
 
 void SettingDialog::didClickedAutoCheckButton()
 {
     {
-        AutoConfigDialog dialog(this);
+        AutoConfigDialog dialog(new LMRAutoConfig(m_services.context, m_services.api), this);
         dialog.autoConfig()->start();
         dialog.exec();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lmrservices.h"
 #include "outputsettingsform.h"
 #include "qenchandler.h"
 
@@ -21,7 +22,8 @@ class SettingDialog : public QDialog, public QENCHandler
     Q_OBJECT
 
 public:
-    explicit SettingDialog(bool living, QWidget *parent = nullptr);
+    // Uses the context (settings, applying them) and the engine (audio devices).
+    SettingDialog(const LMRWindowServices &services, bool living, QWidget *parent = nullptr);
     ~SettingDialog() override;
 
     LMROutputSettingsForm::QualityLabels qualityLabels() const;
@@ -48,9 +50,11 @@ private:
     void fillDeviceBox(QComboBox *box, const QStringList &ids, const QStringList &names,
                        const QString &storedId);
     QString deviceName(const QString &id, const QString &name) const;
+    QString storedDevice(const char *key) const;
     static QString selectedId(const QComboBox *box);
 
     Ui::SettingDialog *ui;
     UplinkSettingsForm *m_uplink;
+    LMRWindowServices m_services;
     bool m_living;
 };

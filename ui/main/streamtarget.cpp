@@ -1,5 +1,7 @@
 #include "streamtarget.h"
 
+#include "lmrbroadcast.h"
+
 namespace {
 
 bool isLatin1(const QString &text)
@@ -36,6 +38,12 @@ LMRStreamTarget LMRStreamTarget::fromCustom(const QString &server, const QString
     target.server = server.toLatin1();
     target.key = key.toLatin1();
     return target;
+}
+
+LMRStreamTarget LMRStreamTarget::forBroadcast(const LMRBroadcast &broadcast)
+{
+    return broadcast.isCustomPush() ? fromCustom(broadcast.customServer, broadcast.customKey)
+                                    : fromPushUrl(broadcast.pushUrl);
 }
 
 bool LMRStreamTarget::isValid() const

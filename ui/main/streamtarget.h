@@ -4,6 +4,8 @@
 #include <QString>
 #include <lmr/lmr.h>
 
+struct LMRBroadcast;
+
 // Where the engine pushes the stream: server address and stream key, as the engine takes them
 // (Latin-1 texts).
 struct LMRStreamTarget
@@ -19,6 +21,8 @@ struct LMRStreamTarget
     // Without "/" the whole address is the server and the key is empty.
     static LMRStreamTarget fromPushUrl(const QString &pushUrl);
     static LMRStreamTarget fromCustom(const QString &server, const QString &key);
+    // A custom push's typed server and key, or the platform's push address.
+    static LMRStreamTarget forBroadcast(const LMRBroadcast &broadcast);
 
     // False when the address is empty, does not fit the engine's record or is not Latin-1:
     // cutting it would silently push to a wrong address.

@@ -28,8 +28,8 @@ void setFigure(QLabel *label, const QJsonValue &value)
 
 } // namespace
 
-UserCardWidget::UserCardWidget(QWidget *parent)
-    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint), ui(new Ui::UserCardWidget)
+UserCardWidget::UserCardWidget(const LMRWindowServices &services, QWidget *parent)
+    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint), ui(new Ui::UserCardWidget), m_services(services)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     ui->setupUi(this);
@@ -50,14 +50,14 @@ UserCardWidget::~UserCardWidget()
 
 void UserCardWidget::fill()
 {
-    LMRUser *user = LMRUserContext::instance()->user();
+    LMRUser *user = m_services.user->user();
     if (!user) {
         return;
     }
     ui->labelNick->setText(user->nickname());
     ui->labelUid->setText(tr("ID %1").arg(user->memberId()));
-    LMRApiService::instance()->getMemberInfo(user->memberId(), this,
-                                             LMRApiRoute::replies(this, "finishedGetMemberInfo"));
+    m_services.api->getMemberInfo(user->memberId(), this,
+                                  LMRApiRoute::replies(this, "finishedGetMemberInfo"));
 }
 
 void UserCardWidget::finishedGetMemberInfo(int result, QJsonObject *resObject)
@@ -81,17 +81,21 @@ void UserCardWidget::didClickedCloseButton()
     close();
 }
 
+void UserCardWidget::setLivePage(bool living, const QUrl &page)
+{
+    m_living = living;
+    m_livePage = page;
+}
+
 void UserCardWidget::didClickedGoButton()
 {
-    LMRUserContext *context = LMRUserContext::instance();
-    if (!context->isLiving()) {
+    if (!m_living) {
         LMRAlertDialog::alert(QApplication::activeWindow(), tr("Tips"),
                               tr("It's not start or already finished."));
         return;
     }
-    const QUrl url(context->currentLive().value(QStringLiteral("swfurl")).toString());
-    if (url.isValid() && !url.isEmpty()) {
-        QDesktopServices::openUrl(url);
+    if (m_livePage.isValid() && !m_livePage.isEmpty()) {
+        QDesktopServices::openUrl(m_livePage);
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "lmrservices.h"
+
 #include <QFrame>
 #include <QJsonObject>
+#include <QUrl>
 
 namespace Ui {
 class UserCardWidget;
@@ -14,11 +17,14 @@ class UserCardWidget : public QFrame
     Q_OBJECT
 
 public:
-    explicit UserCardWidget(QWidget *parent = nullptr);
+    // Uses the user (who is shown) and the API (their figures).
+    UserCardWidget(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~UserCardWidget() override;
 
     // Shows the signed-in user and asks the platform for the figures.
     void fill();
+    // Whether a broadcast runs, and where viewers watch it (the Go button opens it).
+    void setLivePage(bool living, const QUrl &page);
 
 signals:
     void clickLogout();
@@ -34,4 +40,7 @@ protected:
 
 private:
     Ui::UserCardWidget *ui;
+    LMRWindowServices m_services;
+    bool m_living = false;
+    QUrl m_livePage;
 };

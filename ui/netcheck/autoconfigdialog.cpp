@@ -7,9 +7,9 @@
 
 #include <QMouseEvent>
 
-AutoConfigDialog::AutoConfigDialog(QWidget *parent, LMRAutoConfig *autoConfig)
+AutoConfigDialog::AutoConfigDialog(LMRAutoConfig *autoConfig, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(new Ui::AutoConfigDialog),
-      m_autoConfig(autoConfig ? autoConfig : new LMRAutoConfig(nullptr, nullptr, this))
+      m_autoConfig(autoConfig)
 {
     m_autoConfig->setParent(this);
     qeTranslucentWindow(this);

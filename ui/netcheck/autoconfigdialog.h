@@ -18,8 +18,8 @@ class AutoConfigDialog : public QDialog, public QENCHandler
     Q_OBJECT
 
 public:
-    // autoConfig: taken over (null: a new one on the registered program services).
-    explicit AutoConfigDialog(QWidget *parent = nullptr, LMRAutoConfig *autoConfig = nullptr);
+    // autoConfig: the measurement to run and show; taken over.
+    explicit AutoConfigDialog(LMRAutoConfig *autoConfig, QWidget *parent = nullptr);
     ~AutoConfigDialog() override;
 
     LMRAutoConfig *autoConfig() const { return m_autoConfig; }

@@ -40,9 +40,6 @@ class TestAirAdvanceConfigDialog : public QObject
     Q_OBJECT
 
 private:
-    const QVariantMap m_previousLive{{QStringLiteral("Adv_RTMPUrl"), QStringLiteral("rtmp://old/app")},
-                                     {QStringLiteral("Adv_RTMPStreamKey"), QStringLiteral("old")}};
-
     static void fill(AirAdvanceConfigDialog &dialog, const QString &url, const QString &key, int width,
                      int height)
     {
@@ -73,13 +70,12 @@ private slots:
         LumoraAssistantApp::instance()->setLiveConfig(
             QJsonObject{{"high", level}, {"fluent", level}, {"standard", level}});
         LumoraAssistantApp::instance()->applyOutputSettings();
-        LMRUserContext::instance()->setCurrentLive(m_previousLive);
     }
 
     // Nothing stored yet: the form shows what the engine uses now.
     void opensWithTheEngineValues()
     {
-        AirAdvanceConfigDialog dialog;
+        AirAdvanceConfigDialog dialog(lmrAppServices());
         const lmrfake::OutputRecord engine = lmrfake::outputSettings();
         QCOMPARE(engine.frameRate, std::string("20"));
         QVERIFY(engine.keyframeInterval > 0 && engine.audioSampleRate > 0);
@@ -115,26 +111,26 @@ private slots:
         QFETCH(QString, url);
         QFETCH(int, width);
         QFETCH(QString, tips);
-        AirAdvanceConfigDialog dialog;
+        AirAdvanceConfigDialog dialog(lmrAppServices());
         fill(dialog, url, QStringLiteral("k"), width, 360);
         lmrfake::clearCalls();
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
         QCOMPARE(dialog.tipsText(), tips);
         QVERIFY(dialog.result() != QDialog::Accepted);
         QVERIFY(storedAdvanced().isEmpty());
-        QCOMPARE(LMRUserContext::instance()->currentLive(), m_previousLive);
+        QVERIFY(dialog.broadcast().isNull());
         QCOMPARE(lmrfake::callCount("LMRSetNewSettings"), 0);
     }
 
     void cancelChangesNothing()
     {
-        AirAdvanceConfigDialog dialog;
+        AirAdvanceConfigDialog dialog(lmrAppServices());
         fill(dialog, QStringLiteral("rtmp://127.0.0.1/live"), QStringLiteral("k"), 640, 360);
         lmrfake::clearCalls();
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonCancel"), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(storedAdvanced().isEmpty());
-        QCOMPARE(LMRUserContext::instance()->currentLive(), m_previousLive);
+        QVERIFY(dialog.broadcast().isNull());
         QCOMPARE(lmrfake::callCount("LMRSetNewSettings"), 0);
     }
 
@@ -154,7 +150,7 @@ private slots:
     {
         QFETCH(QString, url);
         QFETCH(QString, key);
-        AirAdvanceConfigDialog dialog;
+        AirAdvanceConfigDialog dialog(lmrAppServices());
         fill(dialog, url, key, 640, 360);
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -165,8 +161,9 @@ private slots:
                                                            {"Adv_ASamplerate", "44100"},
                                                            {"Adv_AChannel", "2"},
                                                            {"Adv_OutputSize", "640*360"}}));
-        QCOMPARE(LMRUserContext::instance()->currentLive(),
-                 (QVariantMap{{"Adv_RTMPUrl", url}, {"Adv_RTMPStreamKey", key}}));
+        QVERIFY(dialog.broadcast().isCustomPush());
+        QCOMPARE(dialog.broadcast().customServer, url);
+        QCOMPARE(dialog.broadcast().customKey, key);
         const lmrfake::OutputRecord engine = lmrfake::outputSettings();
         QCOMPARE(engine.resolution, std::string("640*360"));
         QCOMPARE(engine.frameRate, std::string("24"));
@@ -176,7 +173,7 @@ private slots:
         QCOMPARE(engine.keyframeInterval, 2);
 
         // The next dialog shows what was stored; the address is not kept.
-        AirAdvanceConfigDialog again;
+        AirAdvanceConfigDialog again(lmrAppServices());
         QCOMPARE(child<QLineEdit>(&again, "lineEditGOP")->text(), QStringLiteral("48"));
         QCOMPARE(child<QSpinBox>(&again, "spinBoxSizeWidth")->value(), 640);
         QVERIFY(child<QPlainTextEdit>(&again, "plainTextEditRTMP")->toPlainText().isEmpty());

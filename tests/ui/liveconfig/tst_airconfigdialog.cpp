@@ -82,7 +82,7 @@ private:
                                                         ->appSettings()
                                                         ->value(QStringLiteral("Output/ShareSNS"))
                                                         .toBool()) {
-            const QString scid = dialog.createdLive().value(QStringLiteral("scid")).toString();
+            const QString scid = dialog.broadcast().scid;
             lmrWaitFor([&] {
                 const QList<LMRSimRequest> shares = m_sim->requests(SharePath);
                 return std::any_of(shares.cbegin(), shares.cend(), [&](const LMRSimRequest &r) {
@@ -119,7 +119,7 @@ private slots:
         signIn(QStringLiteral("10001"));
         setPortrait(false);
         LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/ShareSNS"), 1);
-        LumoraAssistantApp::instance()->saveLiveSession();
+        LumoraAssistantApp::instance()->appSettings()->remove(QStringLiteral("LMRGeneral/LiveSession"));
         m_answerer.reset(new LMRAlertAnswerer);
     }
 
@@ -151,7 +151,7 @@ private slots:
         QFETCH(bool, course);
         QFETCH(bool, secret);
         QFETCH(int, checked);
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         dialog.applyPermissions(permissions);
         QVERIFY(!child(dialog, "buttonNormal")->isHidden());
         QVERIFY(!child(dialog, "buttonGame")->isHidden());
@@ -164,7 +164,7 @@ private slots:
 
     void kindsShowTheirFrames()
     {
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         dialog.applyPermissions(QJsonObject{{"single_pay", 1}, {"course_pay", 1}, {"secret", 1}});
         dialog.setLiveKind(LiveKind::Paid);
         QVERIFY(!child(dialog, "framePaid")->isHidden());
@@ -241,7 +241,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, tips);
         QFETCH(QString, alert);
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         dialog.applyPermissions(QJsonObject{{"single_pay", 1}, {"course_pay", 1}, {"secret", 1}});
         dialog.setLiveKind(LiveKind(kind));
         setText(dialog, "lineEditPaidCoins", coins);
@@ -275,7 +275,7 @@ private slots:
     void paidLiveSendsTheCoinsAsTyped()
     {
         QFETCH(QString, coins);
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         dialog.applyPermissions(QJsonObject{{"single_pay", 1}});
         dialog.setLiveKind(LiveKind::Paid);
         setText(dialog, "lineEditPaidCoins", coins);
@@ -292,7 +292,7 @@ private slots:
     void landscapeOnlyGameRefusedInPortrait()
     {
         setPortrait(true);
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         dialog.show();
         dialog.setLiveKind(LiveKind::Game);
         setTitle(dialog, QStringLiteral("Game night"));
@@ -327,7 +327,7 @@ private slots:
     {
         QFETCH(bool, portrait);
         setPortrait(portrait);
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         setTitle(dialog, QStringLiteral("Hello"));
         QVERIFY(saveAndWait(dialog));
         const LMRSimRequest create = m_sim->lastRequest(CreatePath);
@@ -344,23 +344,20 @@ private slots:
         QVERIFY(!create.signedParams.contains(QStringLiteral("cover")));
     }
 
-    void createdBroadcastIsStoredAndShared()
+    // The dialog hands the broadcast back; keeping it (and its marker) is the live session's job.
+    void createdBroadcastIsHandedBackAndShared()
     {
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         setTitle(dialog, QStringLiteral("Stored"));
         QVERIFY(saveAndWait(dialog));
-        const QString scid = dialog.createdLive().value(QStringLiteral("scid")).toString();
+        const QString scid = dialog.broadcast().scid;
         QVERIFY(!scid.isEmpty());
-        QVERIFY(!dialog.createdLive().value(QStringLiteral("rtmpurl")).toString().isEmpty());
-        QCOMPARE(LMRUserContext::instance()->currentLive().value(QStringLiteral("scid")).toString(), scid);
-        const QJsonObject marker =
-            QJsonDocument::fromJson(LumoraAssistantApp::instance()
-                                        ->appSettings()
-                                        ->value(QStringLiteral("LMRGeneral/LiveSession"))
-                                        .toString()
-                                        .toUtf8())
-                .object();
-        QCOMPARE(marker.value(QStringLiteral("scid")).toString(), scid);
+        QCOMPARE(dialog.broadcast().pushUrl,
+                 m_sim->broadcast(scid).value(QStringLiteral("rtmpurl")).toString());
+        QVERIFY(!dialog.broadcast().pushUrl.isEmpty());
+        QVERIFY(!dialog.finishedRunningBroadcast());
+        QVERIFY(!LumoraAssistantApp::instance()->appSettings()->contains(
+            QStringLiteral("LMRGeneral/LiveSession")));
         QVERIFY(lmrWaitFor([&] { return !m_sim->requests(SharePath).isEmpty(); }));
         QCOMPARE(m_sim->lastRequest(SharePath).signedParams.value(QStringLiteral("scid")), scid);
     }
@@ -368,7 +365,7 @@ private slots:
     void noSharingWhenSwitchedOff()
     {
         LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/ShareSNS"), 0);
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         setTitle(dialog, QStringLiteral("Quiet"));
         QVERIFY(saveAndWait(dialog));
         lmrWaitNothingMoreArrives(500);
@@ -377,7 +374,7 @@ private slots:
 
     void pickedCoverIsCroppedUploadedAndSent()
     {
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         QVERIFY(dialog.setCoverImageFile(pictureFile(QSize(1920, 1080))));
         const QImage cover = dialog.coverPicture().toImage();
         QCOMPARE(cover.size(), QSize(600, 600));
@@ -407,7 +404,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("this is no picture");
         file.close();
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         QVERIFY(!dialog.setCoverImageFile(path));
         QCOMPARE(alerts().size(), 1);
         QCOMPARE(alerts().first().message, QStringLiteral("Open file failed."));
@@ -417,8 +414,7 @@ private slots:
     void runningBroadcastIsFinishedOnRequest()
     {
         const QString running = m_sim->addLivingBroadcast(QStringLiteral("10001"));
-        LumoraAssistantApp::instance()->saveLiveSession(QJsonObject{{QStringLiteral("scid"), running}});
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         QSignalSpy finished(&dialog, &AirConfigDialog::finishedRunningLive);
         QVERIFY(dialog.setCoverImageFile(pictureFile(QSize(800, 600))));
         setTitle(dialog, QStringLiteral("Second try"));
@@ -433,10 +429,8 @@ private slots:
         QVERIFY(lmrWaitFor([&] { return finished.size() == 1; }));
         QCOMPARE(m_sim->lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), running);
         QCOMPARE(finished.first().first().toJsonObject().value(QStringLiteral("scid")).toString(), running);
-        QVERIFY(LumoraAssistantApp::instance()
-                    ->appSettings()
-                    ->value(QStringLiteral("LMRGeneral/LiveSession"))
-                    .isNull());
+        QVERIFY(dialog.finishedRunningBroadcast());
+        QVERIFY(dialog.broadcast().isNull());
         QVERIFY(dialog.isVisible());
         QVERIFY(!dialog.isBusy());
 
@@ -452,13 +446,14 @@ private slots:
     {
         const QString running = m_sim->addLivingBroadcast(QStringLiteral("10001"));
         m_answerer->setAnswer(LMRAlertAnswerer::Reject);
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         setTitle(dialog, QStringLiteral("Declined"));
         dialog.show();
         dialog.didClickedOK();
         QVERIFY(m_answerer->waitForAlert());
         lmrWaitNothingMoreArrives(500);
         QVERIFY(m_sim->requests(FinishPath).isEmpty());
+        QVERIFY(!dialog.finishedRunningBroadcast());
         QCOMPARE(m_sim->broadcast(running).value(QStringLiteral("status")).toInt(), 10);
         QVERIFY(!dialog.isBusy());
     }
@@ -499,7 +494,7 @@ private slots:
             m_sim->forceHttpStatus(CreatePath, 500);
         else if (force == 4)
             m_sim->forceResult(CreatePath, 1, QString(), QJsonValue());
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         setTitle(dialog, QStringLiteral("Refused"));
         dialog.show();
         dialog.didClickedOK();
@@ -514,7 +509,7 @@ private slots:
         QCOMPARE(seen.tipsIcon, tipsIcon);
         QVERIFY(idle(dialog));
         QVERIFY(dialog.result() != QDialog::Accepted);
-        QVERIFY(LMRUserContext::instance()->currentLive().isEmpty());
+        QVERIFY(dialog.broadcast().isNull());
         QVERIFY(child(dialog, "buttonOK")->isEnabled());
     }
 
@@ -537,7 +532,7 @@ private slots:
             m_sim->forceHttpStatus(UploadPath, 500);
         else
             m_sim->forceResult(UploadPath, 1, QString(), QString());
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         QVERIFY(dialog.setCoverImageFile(pictureFile(QSize(640, 480))));
         setTitle(dialog, QStringLiteral("Upload"));
         dialog.show();
@@ -552,7 +547,7 @@ private slots:
 
     void returnKeyIsSwallowed()
     {
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         dialog.show();
         auto *title = dialog.findChild<QTextEdit *>(QStringLiteral("textEditTitle"));
         title->setFocus();
@@ -568,7 +563,7 @@ private slots:
 
     void topicIsInsertedAtTheCursor()
     {
-        AirConfigDialog dialog;
+        AirConfigDialog dialog(lmrAppServices());
         auto *title = dialog.findChild<QTextEdit *>(QStringLiteral("textEditTitle"));
         title->setPlainText(QStringLiteral("Live "));
         title->moveCursor(QTextCursor::End);

@@ -594,10 +594,10 @@ private slots:
         QCOMPARE(loaded.audioChannels, QStringLiteral("2"));
         QCOMPARE(QSize(loaded.width, loaded.height), QSize(854, 480));
 
-        const QVariantMap live = typed.currentLive();
-        QCOMPARE(live.keys(), (QStringList{"Adv_RTMPStreamKey", "Adv_RTMPUrl"}));
-        QCOMPARE(live.value("Adv_RTMPStreamKey").toString(), QString(""));
-        QCOMPARE(live.value("Adv_RTMPUrl").toString(), QStringLiteral("rtmp://127.0.0.1/live"));
+        const LMRBroadcast push = typed.broadcast();
+        QVERIFY(push.isCustomPush());
+        QCOMPARE(push.customKey, QString(""));
+        QCOMPARE(push.customServer, QStringLiteral("rtmp://127.0.0.1/live"));
     }
 };
 

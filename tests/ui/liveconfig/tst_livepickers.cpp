@@ -104,7 +104,7 @@ private slots:
         signIn(Member);
         setPortrait(false);
         LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/ShareSNS"), 0);
-        LumoraAssistantApp::instance()->saveLiveSession();
+        LumoraAssistantApp::instance()->appSettings()->remove(QStringLiteral("LMRGeneral/LiveSession"));
         GameSelectorDialog::clearCache();
         m_answerer.reset(new LMRAlertAnswerer);
     }
@@ -114,7 +114,7 @@ private slots:
     // Ranked topics come 50 a page; scrolling to the end asks for the next page until a short one.
     void rankedTopicsArePagedByScrolling()
     {
-        TopicSelectorDialog dialog;
+        TopicSelectorDialog dialog(lmrAppServices());
         dialog.resize(440, 420);
         dialog.show();
         dialog.loadNextPage();
@@ -140,7 +140,7 @@ private slots:
 
     void searchIsOnePage()
     {
-        TopicSelectorDialog dialog;
+        TopicSelectorDialog dialog(lmrAppServices());
         dialog.show();
         dialog.loadNextPage();
         QVERIFY(lmrWaitFor([&] { return dialog.topics().size() == 50; }));
@@ -176,7 +176,7 @@ private slots:
         if (!search)
             m_sim.forceResult(RankPath, 1, QString(),
                               QJsonObject{{"list", QJsonArray()}, {"page", 1}, {"limit", 50}, {"count", 0}});
-        TopicSelectorDialog dialog;
+        TopicSelectorDialog dialog(lmrAppServices());
         dialog.show();
         dialog.loadNextPage();
         QVERIFY(lmrWaitFor([&] { return requestCount(RankPath) == 1 && !dialog.pager().isLoading(); }));
@@ -206,7 +206,7 @@ private slots:
 
     void selectedTopicIsMarkedAndInsertedIntoTheTitle()
     {
-        AirConfigDialog config;
+        AirConfigDialog config(lmrAppServices());
         auto *title = child<QTextEdit>(&config, "textEditTitle");
         title->setPlainText(QStringLiteral("Tonight "));
         title->moveCursor(QTextCursor::End);
@@ -235,7 +235,7 @@ private slots:
     // A game broadcast: the game picked in the picker is what the platform receives.
     void gameBroadcastWithPickedGame()
     {
-        AirConfigDialog config;
+        AirConfigDialog config(lmrAppServices());
         config.show();
         config.setLiveKind(LiveKind::Game);
         LMRWindowDriver<GameSelectorDialog> driver([](GameSelectorDialog *picker) {
@@ -260,7 +260,7 @@ private slots:
 
     void gamePickerNeedsAChoice()
     {
-        GameSelectorDialog picker;
+        GameSelectorDialog picker(lmrAppServices());
         picker.show();
         picker.load();
         QVERIFY(lmrWaitFor([&] { return picker.gameCount() == 4; }));
@@ -274,12 +274,12 @@ private slots:
     void gameCacheSurvivesThePicker()
     {
         {
-            GameSelectorDialog first;
+            GameSelectorDialog first(lmrAppServices());
             first.load();
             QVERIFY(lmrWaitFor([&] { return first.gameCount() == 4; }));
         }
         m_sim.forceHttpStatus(GamesPath, 500);
-        GameSelectorDialog second;
+        GameSelectorDialog second(lmrAppServices());
         second.load();
         QCOMPARE(second.gameCount(), 4);
         QVERIFY(lmrWaitFor([&] { return requestCount(GamesPath) == 2; }));
@@ -289,7 +289,7 @@ private slots:
         // Signing out empties it.
         GameSelectorDialog::clearCache();
         m_sim.forceHttpStatus(GamesPath, 500);
-        GameSelectorDialog third;
+        GameSelectorDialog third(lmrAppServices());
         third.load();
         QCOMPARE(third.gameCount(), 0);
     }
@@ -297,7 +297,7 @@ private slots:
     // A class broadcast: the course picked in the list is what the platform receives.
     void classBroadcastWithPickedCourse()
     {
-        AirConfigDialog config;
+        AirConfigDialog config(lmrAppServices());
         config.applyPermissions(QJsonObject{{"course_pay", 1}});
         config.show();
         QCOMPARE(config.liveKind(), LiveKind::Normal);
@@ -342,7 +342,7 @@ private slots:
     void noCourses()
     {
         m_sim.forceResult(PeriodsPath, 1, QString(), QJsonObject{{"list", QJsonArray()}});
-        AirConfigDialog config;
+        AirConfigDialog config(lmrAppServices());
         config.applyPermissions(QJsonObject{{"course_pay", 1}});
         config.show();
         config.setLiveKind(LiveKind::Class);
@@ -373,7 +373,7 @@ private slots:
         QFETCH(bool, secondTag);
         QFETCH(QString, subscribed);
         const QDateTime start = QDateTime::currentDateTime().addSecs(600);
-        PreAirConfigDialog dialog;
+        PreAirConfigDialog dialog(lmrAppServices());
         dialog.setPrevue(QJsonObject{{"scid", "P1"},
                                      {"title", "Evening show"},
                                      {"subscribe_num", subscribers},
@@ -401,7 +401,7 @@ private slots:
         setPortrait(portrait);
         const QString scid = m_sim.addScheduledBroadcast(Member, QDateTime::currentSecsSinceEpoch() + 300,
                                                          QStringLiteral("Planned"));
-        PreAirConfigDialog dialog;
+        PreAirConfigDialog dialog(lmrAppServices());
         dialog.setPrevue(QJsonObject{{"scid", scid}, {"title", "Planned"}});
         // The title is shown, not sent.
         child<QTextEdit>(&dialog, "textEditTitle")->setPlainText(QStringLiteral("Changed"));
@@ -415,9 +415,8 @@ private slots:
         QCOMPARE(start.signedParams.value(QStringLiteral("width")), QString::number(size.width()));
         QCOMPARE(start.signedParams.value(QStringLiteral("height")), QString::number(size.height()));
         QVERIFY(!start.signedParams.contains(QStringLiteral("title")));
-        QCOMPARE(LMRUserContext::instance()->currentLive().value(QStringLiteral("scid")).toString(), scid);
-        QVERIFY(
-            !LMRUserContext::instance()->currentLive().value(QStringLiteral("rtmpurl")).toString().isEmpty());
+        QCOMPARE(dialog.broadcast().scid, scid);
+        QVERIFY(!dialog.broadcast().pushUrl.isEmpty());
         QCOMPARE(m_sim.broadcast(scid).value(QStringLiteral("status")).toInt(), 10);
     }
 
@@ -425,7 +424,7 @@ private slots:
     {
         const QString running = m_sim.addLivingBroadcast(Member);
         const QString scid = m_sim.addScheduledBroadcast(Member, QDateTime::currentSecsSinceEpoch() + 300);
-        PreAirConfigDialog dialog;
+        PreAirConfigDialog dialog(lmrAppServices());
         QSignalSpy finished(&dialog, &PreAirConfigDialog::finishedRunningLive);
         dialog.setPrevue(QJsonObject{{"scid", scid}});
         dialog.show();
@@ -440,7 +439,8 @@ private slots:
         // Started on the second try.
         dialog.didClickedOK();
         QVERIFY(lmrWaitFor([&] { return dialog.result() == QDialog::Accepted; }));
-        QCOMPARE(LMRUserContext::instance()->currentLive().value(QStringLiteral("scid")).toString(), scid);
+        QVERIFY(dialog.finishedRunningBroadcast());
+        QCOMPARE(dialog.broadcast().scid, scid);
     }
 };
 

@@ -63,7 +63,7 @@ private slots:
     void signsInAboutOneSecondAfterTheConfirmation()
     {
         m_sim.setQrPollsBeforeConfirm(0);
-        LoginDialog dialog;
+        LoginDialog dialog(lmrAppServices());
         QCOMPARE(lmrExecWithin(dialog, 15000), int(QDialog::Accepted));
         const qint64 closedAt = m_clock.elapsed();
 
@@ -82,7 +82,7 @@ private slots:
     void pollsAgainThreeSecondsAfterEachAnswer()
     {
         m_sim.setQrPollsBeforeConfirm(1);
-        LoginDialog dialog;
+        LoginDialog dialog(lmrAppServices());
         QCOMPARE(lmrExecWithin(dialog, 20000), int(QDialog::Accepted));
         QCOMPARE(m_pollAnswers.size(), 2);
         const QList<LMRSimRequest> polls = m_sim.requests(CheckPath);
@@ -100,7 +100,7 @@ private slots:
         m_sim.setQrPollsBeforeConfirm(0);
         m_sim.setLoginAccount(QStringLiteral("10002"));
         LMRAlertAnswerer answerer;
-        LoginDialog dialog;
+        LoginDialog dialog(lmrAppServices());
         dialog.setPollInterval(30);
         dialog.show();
         dialog.prepare();
@@ -124,7 +124,7 @@ private slots:
     void renewedCodeIsUsedByTheNextPoll()
     {
         m_sim.setQrPollsBeforeConfirm(-1);
-        LoginDialog dialog;
+        LoginDialog dialog(lmrAppServices());
         dialog.setPollInterval(100);
         dialog.prepare();
         const QString first = dialog.loginCode();
@@ -143,7 +143,7 @@ private slots:
     void extraRetriesDoNotMultiplyThePolling()
     {
         m_sim.setQrPollsBeforeConfirm(-1);
-        LoginDialog dialog;
+        LoginDialog dialog(lmrAppServices());
         dialog.setPollInterval(200);
         dialog.prepare();
         // Failed external exchanges each ask for one more poll while the QR polling runs.
@@ -161,7 +161,7 @@ private slots:
     {
         // The pending answer would sign the user in.
         m_sim.setQrPollsBeforeConfirm(0);
-        LoginDialog dialog;
+        LoginDialog dialog(lmrAppServices());
         dialog.setPollInterval(50);
         dialog.show();
         dialog.prepare();
@@ -178,7 +178,7 @@ private slots:
     void destroyingWhileAPollIsPendingChangesNothing()
     {
         m_sim.setQrPollsBeforeConfirm(0);
-        auto *dialog = new LoginDialog;
+        auto *dialog = new LoginDialog(lmrAppServices());
         dialog->prepare();
         delete dialog;
         lmrWaitNothingMoreArrives(1000);
@@ -189,7 +189,7 @@ private slots:
     {
         m_sim.setQrPollsBeforeConfirm(0);
         m_sim.forceResult(CheckPath, 1, QString(), QJsonValue());
-        LoginDialog dialog;
+        LoginDialog dialog(lmrAppServices());
         dialog.setPollInterval(50);
         QCOMPARE(lmrExecWithin(dialog, 15000), int(QDialog::Accepted));
         QVERIFY(pollCount() >= 2);
@@ -202,7 +202,7 @@ private slots:
         m_sim.forceHttpStatus(CheckPath, 500);
         m_sim.forceRawBody(CheckPath, "not json");
         LMRAlertAnswerer answerer;
-        LoginDialog dialog;
+        LoginDialog dialog(lmrAppServices());
         dialog.setPollInterval(50);
         QCOMPARE(lmrExecWithin(dialog, 15000), int(QDialog::Accepted));
         QVERIFY(pollCount() >= 3);
@@ -227,7 +227,7 @@ private slots:
         });
 
         LMRAlertAnswerer answerer;
-        LoginDialog dialog;
+        LoginDialog dialog(lmrAppServices());
         dialog.setPollInterval(30);
         dialog.prepare();
         // Every failed poll is followed by another: watch the hint across the first three failures.
@@ -258,7 +258,7 @@ private slots:
     {
         m_sim.setQrPollsBeforeConfirm(-1);
         LMRAlertAnswerer answerer;
-        LoginDialog dialog;
+        LoginDialog dialog(lmrAppServices());
         dialog.show();
         dialog.prepare();
         for (int i = 0; i < 2; ++i) {
@@ -278,7 +278,7 @@ private slots:
     void externalExchangeSignsIn()
     {
         m_sim.setQrPollsBeforeConfirm(-1);
-        LoginDialog dialog;
+        LoginDialog dialog(lmrAppServices());
         const QString code = m_sim.issueThirdLoginCode(QStringLiteral("10001"));
         QTimer::singleShot(0, &dialog, [&] {
             LMRApiService::instance()->thirdLogin(

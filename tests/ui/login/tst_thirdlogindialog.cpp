@@ -42,15 +42,16 @@ private slots:
 
     void pageAddressFollowsTheWebHost()
     {
-        QCOMPARE(ThirdLoginDialog::pageUrl(ThirdLoginDialog::Weibo),
+        const QString webHost = LMRApiService::instance()->webHost();
+        QCOMPARE(ThirdLoginDialog::pageUrl(webHost, ThirdLoginDialog::Weibo),
                  QUrl(m_sim.baseUrl() + QStringLiteral("/member/thirdlogin/login?type=1")));
-        QVERIFY(ThirdLoginDialog::pageUrl(2).isEmpty());
+        QVERIFY(ThirdLoginDialog::pageUrl(webHost, 2).isEmpty());
     }
 
     void grantedCodeAcceptsTheDialog()
     {
         m_sim.setThirdLoginMode(LMRPlatformSimulator::ThirdLoginMode::AutoCode);
-        ThirdLoginDialog dialog;
+        ThirdLoginDialog dialog(LMRApiService::instance());
         dialog.setMode(ThirdLoginDialog::Weibo);
         dialog.load();
         QCOMPARE(lmrExecWithin(dialog, 60000), int(QDialog::Accepted));
@@ -66,7 +67,7 @@ private slots:
     void refusalRejectsTheDialog()
     {
         m_sim.setThirdLoginMode(LMRPlatformSimulator::ThirdLoginMode::AutoError);
-        ThirdLoginDialog dialog;
+        ThirdLoginDialog dialog(LMRApiService::instance());
         dialog.setMode(ThirdLoginDialog::Weibo);
         dialog.load();
         QCOMPARE(lmrExecWithin(dialog, 60000), int(QDialog::Rejected));
@@ -76,7 +77,7 @@ private slots:
 
     void closingBeforeAnyRedirectLeavesBothEmpty()
     {
-        ThirdLoginDialog dialog;
+        ThirdLoginDialog dialog(LMRApiService::instance());
         dialog.setMode(ThirdLoginDialog::Weibo);
         dialog.load();
         QTimer::singleShot(3000, &dialog, &ThirdLoginDialog::didClickedCancel);
@@ -87,7 +88,7 @@ private slots:
 
     void signInStartsWithoutRememberedCookies()
     {
-        ThirdLoginDialog dialog;
+        ThirdLoginDialog dialog(LMRApiService::instance());
         QCOMPARE(dialog.page()->profile()->persistentCookiesPolicy(), QWebEngineProfile::NoPersistentCookies);
     }
 
@@ -95,7 +96,7 @@ private slots:
     {
         m_sim.setQrPollsBeforeConfirm(-1);
         m_sim.setThirdLoginMode(LMRPlatformSimulator::ThirdLoginMode::AutoCode);
-        LoginDialog login;
+        LoginDialog login(lmrAppServices());
         QTimer::singleShot(0, &login, &LoginDialog::didClickedWBLogin);
         QCOMPARE(lmrExecWithin(login, 60000), int(QDialog::Accepted));
         QCOMPARE(m_sim.requests(ExchangePath).size(), 1);
@@ -119,7 +120,7 @@ private slots:
         QVERIFY(dup2(capture.handle(), STDERR_FILENO) >= 0);
         int result = -1;
         {
-            LoginDialog login;
+            LoginDialog login(lmrAppServices());
             QTimer::singleShot(0, &login, &LoginDialog::didClickedWBLogin);
             result = lmrExecWithin(login, 60000);
         }
@@ -149,7 +150,7 @@ private slots:
         m_sim.setQrPollsBeforeConfirm(-1);
         m_sim.setThirdLoginMode(LMRPlatformSimulator::ThirdLoginMode::AutoError);
         LMRAlertAnswerer answerer;
-        LoginDialog login;
+        LoginDialog login(lmrAppServices());
         login.show();
         login.prepare();
         login.didClickedWBLogin();
@@ -165,7 +166,7 @@ private slots:
     {
         m_sim.setQrPollsBeforeConfirm(-1);
         LMRAlertAnswerer answerer;
-        LoginDialog login;
+        LoginDialog login(lmrAppServices());
         login.show();
         login.prepare();
         QTimer::singleShot(3000, &login, [&login] {

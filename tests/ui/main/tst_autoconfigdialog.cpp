@@ -74,7 +74,7 @@ private slots:
 
     void successThenPortrait()
     {
-        AutoConfigDialog dialog;
+        AutoConfigDialog dialog(new LMRAutoConfig(lmrAppServices().context, lmrAppServices().api));
         QVERIFY(part(&dialog, "widgetChecking")->isVisibleTo(&dialog));
         QVERIFY(!part(&dialog, "widgetOK")->isVisibleTo(&dialog));
         dialog.autoConfig()->start();
@@ -101,7 +101,7 @@ private slots:
     void failureThenRetry()
     {
         m_sim.forceHttpStatus(UploadPath, 500);
-        AutoConfigDialog dialog;
+        AutoConfigDialog dialog(new LMRAutoConfig(lmrAppServices().context, lmrAppServices().api));
         dialog.autoConfig()->start();
         dialog.show();
         QVERIFY(QTest::qWaitFor([&dialog] { return part(&dialog, "widgetFail")->isVisible(); }, 30000));
@@ -122,7 +122,7 @@ private slots:
     void noNodesFails()
     {
         m_sim.forceRawBody(DetectPath, "[]");
-        AutoConfigDialog dialog;
+        AutoConfigDialog dialog(new LMRAutoConfig(lmrAppServices().context, lmrAppServices().api));
         dialog.autoConfig()->start();
         dialog.show();
         QVERIFY(QTest::qWaitFor([&dialog] { return part(&dialog, "widgetFail")->isVisible(); }, 30000));
@@ -133,7 +133,7 @@ private slots:
     void closeWhileCheckingWritesNothing()
     {
         m_sim.setUploadTestDelay(400);
-        AutoConfigDialog dialog;
+        AutoConfigDialog dialog(new LMRAutoConfig(lmrAppServices().context, lmrAppServices().api));
         dialog.autoConfig()->start();
         dialog.show();
         QVERIFY(QTest::qWaitFor(
@@ -151,7 +151,7 @@ private slots:
     void settingsDialogReloadsAfterAutoCheck()
     {
         m_sim.setUploadTestRate(600000);
-        SettingDialog settings(false);
+        SettingDialog settings(lmrAppServices(), false);
         QVERIFY(settings.findChild<QPushButton *>(QStringLiteral("buttonUHD"))->isChecked());
         QVERIFY(settings.findChild<QPushButton *>(QStringLiteral("buttonLandscape43"))->isChecked());
         LMRWindowDriver<AutoConfigDialog> driver([](AutoConfigDialog *d) {

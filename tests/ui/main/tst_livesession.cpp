@@ -3,6 +3,7 @@
 // resuming an interrupted broadcast.
 #include "livesession.h"
 #include "lmr_fake_control.h"
+#include "lmrapiservice.h"
 #include "lmrobsservice.h"
 #include "lmrsimfixture.h"
 #include "lmrtestappcontext.h"
@@ -43,27 +44,23 @@ private:
     std::unique_ptr<LiveSession> m_session;
     int m_dialogRuns = 0;
 
-    QString scidOfLive() const
-    {
-        return LMRUserContext::instance()->currentLive().value(QStringLiteral("scid")).toString();
-    }
+    QString scidOfLive() const { return m_session->broadcast().scid; }
 
     // Stands in for the live configuration dialog: the platform creates a broadcast and the dialog
-    // stores its data, as the real one does after "create_live_video_with_category".
-    bool createBroadcast()
+    // hands its data back, as the real one does after "create_live_video_with_category".
+    LiveSession::DialogOutcome createBroadcast()
     {
         ++m_dialogRuns;
         const QString scid = m_sim->addLivingBroadcast(LMRSimFixture::Member);
         QJsonObject live = m_sim->broadcast(scid);
         live.insert(QStringLiteral("scid"), scid);
-        m_app->saveLiveSession(live);
-        return true;
+        return {LMRBroadcast::fromReply(live), false};
     }
 
     bool goLive()
     {
         m_session->start();
-        return QTest::qWaitFor([] { return LMRUserContext::instance()->isLiving() && lmrfake::streaming(); });
+        return QTest::qWaitFor([this] { return m_session->isLiving() && lmrfake::streaming(); });
     }
 
     void startEngine()
@@ -116,7 +113,8 @@ private slots:
         m_sim.signIn();
         startEngine();
         m_dialogRuns = 0;
-        m_session = std::make_unique<LiveSession>();
+        m_session = std::make_unique<LiveSession>(LMRWindowServices{
+            m_app.get(), LMROBSService::instance(), LMRApiService::instance(), LMRUserContext::instance()});
         m_session->setMessageViewerProgram(QStringLiteral("/bin/true"));
         m_session->setLiveConfigDialog([this](const QJsonObject &) { return createBroadcast(); });
     }
@@ -124,8 +122,6 @@ private slots:
     void cleanup()
     {
         m_session.reset();
-        LMRUserContext::instance()->setStreaming(false);
-        LMRUserContext::instance()->setCurrentLive(QVariantMap());
         LMROBSService::instance()->uninitEngine();
         m_app.reset();
     }
@@ -181,13 +177,14 @@ private slots:
     void destinationAtThePushAddressIsLeftOut()
     {
         m_session->setLiveConfigDialog([this](const QJsonObject &) {
-            createBroadcast();
-            const QString pushUrl =
-                m_sim->broadcast(scidOfLive()).value(QStringLiteral("rtmpurl")).toString();
+            LiveSession::DialogOutcome created = createBroadcast();
+            const QString pushUrl = created.broadcast.pushUrl;
             const int slash = pushUrl.lastIndexOf('/');
             const LMRDestinationEntry copy{pushUrl.left(slash), pushUrl.mid(slash + 1), true};
             const LMRDestinationEntry other{"rtmp://127.0.0.1:1/backup", "", true};
-            return LMRUplinkSettings(m_app->appSettings()).store(true, {other, copy}).isEmpty();
+            if (!LMRUplinkSettings(m_app->appSettings()).store(true, {other, copy}).isEmpty())
+                return LiveSession::DialogOutcome{};
+            return created;
         });
         QStringList notices;
         connect(m_session.get(), &LiveSession::alertRequested, this,
@@ -282,7 +279,7 @@ private slots:
         QJsonObject scheduledInfo;
         m_session->setScheduledLiveDialog([&scheduledInfo](const QJsonObject &info) {
             scheduledInfo = info;
-            return false;
+            return LiveSession::DialogOutcome();
         });
         QSignalSpy enabled(m_session.get(), &LiveSession::startEnabledChanged);
         m_session->start();
@@ -291,6 +288,57 @@ private slots:
         QVERIFY(m_sim->requests(PermissionPath).isEmpty());
         QCOMPARE(m_dialogRuns, 0);
         QVERIFY(!m_session->isLiving());
+    }
+
+    // The push goes where the user typed; nothing is told to the platform or kept for resuming.
+    void customPushGoesToTheTypedServer()
+    {
+        m_app->advanced = true;
+        m_session->setCustomPushDialog([](const QJsonObject &) {
+            return LiveSession::DialogOutcome{
+                LMRBroadcast::customPush(QStringLiteral("rtmp://127.0.0.1:1935/live"),
+                                         QStringLiteral("key-1")),
+                false};
+        });
+        QVERIFY(goLive());
+        QCOMPARE(QString::fromStdString(lmrfake::streamServer()),
+                 QStringLiteral("rtmp://127.0.0.1:1935/live"));
+        QCOMPARE(QString::fromStdString(lmrfake::streamKey()), QStringLiteral("key-1"));
+        QVERIFY(m_app->storedMarker().isEmpty());
+        QVERIFY(!m_session->statusTimer()->isActive());
+        QVERIFY(m_sim->requests(PermissionPath).isEmpty());
+        m_session->finish();
+        QVERIFY(!m_session->isLiving());
+        QVERIFY(m_session->broadcast().isNull());
+        QVERIFY(m_sim->requests(FinishPath).isEmpty());
+    }
+
+    // A start dialog that finished a broadcast still running on the platform: the marker of an
+    // interrupted broadcast no longer names one to resume, whether or not a new one starts.
+    void finishedRunningBroadcastForgetsTheMarker_data()
+    {
+        QTest::addColumn<bool>("startsNew");
+        QTest::newRow("dialog cancelled afterwards") << false;
+        QTest::newRow("new broadcast started") << true;
+    }
+
+    void finishedRunningBroadcastForgetsTheMarker()
+    {
+        QFETCH(bool, startsNew);
+        storeMarker(QStringLiteral("interrupted-1"));
+        bool ran = false;
+        m_session->setLiveConfigDialog([this, startsNew, &ran](const QJsonObject &) {
+            ran = true;
+            LiveSession::DialogOutcome outcome = startsNew ? createBroadcast() : LiveSession::DialogOutcome();
+            outcome.finishedRunningBroadcast = true;
+            return outcome;
+        });
+        m_session->start();
+        QVERIFY(QTest::qWaitFor([&ran] { return ran; }));
+        QCOMPARE(m_session->isLiving(), startsNew);
+        const QString marker =
+            QJsonDocument::fromJson(m_app->storedMarker().toUtf8()).object().value("scid").toString();
+        QCOMPARE(marker, startsNew ? scidOfLive() : QString());
     }
 
     void interruptedBroadcast_data()
@@ -323,8 +371,7 @@ private slots:
         m_session->checkLastLiveStatus();
         QVERIFY(QTest::qWaitFor([this] { return !m_sim->requests(StatusPath).isEmpty(); }));
         if (resumed) {
-            QVERIFY(QTest::qWaitFor(
-                [] { return LMRUserContext::instance()->isLiving() && lmrfake::streaming(); }));
+            QVERIFY(QTest::qWaitFor([this] { return m_session->isLiving() && lmrfake::streaming(); }));
             QCOMPARE(m_sim->lastRequest(CreatePath).signedParams.value(QStringLiteral("scid")), scid);
         } else {
             QVERIFY(QTest::qWaitFor([this, &asked, questions, markerKept] {

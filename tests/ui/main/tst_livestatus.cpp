@@ -2,6 +2,8 @@
 #include "livestatus.h"
 
 #include <QJsonDocument>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace LMRLiveStatus;
@@ -23,6 +25,8 @@ private slots:
     void scheduledBroadcastWindow();
     void markerParsing_data();
     void markerParsing();
+    void markerWriting_data();
+    void markerWriting();
 };
 
 void TestLiveStatus::readsStatusFromReply_data()
@@ -193,6 +197,42 @@ void TestLiveStatus::markerParsing()
     const QJsonObject marker = LMRLiveSessionMarker::parse(stored);
     QTEST(!marker.isEmpty(), "present");
     QTEST(LMRLiveSessionMarker::scidOf(marker), "scid");
+}
+
+// The file keeps the form the previous version wrote, with the id as the platform sent it, so a
+// marker left by either version resumes in the other.
+void TestLiveStatus::markerWriting_data()
+{
+    QTest::addColumn<QJsonValue>("id");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("scid");
+
+    QTest::newRow("text id") << QJsonValue(QStringLiteral("SC7")) << R"({"scid":"SC7"})"
+                             << "SC7";
+    QTest::newRow("numeric id") << QJsonValue(123456789012.0) << R"({"scid":123456789012})"
+                                << "123456789012";
+}
+
+void TestLiveStatus::markerWriting()
+{
+    QFETCH(QJsonValue, id);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("app.ini"));
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("LMRGeneral/EditMode"), QStringLiteral("Live"));
+        LMRLiveSessionMarker::write(settings, id);
+    }
+    // Written through to the file at once: a crash right after must find it.
+    QSettings disk(path, QSettings::IniFormat);
+    QTEST(disk.value(QStringLiteral("LMRGeneral/LiveSession")).toString(), "stored");
+    QTEST(LMRLiveSessionMarker::readScid(disk), "scid");
+
+    LMRLiveSessionMarker::clear(disk);
+    QSettings cleared(path, QSettings::IniFormat);
+    QVERIFY(!cleared.contains(QStringLiteral("LMRGeneral/LiveSession")));
+    QVERIFY(LMRLiveSessionMarker::readScid(cleared).isEmpty());
+    QCOMPARE(cleared.value(QStringLiteral("LMRGeneral/EditMode")).toString(), QStringLiteral("Live"));
 }
 
 QTEST_GUILESS_MAIN(TestLiveStatus)

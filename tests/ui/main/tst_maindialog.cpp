@@ -4,6 +4,7 @@
 #include "gamecache.h"
 #include "livectrlpanel.h"
 #include "liveresultdialog.h"
+#include "livesessionmarker.h"
 #include "lmr_fake_control.h"
 #include "lmralertanswerer.h"
 #include "lmrapiservice.h"
@@ -82,7 +83,7 @@ private:
     // A main window whose engine has started on its preview.
     MainDialog *openWindow()
     {
-        m_dialog.reset(new MainDialog);
+        m_dialog.reset(new MainDialog(lmrAppServices()));
         m_dialog->setMessageViewerProgram(m_files.filePath(QStringLiteral("viewer.sh")));
         m_dialog->show();
         if (!lmrWaitFor([] { return lmrfake::initialized(); })) {
@@ -107,10 +108,7 @@ private:
         return living && config.handled() == 1;
     }
 
-    QString liveScid() const
-    {
-        return LMRUserContext::instance()->currentLive().value(QStringLiteral("scid")).toString();
-    }
+    QString liveScid() const { return m_dialog->liveSession()->broadcast().scid; }
 
     void pollStatusNow(MainDialog *dialog)
     {
@@ -148,7 +146,7 @@ private slots:
         m_sim->reset();
         lmrfake::reset();
         LMROBSService::destroyInstance();
-        LumoraAssistantApp::instance()->saveLiveSession();
+        LMRLiveSessionMarker::clear(*settings());
         QFile::remove(viewerArgsFile());
         m_resultDurations.clear();
         m_resultCoins.clear();
@@ -157,12 +155,9 @@ private slots:
 
     void cleanup()
     {
-        if (m_dialog) {
-            // Leave no broadcast behind for the next test.
-            LMRUserContext::instance()->setStreaming(false);
-            m_dialog.reset();
-        }
-        LumoraAssistantApp::instance()->saveLiveSession();
+        // The broadcast goes with its window: the next test starts without one.
+        m_dialog.reset();
+        LMRLiveSessionMarker::clear(*settings());
         // Every test opens in Live mode unless it says otherwise.
         settings()->setValue(QStringLiteral("LMRGeneral/EditMode"), QStringLiteral("Live"));
     }
@@ -642,7 +637,7 @@ private slots:
         QJsonObject scheduledInfo;
         dialog->setScheduledLiveRunner([&scheduledInfo](QWidget *, const QJsonObject &info) {
             scheduledInfo = info;
-            return int(QDialog::Rejected);
+            return LiveSession::DialogOutcome();
         });
         LMRWindowDriver<AirConfigDialog> config([](AirConfigDialog *d) { d->reject(); });
         QTest::mouseClick(startButton(dialog), Qt::LeftButton);

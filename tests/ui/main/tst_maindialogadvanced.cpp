@@ -1,4 +1,5 @@
 // The main window started with the advanced option: the console page and no message page.
+#include "livesessionmarker.h"
 #include "lmr_fake_control.h"
 #include "lmrapiservice.h"
 #include "lmrapptest.h"
@@ -46,7 +47,7 @@ private slots:
 
     void consoleOpensTheConsolePage()
     {
-        MainDialog dialog;
+        MainDialog dialog(lmrAppServices());
         dialog.setMessageViewerProgram(m_files.filePath(QStringLiteral("viewer.sh")));
         dialog.show();
         auto *console = dialog.findChild<QLabel *>(QStringLiteral("labelConsole"));
@@ -58,16 +59,23 @@ private slots:
 
     void noMessagePageWithTheAdvancedOption()
     {
-        MainDialog dialog;
+        MainDialog dialog(lmrAppServices());
         dialog.setMessageViewerProgram(m_files.filePath(QStringLiteral("viewer.sh")));
         QFile::remove(m_files.filePath(QStringLiteral("viewer.sh.args")));
-        LMRUserContext::instance()->setCurrentLive({{QStringLiteral("scid"), QStringLiteral("SC1")}});
-        LMRUserContext::instance()->setStreaming(true);
+        // A platform broadcast with an id, which would open the message page without the option.
+        dialog.liveSession()->setCustomPushDialog([](const QJsonObject &) {
+            const QJsonObject created{
+                {QStringLiteral("scid"), QStringLiteral("SC1")},
+                {QStringLiteral("rtmpurl"), QStringLiteral("rtmp://127.0.0.1:1/live/k")}};
+            return LiveSession::DialogOutcome{LMRBroadcast::fromReply(created), false};
+        });
+        dialog.liveSession()->start();
+        QVERIFY(dialog.isLiving());
         dialog.startMessageViewer();
         lmrWaitNothingMoreArrives(300);
         QCOMPARE(dialog.messageProcess()->state(), QProcess::NotRunning);
         QVERIFY(viewerArgs().isEmpty());
-        LMRUserContext::instance()->setStreaming(false);
+        LMRLiveSessionMarker::clear(*LumoraAssistantApp::instance()->appSettings());
     }
 };
 

@@ -68,7 +68,7 @@ private slots:
     {
         QFETCH(QByteArray, data);
         QFETCH(QStringList, texts);
-        LiveResultDialog dialog;
+        LiveResultDialog dialog(lmrAppServices().user);
         dialog.fill(QJsonDocument::fromJson(data).object());
         QCOMPARE(labelText(&dialog, "labelReceivedCoins"), texts.at(0));
         QCOMPARE(labelText(&dialog, "labelFansCount"), texts.at(1));
@@ -83,7 +83,7 @@ private slots:
     void resultButtonsClose()
     {
         for (const char *name : {"buttonClose", "buttonCancel"}) {
-            LiveResultDialog dialog;
+            LiveResultDialog dialog(lmrAppServices().user);
             dialog.show();
             QTest::mouseClick(dialog.findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);
             QVERIFY2(!dialog.isVisible(), name);
@@ -93,7 +93,7 @@ private slots:
 
     void cardShowsTheMember()
     {
-        UserCardWidget card;
+        UserCardWidget card(lmrAppServices());
         card.fill();
         QCOMPARE(labelText(&card, "labelNick"), QStringLiteral("Demo"));
         QCOMPARE(labelText(&card, "labelUid"), QStringLiteral("ID 10001"));
@@ -107,7 +107,7 @@ private slots:
 
     void cardKeepsFiguresTheReplyLacks()
     {
-        UserCardWidget card;
+        UserCardWidget card(lmrAppServices());
         card.fill();
         QVERIFY(
             lmrWaitFor([&card] { return labelText(&card, "labelFollowerCount") == QLatin1String("1288"); }));
@@ -133,9 +133,8 @@ private slots:
 
     void goButtonNeedsARunningBroadcast()
     {
-        LMRUserContext::instance()->setCurrentLive(QVariantMap());
-        LMRUserContext::instance()->setStreaming(false);
-        UserCardWidget card;
+        UserCardWidget card(lmrAppServices());
+        card.setLivePage(false, QUrl(QStringLiteral("http://127.0.0.1/v/1")));
         card.show();
         LMRAlertAnswerer answerer;
         QTest::mouseClick(card.findChild<QPushButton *>(QStringLiteral("buttonGo")), Qt::LeftButton);
@@ -146,7 +145,7 @@ private slots:
 
     void logoutButtonAsksTheWindow()
     {
-        UserCardWidget card;
+        UserCardWidget card(lmrAppServices());
         card.show();
         QSignalSpy logout(&card, &UserCardWidget::clickLogout);
         QTest::mouseClick(card.findChild<QPushButton *>(QStringLiteral("buttonLogout")), Qt::LeftButton);

@@ -98,7 +98,7 @@ private slots:
         settings()->setValue(QStringLiteral("Output/Quality"), quality);
         settings()->setValue(QStringLiteral("Output/Orientation"), portrait);
         settings()->setValue(QStringLiteral("Output/Aspect"), aspect);
-        SettingDialog dialog(false);
+        SettingDialog dialog(lmrAppServices(), false);
         QVERIFY(child<QPushButton>(&dialog, qPrintable(qualityButton))->isChecked());
         QVERIFY(child<QPushButton>(&dialog, qPrintable(shapeButton))->isChecked());
         QVERIFY(child<QRadioButton>(&dialog, "radioButtonNotSave")->isChecked());
@@ -121,7 +121,7 @@ private slots:
         QFETCH(QString, storedAux);
         QFETCH(int, selected);
         settings()->setValue(QStringLiteral("Output/AuxID"), storedAux);
-        SettingDialog dialog(false);
+        SettingDialog dialog(lmrAppServices(), false);
         auto *aux = child<QComboBox>(&dialog, "comboBoxAux");
         QCOMPARE(aux->count(), 3);
         QCOMPARE(aux->itemText(0), dialog.tr("default"));
@@ -134,7 +134,7 @@ private slots:
 
     void cancelTakesBackTheTriedMicrophone()
     {
-        SettingDialog dialog(false);
+        SettingDialog dialog(lmrAppServices(), false);
         auto *aux = child<QComboBox>(&dialog, "comboBoxAux");
         aux->setCurrentIndex(2);
         QCOMPARE(lastSwitch("LMRSwitchAux"), QStringLiteral("mic-hdmi"));
@@ -151,7 +151,7 @@ private slots:
 
     void saveStoresEverythingAndApplies()
     {
-        SettingDialog dialog(false);
+        SettingDialog dialog(lmrAppServices(), false);
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonSD"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonLandscape43"), Qt::LeftButton);
         QTest::mouseClick(child<QRadioButton>(&dialog, "radioButtonSave"), Qt::LeftButton);
@@ -178,7 +178,7 @@ private slots:
 
     void portraitIsStoredAsOrientation()
     {
-        SettingDialog dialog(false);
+        SettingDialog dialog(lmrAppServices(), false);
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonPortrait916"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
         QCOMPARE(stored("Orientation").toBool(), true);
@@ -188,7 +188,7 @@ private slots:
     void emptyDeviceListsStoreDisabled()
     {
         lmrfake::setAudioDevices({}, {}, "", "");
-        SettingDialog dialog(false);
+        SettingDialog dialog(lmrAppServices(), false);
         QCOMPARE(child<QComboBox>(&dialog, "comboBoxAux")->count(), 0);
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
         QCOMPARE(stored("AuxID").toString(), QStringLiteral("disabled"));
@@ -199,7 +199,7 @@ private slots:
     {
         LMRUplinkSettings uplink(settings());
         QCOMPARE(uplink.store(false, {{"rtmp://a.example/live", "key-a", true}}), QString());
-        SettingDialog dialog(false);
+        SettingDialog dialog(lmrAppServices(), false);
         dialog.show(); // laid out: the clicks land on the boxes
         QVERIFY(!child<QCheckBox>(&dialog, "checkBoxAdaptive")->isChecked());
         QCOMPARE(child<QLineEdit>(&dialog, "lineEditAddress1")->text(),
@@ -234,7 +234,7 @@ private slots:
     {
         QFETCH(QString, address2);
         QFETCH(QString, problem);
-        SettingDialog dialog(false);
+        SettingDialog dialog(lmrAppServices(), false);
         dialog.show();
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonSD"), Qt::LeftButton);
         child<QLineEdit>(&dialog, "lineEditAddress1")->setText("rtmp://a.example/live");
@@ -262,7 +262,7 @@ private slots:
 
     void livingLocksTheVideoAndAppliesOnlyAudio()
     {
-        SettingDialog dialog(true);
+        SettingDialog dialog(lmrAppServices(), true);
         for (const char *name :
              {"buttonUHD", "buttonHD", "buttonSD", "buttonPortrait916", "buttonLandscape169",
               "buttonLandscape43", "buttonExplore", "buttonAutoCheck"})

@@ -10,8 +10,8 @@ class LMROBSService;
 class LMRApiService;
 class LMRUserContext;
 
-// What a window may ask of the running program: settings files, the output profile, the running
-// broadcast's marker and the command-line switches. The application provides the real one; tests
+// What a window may ask of the running program: settings files, the output profile and the
+// command-line switches. The application provides the real one; tests
 // provide their own. Windows never reach the application object itself.
 class LMRAppContext : public QObject
 {
@@ -36,8 +36,6 @@ public:
     // Pushes the stored microphone and desktop-audio devices to the engine.
     virtual void initAudioDevices() = 0;
     virtual bool recordEnabled() const = 0;
-    // Remembers the running broadcast; an empty object forgets it.
-    virtual void saveLiveSession(const QJsonObject &live = QJsonObject()) = 0;
 
     virtual bool isAdvancedConfig() const = 0;
     virtual QString skipTimer() const = 0;
@@ -49,15 +47,6 @@ public:
 
 signals:
     void appSettingChanged();
-};
-
-// The one registry of program-wide services that windows use. Filled by the program at start (or
-// by a test); empty otherwise, so callers check for null.
-class LMRServices
-{
-public:
-    static LMRAppContext *context();
-    static void setContext(LMRAppContext *context);
 };
 
 // What a window uses of the program, created once by the wiring and handed to each window's

@@ -20,17 +20,11 @@ namespace {
 
 const QSize TileSize(200, 174);
 
-void clearScene()
-{
-    LMROBSService::instance()->removeAllSources();
-    // Let the removal notices reach the windows before the new sources come.
-    QCoreApplication::processEvents();
-}
-
 } // namespace
 
-ThemeControlPanel::ThemeControlPanel(QWidget *parent)
-    : QWidget(parent), ui(new Ui::ThemeControlPanel), m_browser(new LMRThemeBrowser(this))
+ThemeControlPanel::ThemeControlPanel(const LMRWindowServices &services, QWidget *parent)
+    : QWidget(parent), ui(new Ui::ThemeControlPanel), m_services(services),
+      m_browser(new LMRThemeBrowser(services.api, this))
 {
     setWindowFlags(windowFlags() | Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -42,8 +36,7 @@ ThemeControlPanel::ThemeControlPanel(QWidget *parent)
     ui->buttonGroupDirection->setId(ui->buttonVertical, LMRThemeBrowser::VerticalTab);
     ui->buttonGroupDirection->setExclusive(true);
 
-    const LMRAppContext *app = LMRServices::context();
-    const bool maker = app && app->maker().toInt() >= 1;
+    const bool maker = m_services.context->maker().toInt() >= 1;
     for (QWidget *label : {ui->labelLoad, ui->labelSave, ui->labelClear})
         label->setVisible(maker);
 
@@ -206,7 +199,14 @@ void ThemeControlPanel::applyTheme(const QString &path)
 
 void ThemeControlPanel::didClickedClearLabel()
 {
-    LMROBSService::instance()->removeAllSources();
+    m_services.engine->removeAllSources();
+}
+
+void ThemeControlPanel::clearScene()
+{
+    m_services.engine->removeAllSources();
+    // Let the removal notices reach the windows before the new sources come.
+    QCoreApplication::processEvents();
 }
 
 void ThemeControlPanel::didClickedHideLabel()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lmrservices.h"
+
 #include <QWidget>
 
 class LMRThemeBrowser;
@@ -18,7 +20,8 @@ class ThemeControlPanel : public QWidget
     Q_OBJECT
 
 public:
-    explicit ThemeControlPanel(QWidget *parent = nullptr);
+    // Uses the engine (clearing and filling the scene) and the context (maker mode).
+    explicit ThemeControlPanel(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~ThemeControlPanel() override;
 
     LMRThemeBrowser *browser() const { return m_browser; }
@@ -49,10 +52,12 @@ private slots:
     void didLoadingChanged(bool loading);
 
 private:
+    void clearScene();
     bool themeUsable(const QString &path);
     void applyTheme(const QString &path);
 
     Ui::ThemeControlPanel *ui;
+    LMRWindowServices m_services;
     LMRThemeBrowser *m_browser;
     int m_applyDelayMs = 100;
 };
