@@ -23,6 +23,8 @@ void AudioMixer::applyAudioDevice(bool aux)
     if (id == "disabled" || id.empty()) {
         obs_set_output_source(channel, nullptr);
         src = nullptr;
+        if (aux)
+            applyAuxCleanup();
         return;
     }
     OBSDataAutoRelease s = obs_data_create();
@@ -40,6 +42,70 @@ void AudioMixer::applyAudioDevice(bool aux)
     float master = m_outputMuted ? 0.f : m_outputLevel / 100.f;
     float own = aux ? (m_auxMuted ? 0.f : m_auxLevel / 100.f) : 1.f;
     obs_source_set_volume(src, master * own);
+    if (aux)
+        applyAuxCleanup();
+}
+
+namespace {
+
+// RNNoise where the installed filter offers it: it takes out far more steady noise than Speex.
+const char *suppressionMethod()
+{
+    obs_properties_t *props = obs_get_source_properties("noise_suppress_filter_v2");
+    obs_property_t *method = props ? obs_properties_get(props, "method") : nullptr;
+    bool rnnoise = false;
+    for (size_t i = 0, n = method ? obs_property_list_item_count(method) : 0; i < n && !rnnoise; ++i) {
+        const char *value = obs_property_list_item_string(method, i);
+        rnnoise = value && std::strcmp(value, "rnnoise") == 0;
+    }
+    obs_properties_destroy(props);
+    return rnnoise ? "rnnoise" : "speex";
+}
+
+OBSSource makeFilter(const char *id, const char *name, obs_data_t *settings)
+{
+    OBSSourceAutoRelease f = obs_source_create_private(id, name, settings);
+    return f.Get();
+}
+
+} // namespace
+
+void AudioMixer::applyAuxCleanup()
+{
+    bool wanted = m_auxCleanup && m_auxSource;
+    if (m_suppressFilter && (!wanted || obs_filter_get_parent(m_suppressFilter) != m_auxSource)) {
+        if (obs_source_t *parent = obs_filter_get_parent(m_suppressFilter)) {
+            obs_source_filter_remove(parent, m_suppressFilter);
+            obs_source_filter_remove(parent, m_gateFilter);
+        }
+        m_suppressFilter = nullptr;
+        m_gateFilter = nullptr;
+    }
+    if (!wanted || m_suppressFilter)
+        return;
+    OBSDataAutoRelease suppress = obs_data_create();
+    obs_data_set_string(suppress, "method", suppressionMethod());
+    obs_data_set_int(suppress, "suppress_level", -30);
+    // The gate closes on what the suppression leaves of steady noise and opens for a voice.
+    OBSDataAutoRelease gate = obs_data_create();
+    obs_data_set_double(gate, "open_threshold", -32.0);
+    obs_data_set_double(gate, "close_threshold", -40.0);
+    obs_data_set_int(gate, "attack_time", 25);
+    obs_data_set_int(gate, "hold_time", 200);
+    obs_data_set_int(gate, "release_time", 150);
+    m_suppressFilter = makeFilter("noise_suppress_filter_v2", "lmr_noise_suppression", suppress);
+    m_gateFilter = makeFilter("noise_gate_filter", "lmr_noise_gate", gate);
+    if (m_suppressFilter)
+        obs_source_filter_add(m_auxSource, m_suppressFilter);
+    if (m_gateFilter)
+        obs_source_filter_add(m_auxSource, m_gateFilter);
+}
+
+void AudioMixer::setAuxNoiseSuppression(bool on)
+{
+    m_auxCleanup = on;
+    if (m_s.initialized)
+        applyAuxCleanup();
 }
 
 void AudioMixer::applyAll()
@@ -182,6 +248,8 @@ void AudioMixer::startSession()
 
 void AudioMixer::releaseDevices()
 {
+    m_suppressFilter = nullptr;
+    m_gateFilter = nullptr;
     m_auxSource = nullptr;
     m_desktopSource = nullptr;
 }
@@ -189,6 +257,7 @@ void AudioMixer::releaseDevices()
 void AudioMixer::endSession()
 {
     releaseDevices();
+    m_auxCleanup = false;
     m_auxId.clear();
     m_desktopId.clear();
 }
