@@ -79,6 +79,7 @@ public:
     void setOutputMute(bool mute);
     void setAuxVolLevel(int level);
     void setAuxMute(bool mute);
+    void setAuxNoiseSuppression(bool on);
     void getCurOutputVolLevel(int *level, bool *muted);
     void getCurAuxVolLevel(int *level, bool *muted);
 
