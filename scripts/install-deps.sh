@@ -12,6 +12,7 @@ PACKAGES=(
   libqrencode-dev zbar-tools
   xvfb xauth libegl1 libgl1-mesa-dri xdotool imagemagick
   ffmpeg nginx-light libnginx-mod-rtmp
+  pulseaudio pulseaudio-utils
   fonts-wqy-microhei fonts-noto-cjk fonts-noto-color-emoji
   procps ccache
   clang-14 libfuzzer-14-dev

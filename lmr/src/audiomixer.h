@@ -3,6 +3,7 @@
 #include "enginestate.h"
 
 #include <string>
+#include <vector>
 
 namespace lmr {
 
@@ -59,7 +60,7 @@ private:
     std::string m_desktopId; // empty until chosen
     OBSSource m_auxSource, m_desktopSource;
     bool m_auxCleanup = false;
-    OBSSource m_suppressFilter, m_gateFilter; // on m_auxSource while m_auxCleanup
+    std::vector<OBSSource> m_cleanupFilters; // on m_auxSource while m_auxCleanup, in order
 };
 
 } // namespace lmr

@@ -581,8 +581,8 @@ LMR_EXPORT int LMRGetAuxDesktopInfo(LMRAudioDeviceList *list, char **aux, char *
 LMR_EXPORT int LMRSwitchAux(const char *deviceId);
 LMR_EXPORT int LMRSwitchDesktopAudio(const char *deviceId);
 
-/* Noise suppression on the microphone: libobs' noise suppression (RNNoise where the installed
- * plugin has it, else Speex) followed by a noise gate. Off by default; like LMRSwitchAux, a choice
+/* Noise suppression on the microphone: libobs' noise suppression (Speex, for steady noise)
+ * followed by a noise gate that closes between words. Off by default; like LMRSwitchAux, a choice
  * given before LMRInit is taken at the next start and every session starts from off unless told. */
 LMR_EXPORT void LMRSetAuxNoiseSuppression(bool on);
 LMR_EXPORT bool LMRGetAuxNoiseSuppression(void);
