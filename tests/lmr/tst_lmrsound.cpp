@@ -1,10 +1,14 @@
 // Sound through the real engine: a microphone on the test's own PulseAudio plays a known signal;
 // the level call and the recordings must show it.
+#include "lmraudiolevels.h"
 #include "lmrtestsound.h"
 #include "lmrtestsupport.h"
+#include "microphonehints.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <lmr/lmr.h>
@@ -72,6 +76,7 @@ private slots:
     void recordingHoldsTheMicrophone_data();
     void recordingHoldsTheMicrophone();
     void noiseSuppressionQuietsSteadyNoise();
+    void mutingWhileTalkingRaisesTheHintOnce();
 
 private:
     // Records `seconds` of the program into a fresh folder; the file's path, or empty.
@@ -226,6 +231,32 @@ void TestLMRSound::noiseSuppressionQuietsSteadyNoise()
     QVERIFY2(before.rms > -37.0,
              qPrintable(found)); // the noise reached the first recording (AAC drops its top)
     QVERIFY2(before.rms - after.rms >= 15.0, qPrintable(found));
+}
+
+// The reader and the hints as the live panel wires them, on the real microphone.
+void TestLMRSound::mutingWhileTalkingRaisesTheHintOnce()
+{
+    LMRAudioLevels levels;
+    LMRMicrophoneHints hints;
+    QElapsedTimer clock;
+    clock.start();
+    connect(&levels, &LMRAudioLevels::levelsChanged, &hints, [&](const QVector<LMRSignalLevel> &) {
+        const LMRSignalLevel mic = levels.level(LMR_LEVEL_AUX);
+        if (mic.present)
+            hints.addReading(clock.elapsed(), mic.inputPeak, mic.muted);
+    });
+    QSignalSpy raised(&hints, &LMRMicrophoneHints::hintChanged);
+    hints.setLive(true);
+    m_sound.play(LMRTestSoundServer::Tone);
+    QVERIFY(QTest::qWaitFor([&] { return levels.level(LMR_LEVEL_AUX).peak > -25.f; }, 15000));
+    QTest::qWait(LMRMicrophoneHints::kTalkingMs + 1000); // talking, unmuted: nothing to say
+    QCOMPARE(raised.count(), 0);
+
+    LMRSetAuxMute(true);
+    QVERIFY(QTest::qWaitFor([&] { return raised.count() > 0; }, LMRMicrophoneHints::kTalkingMs + 10000));
+    QCOMPARE(raised.first().first().value<LMRMicrophoneHints::Hint>(), LMRMicrophoneHints::MutedWhileTalking);
+    QTest::qWait(2 * LMRMicrophoneHints::kTalkingMs); // still talking, still muted: no second hint
+    QCOMPARE(raised.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestLMRSound)
