@@ -14,6 +14,7 @@
 #include "lmrobsservice.h"
 #include "lmrservices.h"
 #include "lmrverticalslider.h"
+#include "microphonehints.h"
 #include "mobileselectordialog.h"
 #include "monitorselectordialog.h"
 #include "netstreamselectordialog.h"
@@ -30,6 +31,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QStyle>
 #include <QTimer>
 
@@ -89,6 +91,42 @@ LiveCtrlPanel::LiveCtrlPanel(QWidget *parent) : QFrame(parent), ui(new Ui::LiveC
     LMRStreamHealth *health = LMROBSService::instance()->streamHealth();
     m_healthMark->setHealth(health);
     connect(health, &LMRStreamHealth::lowerQualitySuggested, this, &LiveCtrlPanel::didSuggestLowerQuality);
+
+    m_micHints = new LMRMicrophoneHints(this);
+    connect(m_micHints, &LMRMicrophoneHints::hintChanged, this,
+            [this](LMRMicrophoneHints::Hint hint) { didChangedMicrophoneHint(hint); });
+}
+
+void LiveCtrlPanel::followMicrophone(bool living)
+{
+    m_micHints->setLive(living);
+    disconnect(m_micLevels);
+    if (!living)
+        return;
+    if (LMRAppContext *app = LMRServices::context()) {
+        QSettings *settings = app->appSettings();
+        m_micHints->setHintEnabled(LMRMicrophoneHints::MutedWhileTalking,
+                                   settings->value(QStringLiteral("Output/MutedMicHint"), true).toBool());
+        m_micHints->setHintEnabled(LMRMicrophoneHints::SilentMicrophone,
+                                   settings->value(QStringLiteral("Output/SilentMicHint"), true).toBool());
+    }
+    LMRAudioLevels *levels = LMROBSService::instance()->audioLevels();
+    m_micLevels = connect(levels, &LMRAudioLevels::levelsChanged, this, [this, levels] {
+        const LMRSignalLevel mic = levels->level(LMR_LEVEL_AUX);
+        if (mic.present)
+            m_micHints->addReading(m_now(), mic.inputPeak, mic.muted);
+    });
+}
+
+void LiveCtrlPanel::didChangedMicrophoneHint(int hint)
+{
+    const bool muted = hint == LMRMicrophoneHints::MutedWhileTalking;
+    const QString text = muted ? tr("Your microphone is muted, but it hears you.")
+                               : tr("Your microphone has heard nothing for a minute. Check in Settings that "
+                                    "the right device is chosen and that it is plugged in.");
+    QEToast *toast = QEToast::showToast(text, window(), 500);
+    toast->setObjectName(muted ? QStringLiteral("toastMutedMicrophone")
+                               : QStringLiteral("toastSilentMicrophone"));
 }
 
 void LiveCtrlPanel::didSuggestLowerQuality()
@@ -176,6 +214,7 @@ void LiveCtrlPanel::disconnectLiveMode()
 void LiveCtrlPanel::setLiving(bool living)
 {
     m_living = living;
+    followMicrophone(living);
     if (living) {
         ui->buttonStart->setText(tr("Stop"));
         m_liveStartMs = m_now();

@@ -7,6 +7,7 @@
 
 class AssetsControlPanel;
 class LMRHealthMark;
+class LMRMicrophoneHints;
 class ImageControlPanel;
 class LiveTipsWidget;
 class TextControlPanel;
@@ -100,6 +101,7 @@ public slots:
     void didLiveTimeInterval();
     // The stream stayed unhealthy: suggest a lower quality (nothing changes by itself).
     void didSuggestLowerQuality();
+    void didChangedMicrophoneHint(int hint);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -109,6 +111,8 @@ protected:
     void moveEvent(QMoveEvent *event) override;
 
 private:
+    // While living the microphone hints hear the microphone (switched as the settings say).
+    void followMicrophone(bool living);
     void connectLiveMode();
     void disconnectLiveMode();
     void showSourceMenu(const QPoint &globalPos);
@@ -142,6 +146,8 @@ private:
     QTimer *m_clockTimer = nullptr;
     Clock m_now;
     qint64 m_liveStartMs = -1; // -1 while not living
+    LMRMicrophoneHints *m_micHints = nullptr;
+    QMetaObject::Connection m_micLevels; // the hints hear the microphone while living
     QPointer<QWidget> m_overlayPanel;
     QPointer<LMRVerticalSlider> m_soundSlider;
     QPointer<LMRVerticalSlider> m_microSlider;

@@ -78,6 +78,9 @@ void SettingDialog::loadSettings()
                                                         : ui->buttonLandscape169)
         ->setChecked(true);
     ui->checkBoxShareWB->setChecked(form.share);
+    ui->checkBoxNoiseSuppression->setChecked(form.noiseSuppression);
+    ui->checkBoxMutedMicHint->setChecked(form.mutedMicHint);
+    ui->checkBoxSilentMicHint->setChecked(form.silentMicHint);
 
     // A running broadcast keeps its picture: only the devices may change.
     const QList<QWidget *> videoControls{ui->buttonUHD,         ui->buttonHD,           ui->buttonSD,
@@ -161,6 +164,9 @@ void SettingDialog::didClickedOK()
         form.record = ui->radioButtonSave->isChecked();
         form.savePath = ui->lineEdit->text();
         form.share = ui->checkBoxShareWB->isChecked();
+        form.noiseSuppression = ui->checkBoxNoiseSuppression->isChecked();
+        form.mutedMicHint = ui->checkBoxMutedMicHint->isChecked();
+        form.silentMicHint = ui->checkBoxSilentMicHint->isChecked();
         form.store(*settings, qualityLabels(), selectedId(ui->comboBoxAux), selectedId(ui->comboBoxDesktop));
         context->applyOutputSettings(m_living);
     }

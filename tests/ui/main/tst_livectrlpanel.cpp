@@ -14,6 +14,7 @@
 #include "lmrdisplay.h"
 #include "lmrhealthmark.h"
 #include "lmrobsservice.h"
+#include "lmrservices.h"
 #include "lmrtestwait.h"
 #include "lmrverticalslider.h"
 #include "mobileselectordialog.h"
@@ -640,6 +641,34 @@ private slots:
 
         LMROBSService::instance()->stopStreaming();
         QVERIFY(lmrWaitFor([&] { return !mark->isVisible(); }));
+    }
+
+    void microphoneHintWhileLiving_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("muted microphone that hears speech") << true;
+        QTest::newRow("hint switched off in the settings") << false;
+    }
+    void microphoneHintWhileLiving()
+    {
+        QFETCH(bool, enabled);
+        QSettings *settings = LMRServices::context()->appSettings();
+        settings->setValue(QStringLiteral("Output/MutedMicHint"), enabled);
+        qint64 now = 0;
+        m_panel->setClock([&now] { return now += 200; }); // 200 ms a reading: 3 s pass quickly
+        lmrfake::setAudioLevels({{LMR_LEVEL_AUX, "", -20.f, -23.f, -20.f}});
+        LMROBSService::instance()->setAuxMute(true);
+        m_panel->setLiving(true);
+        auto toast = [this] { return m_panel->window()->findChild<QEToast *>("toastMutedMicrophone"); };
+        if (enabled) {
+            QVERIFY(lmrWaitFor(toast));
+        } else {
+            lmrSpin(1500);
+            QVERIFY(!toast());
+        }
+        m_panel->setLiving(false);
+        QVERIFY(lmrWaitFor([] { return !LMROBSService::instance()->audioLevels()->polling(); }));
+        settings->remove(QStringLiteral("Output/MutedMicHint"));
     }
 
     void tipsFollowTheScene()
