@@ -3,11 +3,12 @@
 // peak memory. "--baseline" runs the same work on libobs directly, so the engine's overhead shows.
 //
 //   lmr_bench [--seconds N] [--baseline] [--size WxH] [--fps N] [--bitrate kbps] [--server URL]
-//             [--stats-every MS]
-// "--stats-every" reads the output figures (LMRGetOutputStats) at that interval, as the program's
-// health mark does, and prints what the reading cost. Every minute (and at the end) a line gives
-// the resident and peak memory and the frames lagged since the previous line, so a long run shows
-// whether memory stays flat.
+//             [--stats-every MS] [--levels-every MS]
+// "--levels-every" reads the signal levels (LMRGetAudioLevels) at that interval, as the program's
+// meters do (50 ms), and prints what the reading cost. "--stats-every" reads the output figures
+// (LMRGetOutputStats) at that interval, as the program's health mark does, and prints what the
+// reading cost. Every minute (and at the end) a line gives the resident and peak memory and the
+// frames lagged since the previous line, so a long run shows whether memory stays flat.
 #include "bench.h"
 
 #include <atomic>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <lmr/lmr.h>
+#include <memory>
 #include <obs.h>
 #include <string>
 #include <sys/resource.h>
@@ -138,6 +140,8 @@ BenchResult runEngine(const BenchConfig &cfg)
     unsigned long long renderedAtReport = rendered0, laggedAtReport = lagged0;
     double statsCpu = 0;
     long statsCalls = 0;
+    auto nextLevels = start;
+    auto levels = std::make_unique<LMRAudioLevelList>();
     auto report = [&](Clock::time_point now) {
         rusage self = {};
         getrusage(RUSAGE_SELF, &self);
@@ -163,11 +167,19 @@ BenchResult runEngine(const BenchConfig &cfg)
             ++statsCalls;
             nextStats += std::chrono::milliseconds(cfg.statsEveryMs);
         }
+        if (cfg.levelsEveryMs > 0 && now >= nextLevels) {
+            const double before = threadCpuSeconds();
+            LMRGetAudioLevels(levels.get());
+            r.levelsCpuSeconds += threadCpuSeconds() - before;
+            r.levelsSignals = levels->count;
+            ++r.levelsCalls;
+            nextLevels += std::chrono::milliseconds(cfg.levelsEveryMs);
+        }
         if (now >= nextReport) {
             report(now);
             nextReport += std::chrono::minutes(1);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(cfg.levelsEveryMs > 0 ? 5 : 20));
     }
     report(Clock::now());
     r.statsCalls = statsCalls;
@@ -190,7 +202,7 @@ void usage(const char *argv0)
 {
     std::fprintf(stderr,
                  "usage: %s [--seconds N] [--baseline] [--size WxH] [--fps N] [--bitrate kbps] "
-                 "[--server rtmp://...] [--stats-every MS]\n",
+                 "[--server rtmp://...] [--stats-every MS] [--levels-every MS]\n",
                  argv0);
 }
 
@@ -242,6 +254,8 @@ int main(int argc, char **argv)
             cfg.bitrate = std::max(100, std::atoi(v));
         } else if (a == "--stats-every" && (v = next())) {
             cfg.statsEveryMs = std::max(0, std::atoi(v));
+        } else if (a == "--levels-every" && (v = next())) {
+            cfg.levelsEveryMs = std::max(0, std::atoi(v));
         } else if (a == "--server" && (v = next())) {
             cfg.server = v;
         } else {
@@ -308,6 +322,10 @@ int main(int argc, char **argv)
     if (r.memoryReports.size() > 1)
         std::printf("memory growth        %.1f %% after the first minute\n",
                     100.0 * (r.memoryReports.back() - r.memoryReports.front()) / r.memoryReports.front());
+    if (r.levelsCalls > 0)
+        std::printf("signal levels read   %ld times (%d signals), %.1f us CPU each, %.4f %% of one core\n",
+                    r.levelsCalls, r.levelsSignals, 1e6 * r.levelsCpuSeconds / r.levelsCalls,
+                    100.0 * r.levelsCpuSeconds / r.seconds);
     if (r.statsCalls > 0)
         std::printf("output figures read  %ld times, %.1f us CPU each, %.4f %% of one core\n", r.statsCalls,
                     1e6 * r.statsCpuSeconds / r.statsCalls, 100.0 * r.statsCpuSeconds / r.seconds);
