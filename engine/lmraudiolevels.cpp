@@ -48,6 +48,22 @@ void LMRAudioLevels::sample()
 
 LMRSignalLevel LMRAudioLevels::level(int kind, const QString &name) const
 {
+    if (kind == kProgram) {
+        LMRSignalLevel program;
+        program.kind = kProgram;
+        program.muted = true;
+        for (const LMRSignalLevel &l : m_levels) {
+            program.present = true;
+            program.inputPeak = qMax(program.inputPeak, l.inputPeak);
+            if (l.muted)
+                continue;
+            program.muted = false;
+            program.peak = qMax(program.peak, l.peak);
+            program.rms = qMax(program.rms, l.rms);
+        }
+        program.muted = program.present && program.muted;
+        return program;
+    }
     for (const LMRSignalLevel &l : m_levels)
         if (l.kind == kind && l.name == name)
             return l;
@@ -55,4 +71,11 @@ LMRSignalLevel LMRAudioLevels::level(int kind, const QString &name) const
     none.kind = kind;
     none.name = name;
     return none;
+}
+
+QMetaObject::Connection LMRAudioLevels::watch(QObject *receiver, int kind,
+                                              std::function<void(const LMRSignalLevel &)> show)
+{
+    return connect(this, &LMRAudioLevels::levelsChanged, receiver,
+                   [this, kind, show = std::move(show)] { show(level(kind)); });
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 #include <QVector>
+#include <functional>
 #include <lmr/lmr.h>
 #include <memory>
 
@@ -29,13 +30,20 @@ class LMRAudioLevels : public QObject
 
 public:
     static const int kIntervalMs = 50;
+    // The broadcast's sound as a whole (what the output volume governs): the loudest signal
+    // that reaches it; muted when every signal is muted.
+    static const int kProgram = -1;
 
     explicit LMRAudioLevels(QObject *parent = nullptr);
 
     bool polling() const { return m_timer.isActive(); }
     QVector<LMRSignalLevel> levels() const { return m_levels; }
-    // The last reading of one signal (not present when the engine did not report it).
+    // The last reading of one signal, LMR_LEVEL_* or kProgram (not present when the engine did
+    // not report it).
     LMRSignalLevel level(int kind, const QString &name = QString()) const;
+    // Calls show with that signal's level after every reading, while receiver lives.
+    QMetaObject::Connection watch(QObject *receiver, int kind,
+                                  std::function<void(const LMRSignalLevel &)> show);
 
 public slots:
     // Takes one reading now (an engine that is not running reads as no signals).

@@ -8,6 +8,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(lmrfake::Level)
+Q_DECLARE_METATYPE(QVector<lmrfake::Level>)
 
 class TestLMRAudioLevels : public QObject
 {
@@ -20,6 +21,9 @@ private slots:
     void signalsAsReported_data();
     void signalsAsReported();
     void stoppedEngineReportsNoSignals();
+    void programIsTheLoudestThatReachesIt_data();
+    void programIsTheLoudestThatReachesIt();
+    void watchersHearTheirSignal();
 
 private:
     void startEngine()
@@ -130,6 +134,55 @@ void TestLMRAudioLevels::stoppedEngineReportsNoSignals()
     QVERIFY(levels.levels().isEmpty());
     QVERIFY(!levels.level(LMR_LEVEL_AUX).present);
     QCOMPARE(levels.level(LMR_LEVEL_AUX).peak, LMR_LEVEL_FLOOR_DB);
+}
+
+void TestLMRAudioLevels::programIsTheLoudestThatReachesIt_data()
+{
+    QTest::addColumn<QVector<lmrfake::Level>>("given");
+    QTest::addColumn<int>("mute"); // 0 none, 1 microphone, 2 master
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<bool>("muted");
+    QTest::addColumn<float>("peak");
+    const lmrfake::Level mic{LMR_LEVEL_AUX, "", -20.f, -23.f, -20.f};
+    const lmrfake::Level desktop{LMR_LEVEL_DESKTOP, "", -30.f, -33.f, -30.f};
+    QTest::newRow("nothing") << QVector<lmrfake::Level>{} << 0 << false << false << LMR_LEVEL_FLOOR_DB;
+    QTest::newRow("the louder of two")
+        << QVector<lmrfake::Level>{mic, desktop} << 0 << true << false << -20.f;
+    QTest::newRow("a muted microphone does not count")
+        << QVector<lmrfake::Level>{mic, desktop} << 1 << true << false << -30.f;
+    QTest::newRow("master mute silences all")
+        << QVector<lmrfake::Level>{mic, desktop} << 2 << true << true << LMR_LEVEL_FLOOR_DB;
+}
+
+void TestLMRAudioLevels::programIsTheLoudestThatReachesIt()
+{
+    QFETCH(QVector<lmrfake::Level>, given);
+    QFETCH(int, mute);
+    QFETCH(bool, present);
+    QFETCH(bool, muted);
+    QFETCH(float, peak);
+    LMRSetAuxMute(mute == 1);
+    LMRSetOutputMute(mute == 2);
+    lmrfake::setAudioLevels(std::vector<lmrfake::Level>(given.begin(), given.end()));
+    LMRAudioLevels levels;
+    levels.sample();
+    const LMRSignalLevel program = levels.level(LMRAudioLevels::kProgram);
+    QCOMPARE(program.present, present);
+    QCOMPARE(program.muted, muted);
+    QCOMPARE(program.peak, peak);
+}
+
+void TestLMRAudioLevels::watchersHearTheirSignal()
+{
+    lmrfake::setAudioLevels(
+        {{LMR_LEVEL_AUX, "", -20.f, -23.f, -20.f}, {LMR_LEVEL_DESKTOP, "", -6.f, -9.f, -6.f}});
+    LMRAudioLevels levels;
+    auto watcher = std::make_unique<QObject>();
+    float heard = 0;
+    levels.watch(watcher.get(), LMR_LEVEL_DESKTOP, [&](const LMRSignalLevel &l) { heard = l.peak; });
+    QTRY_COMPARE_WITH_TIMEOUT(heard, -6.f, 2000);
+    watcher.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!levels.polling(), 2000);
 }
 
 QTEST_GUILESS_MAIN(TestLMRAudioLevels)

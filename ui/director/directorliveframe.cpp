@@ -6,6 +6,7 @@
 #include "lmrobsservice.h"
 #include "lmrservices.h"
 #include "qedialogs.h"
+#include "qelevelmeter.h"
 #include "ui_directorliveframe.h"
 
 #include <QTimer>
@@ -26,6 +27,12 @@ DirectorLiveFrame::DirectorLiveFrame(QWidget *parent)
 {
     ui->setupUi(this);
     setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/directorliveframe.qss")));
+    auto *meter = new QELevelMeter(ui->frameBar);
+    meter->setObjectName(QStringLiteral("meterSound"));
+    ui->layoutBar->insertWidget(ui->layoutBar->indexOf(ui->labelSound) + 1, meter);
+    LMROBSService::instance()->audioLevels()->watch(
+        meter, LMRAudioLevels::kProgram,
+        [meter](const LMRSignalLevel &l) { meter->setSignal(l.peak, l.rms, l.inputPeak, l.muted); });
 
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);

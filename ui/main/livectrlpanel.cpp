@@ -19,6 +19,7 @@
 #include "monitorselectordialog.h"
 #include "netstreamselectordialog.h"
 #include "qedialogs.h"
+#include "qelevelmeter.h"
 #include "qepopupmenu.h"
 #include "qetoast.h"
 #include "textcontrolpanel.h"
@@ -91,6 +92,19 @@ LiveCtrlPanel::LiveCtrlPanel(QWidget *parent) : QFrame(parent), ui(new Ui::LiveC
     LMRStreamHealth *health = LMROBSService::instance()->streamHealth();
     m_healthMark->setHealth(health);
     connect(health, &LMRStreamHealth::lowerQualitySuggested, this, &LiveCtrlPanel::didSuggestLowerQuality);
+
+    // Level meters beside the microphone and the output volume buttons.
+    LMRAudioLevels *levels = LMROBSService::instance()->audioLevels();
+    for (auto [button, kind] :
+         {std::pair{ui->buttonMicro, int(LMR_LEVEL_AUX)}, {ui->buttonSound, LMRAudioLevels::kProgram}}) {
+        auto *meter = new QELevelMeter(ui->widgetLive, Qt::Vertical);
+        meter->setObjectName(kind == LMR_LEVEL_AUX ? QStringLiteral("meterMicro")
+                                                   : QStringLiteral("meterSound"));
+        ui->layoutLiveButtons->insertWidget(ui->layoutLiveButtons->indexOf(button) + 1, meter);
+        levels->watch(meter, kind, [meter](const LMRSignalLevel &l) {
+            meter->setSignal(l.peak, l.rms, l.inputPeak, l.muted);
+        });
+    }
 
     m_micHints = new LMRMicrophoneHints(this);
     connect(m_micHints, &LMRMicrophoneHints::hintChanged, this,

@@ -6,6 +6,7 @@
 #include "lmrservices.h"
 #include "qedialogs.h"
 #include "qedropshadow.h"
+#include "qelevelmeter.h"
 #include "ui_settingdialog.h"
 
 #include <QMouseEvent>
@@ -34,6 +35,17 @@ SettingDialog::SettingDialog(bool living, QWidget *parent)
     ui->setupUi(this);
     setWindowTitle(tr("Settings"));
     setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/settingdialog.qss")));
+    // A chosen device shows that it hears something before going live.
+    for (auto [layout, kind] :
+         {std::pair{ui->layoutAux, int(LMR_LEVEL_AUX)}, {ui->layoutDesktop, int(LMR_LEVEL_DESKTOP)}}) {
+        auto *meter = new QELevelMeter(ui->frameForm);
+        meter->setObjectName(kind == LMR_LEVEL_AUX ? QStringLiteral("meterAux")
+                                                   : QStringLiteral("meterDesktop"));
+        layout->addWidget(meter);
+        LMROBSService::instance()->audioLevels()->watch(meter, kind, [meter](const LMRSignalLevel &l) {
+            meter->setSignal(l.peak, l.rms, l.inputPeak, l.muted);
+        });
+    }
     qeApplyDropShadow(this);
     setTarget(this);
     setDragArea(ui->frameTitleBar);

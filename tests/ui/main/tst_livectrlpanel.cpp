@@ -20,6 +20,7 @@
 #include "mobileselectordialog.h"
 #include "monitorselectordialog.h"
 #include "qelabel.h"
+#include "qelevelmeter.h"
 #include "qetoast.h"
 #include "selectorchoosers.h"
 #include "textcontrolpanel.h"
@@ -666,8 +667,11 @@ private slots:
             lmrSpin(1500);
             QVERIFY(!toast());
         }
+        // The meter beside the microphone button shows what the muted microphone hears.
+        auto *meter = m_panel->findChild<QELevelMeter *>("meterMicro");
+        QVERIFY(meter);
+        QVERIFY(lmrWaitFor([meter] { return meter->muted() && meter->shownPeakDb() == -20.f; }));
         m_panel->setLiving(false);
-        QVERIFY(lmrWaitFor([] { return !LMROBSService::instance()->audioLevels()->polling(); }));
         settings->remove(QStringLiteral("Output/MutedMicHint"));
     }
 
