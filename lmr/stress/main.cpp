@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <lmr/lmr.h>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -250,22 +251,82 @@ private:
 
 // ---- Calls: generation and execution. --------------------------------------------------------
 
-const std::vector<std::string> kOps = {
-    "Init",           "UnInit",        "Save",           "SetDataFolder",  "RestoreInterrupted",
-    "SetSceneAside",  "StreamTarget",  "OutputProfile",  "StartStreaming", "StopStreaming",
-    "StartRecording", "StopRecording", "SwitchScene",    "HandleSEI",      "CreateText",
-    "CreateImage",    "CreateMedia",   "CreateCamera",   "CreateMonitor",  "CreateWindow",
-    "CreateGame",     "CreateMobile",  "CamList",        "MonitorList",    "WinList",
-    "GameList",       "UpdateText",    "UpdateOther",    "GetSetting",     "Rename",
-    "Enum",           "Select",        "Visible",        "Move",           "Remove",
-    "GetTransform",   "SetTransform",  "VideoInfo",      "Rotate",         "Flip",
-    "ResetFlip",      "BoundType",     "Stretch",        "Resume",         "FilterColor",
-    "FilterScroll",   "FilterScale",   "FilterCrop",     "GetFilter",      "OutputLevel",
-    "AuxLevel",       "OutputMute",    "AuxMute",        "GetLevels",      "SourceLevel",
-    "SourceMute",     "MonitorAudio",  "GetSourceAudio", "AudioDevices",   "SwitchAux",
-    "SwitchDesktop",  "Resize",        "DisplaySwitch",  "Press",          "MoveMouse",
-    "Release",        "CreatePreview", "DestroyPreview", "DragLive",       "DragPreview",
-    "Template",       "Sync",          "RemoveSlot",     "SlotValidity"};
+const std::vector<std::string> kOps = {"Init",
+                                       "UnInit",
+                                       "Save",
+                                       "SetDataFolder",
+                                       "RestoreInterrupted",
+                                       "SetSceneAside",
+                                       "StreamTarget",
+                                       "OutputProfile",
+                                       "StartStreaming",
+                                       "StopStreaming",
+                                       "StartRecording",
+                                       "StopRecording",
+                                       "SwitchScene",
+                                       "HandleSEI",
+                                       "CreateText",
+                                       "CreateImage",
+                                       "CreateMedia",
+                                       "CreateCamera",
+                                       "CreateMonitor",
+                                       "CreateWindow",
+                                       "CreateGame",
+                                       "CreateMobile",
+                                       "CamList",
+                                       "MonitorList",
+                                       "WinList",
+                                       "GameList",
+                                       "UpdateText",
+                                       "UpdateOther",
+                                       "GetSetting",
+                                       "Rename",
+                                       "Enum",
+                                       "Select",
+                                       "Visible",
+                                       "Move",
+                                       "Remove",
+                                       "GetTransform",
+                                       "SetTransform",
+                                       "VideoInfo",
+                                       "Rotate",
+                                       "Flip",
+                                       "ResetFlip",
+                                       "BoundType",
+                                       "Stretch",
+                                       "Resume",
+                                       "FilterColor",
+                                       "FilterScroll",
+                                       "FilterScale",
+                                       "FilterCrop",
+                                       "GetFilter",
+                                       "OutputLevel",
+                                       "AuxLevel",
+                                       "OutputMute",
+                                       "AuxMute",
+                                       "GetLevels",
+                                       "SourceLevel",
+                                       "SourceMute",
+                                       "MonitorAudio",
+                                       "GetSourceAudio",
+                                       "AudioDevices",
+                                       "SwitchAux",
+                                       "SwitchDesktop",
+                                       "Resize",
+                                       "DisplaySwitch",
+                                       "Press",
+                                       "MoveMouse",
+                                       "Release",
+                                       "CreatePreview",
+                                       "DestroyPreview",
+                                       "DragLive",
+                                       "DragPreview",
+                                       "Template",
+                                       "Sync",
+                                       "RemoveSlot",
+                                       "SlotValidity",
+                                       "SignalLevels",
+                                       "NoiseSuppression"};
 
 Call generate(Dice &dice)
 {
@@ -664,6 +725,12 @@ void execute(const Call &c)
         std::free(desktop);
     } else if (op == "SwitchAux") {
         LMRSwitchAux(i[2] ? "disabled" : s[1].c_str());
+    } else if (op == "SignalLevels") {
+        auto list = std::make_unique<LMRAudioLevelList>();
+        LMRGetAudioLevels(i[2] ? nullptr : list.get());
+    } else if (op == "NoiseSuppression") {
+        LMRSetAuxNoiseSuppression(i[2] != 0);
+        LMRGetAuxNoiseSuppression();
     } else if (op == "SwitchDesktop") {
         LMRSwitchDesktopAudio(i[2] ? "disabled" : s[1].c_str());
     } else if (op == "Resize") {

@@ -124,6 +124,7 @@ void TestLMRSoundMeters::metersMoveWithTheMicrophone()
 
 int main(int argc, char **argv)
 {
+    Q_INIT_RESOURCE(lmrresources); // the skin and the Chinese catalogue
     LMRAppTestOptions options;
     options.prepare = [](LumoraAssistantApp &app) {
         app.openSettings();
