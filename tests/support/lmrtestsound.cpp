@@ -13,8 +13,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <pthread.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <random>
 #include <sys/prctl.h>
 #include <sys/wait.h>
