@@ -10,6 +10,7 @@
 #include "lmrthemeservice.h"
 #include "lmruser.h"
 #include "lmrusercontext.h"
+#include "lmrwebsandbox.h"
 #include "outputconfiguration.h"
 #include "platform.h"
 #include "qedialogs.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonDocument>
+#include <QLibraryInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QPushButton>
@@ -107,6 +109,7 @@ LumoraAssistantApp::~LumoraAssistantApp()
 {
     delete m_mainWindow;
     delete m_settings;
+    delete m_qtTranslator;
     delete m_widgetsTranslator;
     delete m_appTranslator;
     stopNetworkWatch();
@@ -131,6 +134,7 @@ int LumoraAssistantApp::run()
         case LMRSingleInstance::Acquired:
             // Only the copy that runs tells about its settings files.
             reportSettingsProblems();
+            reportWebSandboxProblem();
             startUpChain();
             exec();
             if (m_mainWindow) {
@@ -180,6 +184,14 @@ void LumoraAssistantApp::initialiseNetwork()
 void LumoraAssistantApp::initialiseStyleAndLanguage()
 {
     setStyleSheet(readTextFile(QStringLiteral(":/skin/appskin.qss")));
+    // Qt's own dialogs (the file chooser) speak Chinese too; installed first, so the program's
+    // catalogues take precedence where both translate a text.
+    if (!m_qtTranslator) {
+        m_qtTranslator = new QTranslator;
+        if (m_qtTranslator->load(QStringLiteral("qt_zh_CN"),
+                                 QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+            installTranslator(m_qtTranslator);
+    }
     if (!m_widgetsTranslator) {
         m_widgetsTranslator = new QTranslator;
         if (m_widgetsTranslator->load(QStringLiteral(":/translation/widgets.qm")))
@@ -236,6 +248,15 @@ void LumoraAssistantApp::reportSettingsProblems()
         }
         alert(tr("Tips"), text);
     }
+}
+
+void LumoraAssistantApp::reportWebSandboxProblem()
+{
+    const QString problem = LMRWebSandbox::problem(LMRWebSandbox::current(arguments()));
+    if (problem.isEmpty())
+        return;
+    qWarning("%s", qPrintable(problem));
+    alert(LMRWebSandbox::title(), problem);
 }
 
 void LumoraAssistantApp::startNetworkWatch()

@@ -55,6 +55,7 @@ public:
     void openSettings();
     // Alerts about a data folder or settings file that could not be used as it was.
     void reportSettingsProblems();
+    void reportWebSandboxProblem();
     void startNetworkWatch();
     void shutdown();
 
@@ -117,6 +118,7 @@ private:
     // Owned; whatever shutdown() left is deleted by the destructor.
     QPointer<LMRNetworkChecker> m_networkChecker;
     LMRSettingsStore *m_settings = nullptr;
+    QTranslator *m_qtTranslator = nullptr;
     QTranslator *m_widgetsTranslator = nullptr;
     QTranslator *m_appTranslator = nullptr;
     LMRCommandLine m_commandLine;

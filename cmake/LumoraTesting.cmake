@@ -36,3 +36,26 @@ function(lmr_add_test)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
   endif()
 endfunction()
+
+# lmr_add_e2e_test(NAME <name> [PROGRAM] [TIMEOUT <s>] [LIBS <targets...>])
+#
+# An end-to-end test: <name>.cpp on the real engine, the simulated platform and a local RTMP server,
+# on its own X server, with the shared fixture of tests/support (default time-out 600 s).
+#   default: the program's windows in-process (LMRE2EFixture, lmre2efixture.h).
+#   PROGRAM: drives the real executable, with only the servers (LMRBroadcastServers).
+function(lmr_add_e2e_test)
+  cmake_parse_arguments(E "PROGRAM" "NAME;TIMEOUT" "LIBS" ${ARGN})
+  if(NOT E_TIMEOUT)
+    set(E_TIMEOUT 600)
+  endif()
+  if(E_PROGRAM)
+    set(fixture lmrbroadcastservers lmrenginetestsupport lmr Qt5::Gui)
+  else()
+    set(fixture lmre2efixture lmr)
+  endif()
+  lmr_add_test(NAME ${E_NAME} SOURCES ${E_NAME}.cpp LIBS ${fixture} ${E_LIBS}
+               XVFB TIMEOUT ${E_TIMEOUT} LABELS e2e)
+  if(E_PROGRAM)
+    add_dependencies(${E_NAME} LumoraAssistant)
+  endif()
+endfunction()

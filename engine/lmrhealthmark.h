@@ -2,11 +2,13 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <lmr/lmr.h>
 
 class LMRStreamHealth;
 
 // The small mark beside the live clock: green, yellow or red by the share of frames lost over the
-// last minute, "Reconnecting" while the engine retries. Hovering or clicking shows the figures.
+// last minute, "Reconnecting" while the engine retries. Hovering or clicking shows the figures:
+// the stream's, its bitrate while it adapts, and each extra destination's.
 class LMRHealthMark : public QPushButton
 {
     Q_OBJECT
@@ -26,6 +28,8 @@ public slots:
 
 private:
     void refreshFigures();
+    // "Live for ...", "Reconnecting: ..." for the stream or a destination.
+    QString stateText(const LMROutputStats &stats) const;
 
     QPointer<LMRStreamHealth> m_health;
 };

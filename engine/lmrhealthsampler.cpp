@@ -51,6 +51,9 @@ void LMRHealthSampler::sample()
     if (LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &s.stream) < 0)
         return;
     LMRGetOutputStats(LMR_EVENT_TYPE_RECORD, &s.record);
+    LMRGetBitrateStats(&s.bitrate);
+    for (int i = 0; i < LMR_MAX_DESTINATIONS; ++i)
+        LMRGetDestinationStats(i, &s.destinations[i]);
     s.cpuPercent = cpuPercentSinceLast();
     m_health.addSample(s);
 }

@@ -15,6 +15,11 @@ LMRStreamHealth::Mark LMRStreamHealth::markForShare(double share)
     return Good;
 }
 
+bool LMRStreamHealth::adaptingCanHelp(const LMRHealthSample &sample)
+{
+    return sample.bitrate.enabled && !sample.bitrate.atFloor;
+}
+
 void LMRStreamHealth::reset()
 {
     m_samples.clear();
@@ -63,7 +68,8 @@ void LMRStreamHealth::addSample(const LMRHealthSample &sample)
         mark = Off;
     }
 
-    const bool bad = mark == Bad;
+    // Red while the bitrate can still come down is the engine at work, not yet a reason to stop.
+    const bool bad = mark == Bad && !adaptingCanHelp(sample);
     if (!bad) {
         m_badSinceMs = -1;
         m_suggested = false;

@@ -10,12 +10,16 @@ struct LMRHealthSample
     qint64 atMs = 0; // monotonic time of the reading
     LMROutputStats stream = {};
     LMROutputStats record = {};
+    LMRBitrateStats bitrate = {};
+    // The extra destinations by their index; a stopped one is not streamed to.
+    LMROutputStats destinations[LMR_MAX_DESTINATIONS] = {};
     double cpuPercent = 0; // the program's share of the machine's CPU since the last reading
 };
 
 // Judges a broadcast's health from readings of the engine's figures: the share of frames lost to
 // the network (dropped) and to rendering (lagged) over a sliding window, "reconnecting" while the
-// engine retries, and a suggestion to lower the quality once the health stayed bad for a while.
+// engine retries, and a suggestion to lower the quality once the health stayed bad for a while
+// with nothing left to adapt (adaptive bitrate off, or already at its floor).
 // Plain logic: whoever reads the engine feeds it samples.
 class LMRStreamHealth : public QObject
 {
@@ -47,11 +51,14 @@ public:
 
     // The mark for a share of lost frames.
     static Mark markForShare(double share);
+    // The engine can still lower the bitrate for this reading.
+    static bool adaptingCanHelp(const LMRHealthSample &sample);
 
 signals:
     void markChanged(int mark);
     void sampleAdded();
-    // Emitted once each time the health has stayed bad for the hold time.
+    // Emitted once each time the health has stayed bad for the hold time while adapting the
+    // bitrate could not help.
     void lowerQualitySuggested();
 
 private:

@@ -1,4 +1,6 @@
+#include "lmrwebsandbox.h"
 #include "lumessage.h"
+#include "lumessageplacement.h"
 #include "lumessagesingleinstance.h"
 
 #include <QApplication>
@@ -6,6 +8,7 @@
 #include <QFile>
 #include <QLayout>
 #include <QMessageBox>
+#include <QScreen>
 #include <QUrl>
 
 namespace {
@@ -15,9 +18,16 @@ QString readSheet(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-int runWindow(QApplication &app, const QString &address, bool console)
+int runWindow(QApplication &app, const QString &address, bool console, const LuMessagePlacement &placement)
 {
     LuMessage window;
+    if (placement.isSet()) {
+        QScreen *screen = QGuiApplication::screenAt(placement.mainWindow.center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            window.move(placement.position(window.size(), screen->availableGeometry()));
+    }
     window.show();
     window.openPage(QUrl::fromUserInput(address), console);
     return app.exec();
@@ -35,18 +45,29 @@ int main(int argc, char *argv[])
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption urlOption(QStringLiteral("url"), QString(), QStringLiteral("."));
     const QCommandLineOption advUrlOption(QStringLiteral("advurl"), QString(), QStringLiteral("."));
+    // Where the main window is, so that the viewer opens beside it rather than over its controls.
+    const QCommandLineOption mainRectOption(QStringLiteral("mainrect"), QString(), QStringLiteral("."));
+    const QCommandLineOption previewRectOption(QStringLiteral("previewrect"), QString(), QStringLiteral("."));
     parser.addOption(urlOption);
     parser.addOption(advUrlOption);
+    parser.addOption(mainRectOption);
+    parser.addOption(previewRectOption);
     parser.process(app);
+    const LuMessagePlacement placement{LuMessagePlacement::parseRect(parser.value(mainRectOption)),
+                                       LuMessagePlacement::parseRect(parser.value(previewRectOption))};
     const QString url = parser.value(urlOption);
     const QString advUrl = parser.value(advUrlOption);
     if (url.isEmpty() && advUrl.isEmpty())
         return -1;
 
     app.setStyleSheet(readSheet(QStringLiteral(":/skin/lumessage.qss")));
+    // The assistant tells the user at its start; the console of this program says it too.
+    const QString sandboxProblem = LMRWebSandbox::problem(LMRWebSandbox::current(app.arguments()));
+    if (!sandboxProblem.isEmpty())
+        qWarning("%s", qPrintable(sandboxProblem));
 
     if (!advUrl.isEmpty())
-        return runWindow(app, advUrl, true);
+        return runWindow(app, advUrl, true, placement);
 
     LuMessageSingleInstance instance;
     switch (instance.acquire()) {
@@ -62,5 +83,5 @@ int main(int argc, char *argv[])
     case LuMessageSingleInstance::First:
         break;
     }
-    return runWindow(app, url, false);
+    return runWindow(app, url, false, placement);
 }

@@ -15,6 +15,7 @@ PACKAGES=(
   pulseaudio pulseaudio-utils
   fonts-wqy-microhei fonts-noto-cjk fonts-noto-color-emoji
   procps ccache
+  qttranslations5-l10n
   clang-14 libfuzzer-14-dev
 )
 

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # A throw-away RTMP server on 127.0.0.1 for tests and demo runs (nginx with Debian's RTMP module).
 #
-#   rtmp-server.sh start <port> <run-dir>   start; returns once the port accepts connections
+#   rtmp-server.sh start <port> <run-dir>   start in the background; returns once the port accepts connections
+#   rtmp-server.sh run   <port> <run-dir>   run in the foreground as this very process (exec), for a caller
+#                                           that owns it as a child: it ends when the caller stops it
 #   rtmp-server.sh stop  <run-dir>          stop the server started with that run folder
+#
+# nginx runs as one process (no daemon, no master), so nothing of it is left once that process ends.
+# A server that could not bind its port exits; <run-dir>/nginx.pid appears only once the port is bound.
 #
 # Push to rtmp://127.0.0.1:<port>/live/<key>. Every published stream is also written to
 # <run-dir>/record/<key>.flv, so its content can be checked with ffprobe after the push ends.
@@ -10,7 +15,7 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 start <port> <run-dir> | stop <run-dir>" >&2
+  echo "usage: $0 start|run <port> <run-dir> | stop <run-dir>" >&2
   exit 2
 }
 
@@ -28,8 +33,10 @@ port_open() {
   (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
-start() {
-  local port=$1 dir=$2
+# Writes <run-dir>/nginx.conf; sets $dir to the absolute run folder.
+prepare() {
+  local port=$1
+  dir=$2
   [[ "$port" =~ ^[0-9]+$ ]] || usage
   command -v nginx >/dev/null || { echo "nginx is not installed" >&2; exit 1; }
   local module
@@ -41,18 +48,11 @@ start() {
     echo "a server already runs for $dir" >&2
     exit 1
   fi
-  if port_open "$port"; then
-    echo "port $port on 127.0.0.1 is already in use" >&2
-    exit 1
-  fi
-  # Workers of a root master would switch to "nobody" and could not write the recordings.
-  local user_line=""
-  if [ "$(id -u)" -eq 0 ]; then user_line="user root $(id -gn);"; fi
+  rm -f "$dir/nginx.pid"
   cat >"$dir/nginx.conf" <<EOF
 load_module $module;
-$user_line
-worker_processes 1;
-daemon on;
+daemon off;
+master_process off;
 pid $dir/nginx.pid;
 error_log $dir/logs/error.log info;
 events { worker_connections 64; }
@@ -77,22 +77,36 @@ http {
   scgi_temp_path $dir/tmp/scgi;
 }
 EOF
-  # -p keeps nginx away from its system prefix; -e sends start-up errors into the run folder.
-  if ! nginx -p "$dir" -e "$dir/logs/error.log" -c "$dir/nginx.conf" 2>"$dir/logs/start.log"; then
-    cat "$dir/logs/start.log" >&2
-    tail -n 20 "$dir/logs/error.log" >&2 2>/dev/null || true
+}
+
+# -p keeps nginx away from its system prefix; -e sends start-up errors into the run folder.
+run() {
+  local dir
+  prepare "$1" "$2"
+  exec nginx -p "$dir" -e "$dir/logs/error.log" -c "$dir/nginx.conf"
+}
+
+start() {
+  local port=$1 dir
+  if port_open "$port"; then
+    echo "port $port on 127.0.0.1 is already in use" >&2
     exit 1
   fi
+  prepare "$port" "$2"
+  nginx -p "$dir" -e "$dir/logs/error.log" -c "$dir/nginx.conf" </dev/null >/dev/null 2>"$dir/logs/start.log" &
+  local pid=$!
   for _ in $(seq 1 100); do
-    if port_open "$port"; then
+    if [ -s "$dir/nginx.pid" ] && port_open "$port"; then
       echo "rtmp://127.0.0.1:$port/live"
       return 0
     fi
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   echo "server did not start listening on port $port" >&2
+  cat "$dir/logs/start.log" >&2 2>/dev/null || true
   tail -n 20 "$dir/logs/error.log" >&2 2>/dev/null || true
-  stop "$dir"
+  kill -KILL "$pid" 2>/dev/null || true
   exit 1
 }
 
@@ -102,8 +116,6 @@ stop() {
   local pid
   pid=$(cat "$dir/nginx.pid")
   if kill -0 "$pid" 2>/dev/null; then
-    local workers
-    workers=$(pgrep -P "$pid" 2>/dev/null || true)
     # QUIT lets nginx finish its recordings; a publisher that stays connected keeps it waiting,
     # so fall back to TERM (drops the connections) and finally KILL.
     for sig in QUIT TERM KILL; do
@@ -114,15 +126,13 @@ stop() {
       done
       kill -0 "$pid" 2>/dev/null || break
     done
-    for w in $workers; do
-      kill -0 "$w" 2>/dev/null && kill -KILL "$w" 2>/dev/null || true
-    done
   fi
   rm -f "$dir/nginx.pid"
 }
 
 case "${1:-}" in
   start) [ $# -eq 3 ] || usage; start "$2" "$3" ;;
+  run) [ $# -eq 3 ] || usage; run "$2" "$3" ;;
   stop) [ $# -eq 2 ] || usage; stop "$2" ;;
   *) usage ;;
 esac

@@ -1,5 +1,6 @@
 #include "lmralertdialog.h"
 
+#include "qedropshadow.h"
 #include "ui_lmralertdialog.h"
 
 #include <QMouseEvent>
@@ -8,7 +9,7 @@
 LMRAlertDialog::LMRAlertDialog(QWidget *parent) : QDialog(parent), ui(new Ui::LMRAlertDialog)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    qeTranslucentWindow(this);
     ui->setupUi(this);
     setTarget(this);
     setDragArea(ui->frameTitleBar);

@@ -1,5 +1,7 @@
 #include "lmrverticalslider.h"
 
+#include "qedropshadow.h"
+
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -8,7 +10,7 @@ LMRVerticalSlider::LMRVerticalSlider(QWidget *parent)
 {
     setObjectName(QStringLiteral("LMRVerticalSlider"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    qeTranslucentWindow(this);
     setFixedWidth(12);
     setMinimumHeight(75);
     setMaximumHeight(PopupHeight);

@@ -4,6 +4,8 @@
 #include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 
 namespace {
 
@@ -37,6 +39,25 @@ int QEDialogs::openFile(const QString &caption, const QStringList &mimeTypeFilte
 {
     QFileDialog dialog(QApplication::activeWindow(), caption);
     dialog.setMimeTypeFilters(mimeTypeFilters);
+    QuitOnLastWindowGuard guard;
+    const int result = dialog.exec();
+    if (result == QDialog::Accepted) {
+        const QStringList files = dialog.selectedFiles();
+        path = files.isEmpty() ? QString() : files.first();
+    }
+    return result;
+}
+
+int QEDialogs::openFileIn(const QString &caption, const QStringList &nameFilters, QString &path)
+{
+    QFileDialog dialog(QApplication::activeWindow(), caption, path);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(nameFilters);
+    // Wide enough for the long media filter; the date column sized to its text, which Qt's fixed
+    // width cuts short in Chinese.
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(800, 480)));
+    if (auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView")))
+        details->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     QuitOnLastWindowGuard guard;
     const int result = dialog.exec();
     if (result == QDialog::Accepted) {

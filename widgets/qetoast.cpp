@@ -1,5 +1,6 @@
 #include "qetoast.h"
 
+#include "qedropshadow.h"
 #include "ui_qetoast.h"
 
 #include <QGuiApplication>
@@ -12,7 +13,7 @@ QEToast::QEToast(QWidget *parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), ui(new Ui::QEToast),
       m_animation(new QPropertyAnimation(this, "geometry", this))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    qeTranslucentWindow(this);
     ui->setupUi(this);
     m_shownTimer.setSingleShot(true);
     m_shownTimer.setInterval(ShownMs);

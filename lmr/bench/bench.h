@@ -18,6 +18,7 @@ struct BenchConfig
     std::string image;     // overlay picture
     int statsEveryMs = 0;  // read the output figures this often (0: never)
     int levelsEveryMs = 0; // read the signal levels this often (0: never)
+    int destinations = 0;  // extra destinations (to the same server, keys of their own)
 };
 
 // What a run measured.
@@ -32,6 +33,7 @@ struct BenchResult
     int streamDropped = 0;
     int recordFrames = 0;
     int recordDropped = 0;
+    long long destinationBytes = 0;    // sent to the extra destinations
     double cpuAtStart = 0;             // this process' CPU seconds when the outputs started
     double cpuAtSample = 0;            // ... and when the counters were sampled
     long statsCalls = 0;               // readings of the output figures

@@ -3,14 +3,19 @@
 // peak memory. "--baseline" runs the same work on libobs directly, so the engine's overhead shows.
 //
 //   lmr_bench [--seconds N] [--baseline] [--size WxH] [--fps N] [--bitrate kbps] [--server URL]
-//             [--stats-every MS] [--levels-every MS]
+//             [--stats-every MS] [--levels-every MS] [--destinations N] [--destination-cost]
+// "--destinations" streams to N extra destinations beside the stream (the same local server under
+// keys of their own); "--destination-cost" runs the scene with no extra destination and then with one
+// and prints what the extra one costs in CPU, relative to the single-destination run.
 // "--levels-every" reads the signal levels (LMRGetAudioLevels) at that interval, as the program's
-// meters do (50 ms), and prints what the reading cost. "--stats-every" reads the output figures
-// (LMRGetOutputStats) at that interval, as the program's health mark does, and prints what the
-// reading cost. Every minute (and at the end) a line gives the resident and peak memory and the
-// frames lagged since the previous line, so a long run shows whether memory stays flat.
+// meters do (50 ms), and prints what the reading cost.
+// "--stats-every" reads the output figures (LMRGetOutputStats) at that interval, as the program's
+// health mark does, and prints what the reading cost. Every minute (and at the end) a line gives
+// the resident and peak memory and the frames lagged since the previous line, so a long run shows
+// whether memory stays flat.
 #include "bench.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +30,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -123,6 +129,17 @@ BenchResult runEngine(const BenchConfig &cfg)
     s.server = cfg.server.c_str();
     s.key = cfg.key.c_str();
     LMRSetNewSettings(LMR_SETTINGS_STREAM, &s);
+    std::vector<std::string> extraKeys;
+    for (int i = 0; i < cfg.destinations; ++i)
+        extraKeys.push_back(cfg.key + "-extra-" + std::to_string(i + 1));
+    std::vector<LMRDestination> extras;
+    for (const std::string &key : extraKeys)
+        extras.push_back(LMRDestination{cfg.server.c_str(), key.c_str(), 1});
+    if (LMRSetDestinations(extras.data(), static_cast<int>(extras.size())) != LMR_OK) {
+        r.error = "destinations refused";
+        LMRUnInit();
+        return r;
+    }
 
     unsigned long long rendered0 = obs_get_total_frames(), lagged0 = obs_get_lagged_frames();
     auto start = std::chrono::steady_clock::now();
@@ -185,6 +202,13 @@ BenchResult runEngine(const BenchConfig &cfg)
     r.statsCalls = statsCalls;
     r.statsCpuSeconds = statsCpu;
     sampleCounters(r, "lmr_stream", "lmr_record");
+    for (int i = 0; i < cfg.destinations; ++i) {
+        LMROutputStats d = {};
+        LMRGetDestinationStats(i, &d);
+        if (d.state != LMR_OUTPUT_LIVE)
+            ++g_failures;
+        r.destinationBytes += d.bytesSent;
+    }
     r.cpuAtSample = processCpuSeconds();
     r.framesRendered -= rendered0;
     r.framesLagged -= lagged0;
@@ -202,7 +226,8 @@ void usage(const char *argv0)
 {
     std::fprintf(stderr,
                  "usage: %s [--seconds N] [--baseline] [--size WxH] [--fps N] [--bitrate kbps] "
-                 "[--server rtmp://...] [--stats-every MS] [--levels-every MS]\n",
+                 "[--server rtmp://...] [--stats-every MS] [--levels-every MS] [--destinations N] "
+                 "[--destination-cost]\n",
                  argv0);
 }
 
@@ -235,6 +260,7 @@ int main(int argc, char **argv)
 {
     BenchConfig cfg;
     bool baseline = false;
+    bool destinationCost = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> const char * { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -256,6 +282,10 @@ int main(int argc, char **argv)
             cfg.statsEveryMs = std::max(0, std::atoi(v));
         } else if (a == "--levels-every" && (v = next())) {
             cfg.levelsEveryMs = std::max(0, std::atoi(v));
+        } else if (a == "--destinations" && (v = next())) {
+            cfg.destinations = std::max(0, std::min(LMR_MAX_DESTINATIONS, std::atoi(v)));
+        } else if (a == "--destination-cost") {
+            destinationCost = true;
         } else if (a == "--server" && (v = next())) {
             cfg.server = v;
         } else {
@@ -291,6 +321,43 @@ int main(int argc, char **argv)
         cfg.server = "rtmp://127.0.0.1:" + std::to_string(port) + "/live";
     }
 
+    if (destinationCost) {
+        // The stream alone and the stream with one extra destination, in alternating rounds so that a
+        // change in the machine's load falls on both; CPU per frame the stream sent (lagged frames
+        // cost next to nothing and vary with the load).
+        std::vector<double> costs;
+        for (int round = 0; round < 3; ++round) {
+            double perFrame[2] = {0, 0};
+            for (int extra = 0; extra <= 1; ++extra) {
+                BenchConfig c = cfg;
+                c.destinations = extra;
+                c.key = cfg.key + "-" + std::to_string(round) + "-" + std::to_string(extra);
+                BenchResult res = runEngine(c);
+                if (!res.ok || res.streamFrames <= 0) {
+                    std::printf("result               FAILED: %s\n", res.error.c_str());
+                    return 1;
+                }
+                perFrame[extra] = (res.cpuAtSample - res.cpuAtStart) / res.streamFrames;
+                std::printf("round %d %-12s %.5f cpu s / sent frame, lagged %.1f %%, dropped %d, extra sent "
+                            "%lld KB\n",
+                            round + 1, extra ? "one extra" : "stream only", perFrame[extra],
+                            res.framesRendered ? 100.0 * res.framesLagged / res.framesRendered : 0.0,
+                            res.streamDropped, res.destinationBytes / 1024);
+            }
+            costs.push_back(100.0 * (perFrame[1] - perFrame[0]) / perFrame[0]);
+        }
+        if (ownServer)
+            run("'" + script + "' stop '" + work + "/srv'");
+        std::sort(costs.begin(), costs.end());
+        const double cost = costs[costs.size() / 2];
+        std::printf(
+            "extra destination    %+.1f %% of the single-destination CPU (median of %zu rounds: %+.1f .. "
+            "%+.1f; target under 5 %%)\n",
+            cost, costs.size(), costs.front(), costs.back());
+        run("rm -rf '" + work + "'");
+        return cost < 5.0 ? 0 : 1;
+    }
+
     rusage before = {};
     getrusage(RUSAGE_CHILDREN, &before);
     BenchResult r = baseline ? runBaseline(cfg) : runEngine(cfg);
@@ -314,6 +381,8 @@ int main(int argc, char **argv)
                 r.framesRendered ? 100.0 * r.framesLagged / r.framesRendered : 0.0);
     std::printf("stream frames        %d, dropped %d\n", r.streamFrames, r.streamDropped);
     std::printf("record frames        %d, dropped %d\n", r.recordFrames, r.recordDropped);
+    if (cfg.destinations > 0)
+        std::printf("extra destinations   %d, %lld KB sent\n", cfg.destinations, r.destinationBytes / 1024);
     std::printf("cpu seconds          %.2f (while running %.2f, recording helper %.2f)\n",
                 cpuRun + cpuHelpers, cpuRun, cpuHelpers);
     std::printf("cpu seconds / frame  %.4f\n",

@@ -104,6 +104,24 @@ LMR_EXPORT int LMRGetOutputStats(int output, LMROutputStats *stats)
 {
     return engine().running(kNotRunning, [&](EngineParts &p) { return p.output.outputStats(output, stats); });
 }
+// Adaptive bitrate and extra destinations are settings too: also while stopped.
+LMR_EXPORT int LMRSetAdaptiveBitrate(bool on)
+{
+    return engine().locked([&](EngineParts &p) { return p.output.setAdaptiveBitrate(on); });
+}
+LMR_EXPORT int LMRGetBitrateStats(LMRBitrateStats *stats)
+{
+    return engine().running(kNotRunning, [&](EngineParts &p) { return p.output.bitrateStats(stats); });
+}
+LMR_EXPORT int LMRSetDestinations(const LMRDestination *list, int count)
+{
+    return engine().locked([&](EngineParts &p) { return p.output.setDestinations(list, count); });
+}
+LMR_EXPORT int LMRGetDestinationStats(int index, LMROutputStats *stats)
+{
+    return engine().running(kNotRunning,
+                            [&](EngineParts &p) { return p.output.destinationStats(index, stats); });
+}
 LMR_EXPORT int LMRSwitchScene(int mode, LMRWindowHandle window, int width, int height)
 {
     return engine().running(kNotRunning,

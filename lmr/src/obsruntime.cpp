@@ -15,8 +15,8 @@
 namespace lmr {
 namespace {
 
-const char *const kPluginBinDir = "/usr/lib/x86_64-linux-gnu/obs-plugins/";
-const char *const kPluginDataDir = "/usr/share/obs/obs-plugins/";
+const char *const kPluginBinDir = LMR_OBS_PLUGIN_BIN_DIR;
+const char *const kPluginDataDir = LMR_OBS_PLUGIN_DATA_DIR;
 
 // Only what the engine uses: loading every module makes some of them reach for the internet.
 const char *const kModules[] = {"obs-ffmpeg",   "obs-x264",         "obs-outputs",

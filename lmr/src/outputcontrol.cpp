@@ -158,6 +158,9 @@ void OutputControl::startSession()
     m_outputs.reset(new Outputs([this](int type, int code) { emitEvent(type, code); }));
     if (m_targetGiven)
         m_outputs->setTarget(m_server, m_key);
+    m_outputs->setDestinations(m_destinations);
+    if (m_adaptive)
+        m_outputs->setAdaptive(true);
     if (m_profileDirty) {
         // A profile given before the start: libobs already runs at its size and rate.
         canvasFromOutput();
@@ -181,6 +184,8 @@ void OutputControl::endSession()
     m_targetGiven = false;
     m_server.clear();
     m_key.clear();
+    m_adaptive = false;
+    m_destinations.clear();
 }
 
 void OutputControl::canvasFromOutput()
@@ -260,6 +265,53 @@ int OutputControl::outputStats(int output, LMROutputStats *stats)
     if (!stats || (output != LMR_EVENT_TYPE_STREAM && output != LMR_EVENT_TYPE_RECORD))
         return LMR_ERROR_INVALID_ARGUMENT;
     return m_outputs->stats(output, stats) ? LMR_OK : LMR_ERROR_INVALID_ARGUMENT;
+}
+
+int OutputControl::setAdaptiveBitrate(bool on)
+{
+    m_adaptive = on;
+    if (m_outputs)
+        m_outputs->setAdaptive(on);
+    return LMR_OK;
+}
+
+int OutputControl::bitrateStats(LMRBitrateStats *stats)
+{
+    if (!stats)
+        return LMR_ERROR_INVALID_ARGUMENT;
+    m_outputs->bitrateStats(stats);
+    return LMR_OK;
+}
+
+int OutputControl::setDestinations(const LMRDestination *list, int count)
+{
+    if (count < 0 || count > LMR_MAX_DESTINATIONS || (count > 0 && !list))
+        return LMR_ERROR_INVALID_ARGUMENT;
+    std::vector<DestinationTarget> targets;
+    for (int i = 0; i < count; ++i) {
+        DestinationTarget t;
+        t.server = str(list[i].server);
+        t.key = str(list[i].key);
+        t.enabled = list[i].enabled != 0;
+        const bool scheme = t.server.compare(0, 7, "rtmp://") == 0 || t.server.compare(0, 8, "rtmps://") == 0;
+        if (!scheme || t.server.size() <= 8 || t.server.size() > LMR_MAX_STREAM_SERVER_BYTES ||
+            t.key.size() > LMR_MAX_STREAM_KEY_BYTES)
+            return LMR_ERROR_INVALID_ARGUMENT;
+        targets.push_back(t);
+    }
+    if (m_outputs && m_outputs->streaming())
+        return LMR_ERROR_STATE;
+    m_destinations = targets;
+    if (m_outputs)
+        m_outputs->setDestinations(targets);
+    return LMR_OK;
+}
+
+int OutputControl::destinationStats(int index, LMROutputStats *stats)
+{
+    if (!stats || index < 0 || index >= LMR_MAX_DESTINATIONS)
+        return LMR_ERROR_INVALID_ARGUMENT;
+    return m_outputs->destinationStats(index, stats) ? LMR_OK : LMR_ERROR_INVALID_ARGUMENT;
 }
 
 std::string OutputControl::recordingPath() const

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace lmr {
 
@@ -53,6 +54,10 @@ public:
     int startRecording();
     void stopRecording();
     int outputStats(int output, LMROutputStats *stats);
+    int setAdaptiveBitrate(bool on);
+    int bitrateStats(LMRBitrateStats *stats);
+    int setDestinations(const LMRDestination *list, int count);
+    int destinationStats(int index, LMROutputStats *stats);
     std::string recordingPath() const;
     int handleSei(const char *data, int length, int expirySeconds);
     void videoInfo(int *canvasW, int *canvasH, int *outW, int *outH) const;
@@ -69,6 +74,8 @@ private:
     bool m_profileDirty = false;
     bool m_targetGiven = false;
     std::string m_server, m_key;
+    bool m_adaptive = false;
+    std::vector<DestinationTarget> m_destinations;
 };
 
 } // namespace lmr

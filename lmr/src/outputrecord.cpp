@@ -35,6 +35,19 @@ bool makeFolder(const std::string &path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// What keeps the folder from taking the recording: LMR_EVENT_INVALID_RECORD_PATH when it cannot be
+// written, LMR_EVENT_NO_SPACE when it is (nearly) full, 0 when nothing does.
+int folderFault(const std::string &folder)
+{
+    struct statvfs fs;
+    if (access(folder.c_str(), W_OK) != 0)
+        return LMR_EVENT_INVALID_RECORD_PATH;
+    if (statvfs(folder.c_str(), &fs) == 0 &&
+        static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kMinRunningFreeBytes)
+        return LMR_EVENT_NO_SPACE;
+    return 0;
+}
+
 } // namespace
 
 int recordEventCode(int obsCode)
@@ -103,6 +116,7 @@ int Outputs::startRecording()
         signal_handler_connect(sh, "start", onRecordStart, this);
         signal_handler_connect(sh, "stop", onRecordStop, this);
     }
+    m_recordFolder = folder;
     m_recordPath = recordingFileName(folder, m_settings.recordMode);
     OBSDataAutoRelease s = obs_data_create();
     obs_data_set_string(s, "path", m_recordPath.c_str());
@@ -145,14 +159,7 @@ void Outputs::stopRecording()
 void Outputs::recordWatchLoop(std::string folder)
 {
     while (!m_recordWatchQuit && m_recordBusy) {
-        int fault = 0;
-        struct statvfs fs;
-        if (access(folder.c_str(), W_OK) != 0)
-            fault = LMR_EVENT_INVALID_RECORD_PATH;
-        else if (statvfs(folder.c_str(), &fs) == 0 &&
-                 static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kMinRunningFreeBytes)
-            fault = LMR_EVENT_NO_SPACE;
-        if (fault) {
+        if (const int fault = folderFault(folder)) {
             blog(LOG_WARNING, "recording stopped: %s",
                  fault == LMR_EVENT_NO_SPACE ? "disk full" : "folder gone");
             m_recordFault = fault;
@@ -186,17 +193,21 @@ void Outputs::onRecordStart(void *data, calldata_t *)
 
 void Outputs::onRecordStop(void *data, calldata_t *cd)
 {
+    Outputs *self = static_cast<Outputs *>(data);
     {
-        std::lock_guard<std::mutex> lock(static_cast<Outputs *>(data)->m_statsMutex);
-        static_cast<Outputs *>(data)->m_recordTally.state = LMR_OUTPUT_STOPPED;
+        std::lock_guard<std::mutex> lock(self->m_statsMutex);
+        self->m_recordTally.state = LMR_OUTPUT_STOPPED;
     }
-    static_cast<Outputs *>(data)->m_recordBusy = false;
-    int code = static_cast<int>(calldata_int(cd, "code"));
-    const int fault = static_cast<Outputs *>(data)->m_recordFault.exchange(0);
-    static_cast<Outputs *>(data)->notify(LMR_EVENT_TYPE_RECORD, fault ? fault
-                                                                : code == OBS_OUTPUT_SUCCESS
-                                                                    ? LMR_EVENT_STOPPED
-                                                                    : recordEventCode(code));
+    self->m_recordBusy = false;
+    const int code = static_cast<int>(calldata_int(cd, "code"));
+    int event = self->m_recordFault.exchange(0);
+    // The muxer reports a failed write as a plain error, often before the watch sees the folder
+    // fill up: the folder says why.
+    if (!event && code != OBS_OUTPUT_SUCCESS)
+        event = folderFault(self->m_recordFolder);
+    if (!event)
+        event = code == OBS_OUTPUT_SUCCESS ? LMR_EVENT_STOPPED : recordEventCode(code);
+    self->notify(LMR_EVENT_TYPE_RECORD, event);
 }
 
 } // namespace lmr

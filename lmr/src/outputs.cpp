@@ -210,6 +210,11 @@ int Outputs::startStreaming()
     }
     if (!m_reconnectThread.joinable())
         m_reconnectThread = std::thread(&Outputs::reconnectLoop, this);
+    m_chosenKbps = m_settings.videoBitrate > 0 ? m_settings.videoBitrate : 800;
+    m_audioKbps = m_settings.audioBitrate > 0 ? m_settings.audioBitrate : 64;
+    m_streamPort = serverPort(m_server);
+    ++m_streamRun;
+    setAdaptive(m_adaptive);
     m_streamBusy = true;
     if (!obs_output_start(m_stream)) {
         m_streamBusy = false;
@@ -222,11 +227,22 @@ int Outputs::startStreaming()
         notify(LMR_EVENT_TYPE_STREAM, LMR_EVENT_CONNECT_ERROR);
         return LMR_ERROR_FAILED;
     }
+    // The extra destinations join the running encoders; they never hold up the stream.
+    m_destinations.start(m_video, m_audio);
     return LMR_OK;
+}
+
+bool Outputs::setDestinations(const std::vector<DestinationTarget> &targets)
+{
+    if (streaming())
+        return false;
+    m_destinations.setTargets(targets);
+    return true;
 }
 
 void Outputs::stopStreaming()
 {
+    m_destinations.stop();
     if (!streaming())
         return;
     bool stoppedBetweenAttempts = false;
@@ -280,6 +296,8 @@ bool Outputs::waitUntilReleased(int timeoutMs) const
 
 void Outputs::shutdown()
 {
+    stopAdaptThread();
+    m_destinations.stop();
     stopReconnectThread();
     stopRecordWatch();
     stopStreaming();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "bitratepolicy.h"
+#include "destinations.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -9,8 +12,10 @@
 #include <obs.hpp>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct LMROutputStats;
+struct LMRBitrateStats;
 
 namespace lmr {
 
@@ -66,6 +71,14 @@ public:
     // LMR_EVENT_TYPE_STREAM or LMR_EVENT_TYPE_RECORD; false for another output.
     bool stats(int which, LMROutputStats *out);
 
+    // Adaptive video bitrate while streaming (outputadapt.cpp); may change while streaming.
+    void setAdaptive(bool on);
+    void bitrateStats(LMRBitrateStats *out);
+
+    // Extra destinations, taken at the next stream start; refused (false) while streaming.
+    bool setDestinations(const std::vector<DestinationTarget> &targets);
+    bool destinationStats(int index, LMROutputStats *out) { return m_destinations.stats(index, out); }
+
     // The video encoder in use (created on first start).
     obs_encoder_t *videoEncoder() const { return m_video; }
 
@@ -105,13 +118,21 @@ private:
     void recordWatchLoop(std::string folder);
     void stopRecordWatch();
 
+    // Follows the link with the video bitrate while the stream runs and adaptation is on; back
+    // at the chosen bitrate otherwise (the recording shares the encoder).
+    void adaptLoop();
+    void stopAdaptThread();
+    void setEncoderBitrate(int kbps);
+    // Bytes this process's socket to the stream server still has to send (-1: not found).
+    long long streamSocketBacklog();
+
     Notifier m_notify;
     EncodeSettings m_settings;
     std::string m_server, m_key;
     OBSEncoder m_video, m_audio;
     OBSService m_service;
     OBSOutput m_stream, m_record;
-    std::string m_recordPath;
+    std::string m_recordFolder, m_recordPath;
     // Set from a start until libobs reports the stop (reconnect attempts included): libobs calls an
     // output active only once it has connected, and still for a moment after it reported the stop.
     std::atomic<bool> m_streamBusy{false};
@@ -129,6 +150,20 @@ private:
     bool m_reconnectQuit = false;
     std::condition_variable m_reconnectWake;
     std::thread m_reconnectThread;
+
+    std::atomic<bool> m_adaptive{false};
+    std::atomic<unsigned> m_streamRun{0}; // counts stream starts
+    std::atomic<int> m_chosenKbps{0}, m_audioKbps{0}, m_streamPort{0};
+    std::mutex m_adaptMutex; // guards the policy and the encoder bitrate below
+    BitratePolicy m_policy;
+    int m_encoderKbps = 0;
+    bool m_adaptRunning = false;
+    bool m_adaptQuit = false;
+    std::condition_variable m_adaptWake;
+    std::thread m_adaptThread;
+    int m_streamSocket = -1; // adapt thread only
+
+    Destinations m_destinations;
 
     std::thread m_recordWatch;
     std::atomic<bool> m_recordWatchQuit{false};

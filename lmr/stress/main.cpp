@@ -326,7 +326,11 @@ const std::vector<std::string> kOps = {"Init",
                                        "RemoveSlot",
                                        "SlotValidity",
                                        "SignalLevels",
-                                       "NoiseSuppression"};
+                                       "NoiseSuppression",
+                                       "Adaptive",
+                                       "Destinations",
+                                       "BitrateStats",
+                                       "DestinationStats"};
 
 Call generate(Dice &dice)
 {
@@ -357,6 +361,16 @@ Call generate(Dice &dice)
         c.s = {dice.chance(70) ? "rtmp://127.0.0.1:" + std::to_string(dice.between(1, 3)) + "/live"
                                : dice.text(),
                dice.text()};
+    } else if (c.op == "Destinations") {
+        c.s = {dice.chance(70) ? "rtmp://127.0.0.1:" + std::to_string(dice.between(1, 3)) + "/extra"
+                               : dice.text(),
+               dice.text(), dice.chance(50) ? std::string("rtmps://127.0.0.1:4/x") : dice.text()};
+        i = {dice.number(-1, 6), dice.chance(10) ? 1 : 0, dice.between(0, 1), dice.between(0, 1),
+             dice.between(0, 1), dice.between(0, 1),      dice.between(0, 1), dice.between(0, 1)};
+    } else if (c.op == "Adaptive" || c.op == "BitrateStats") {
+        i = {dice.between(0, 1)};
+    } else if (c.op == "DestinationStats") {
+        i = {dice.number(-2, 5), dice.chance(10) ? 1 : 0};
     } else if (c.op == "OutputProfile") {
         static const std::vector<std::string> sizes = {"640*360",     "1280*720", "1920*1080", "720*1280", "",
                                                        "65535*65536", "0*0",      "abc",       "1*1"};
@@ -529,6 +543,20 @@ void execute(const Call &c)
     } else if (op == "SwitchScene") {
         LMRSwitchScene(static_cast<int>(i[0]), i[1] ? g_world.program : 0, static_cast<int>(i[2]),
                        static_cast<int>(i[3]));
+    } else if (op == "Adaptive") {
+        LMRSetAdaptiveBitrate(i[0] != 0);
+    } else if (op == "Destinations") {
+        LMRDestination list[6];
+        for (int k = 0; k < 6; ++k)
+            list[k] =
+                LMRDestination{s[k % 2 ? 2 : 0].c_str(), s[1].c_str(), static_cast<uint8_t>(i[2 + k] & 1)};
+        LMRSetDestinations(i[1] ? nullptr : list, static_cast<int>(i[0]));
+    } else if (op == "BitrateStats") {
+        LMRBitrateStats b;
+        LMRGetBitrateStats(i[0] ? nullptr : &b);
+    } else if (op == "DestinationStats") {
+        LMROutputStats st;
+        LMRGetDestinationStats(static_cast<int>(i[0]), i[1] ? nullptr : &st);
     } else if (op == "HandleSEI") {
         int length = static_cast<int>(std::min<long long>(i[0], static_cast<long long>(s[0].size())));
         LMRHandleSEI(s[0].c_str(),

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -146,9 +147,10 @@ private Q_SLOTS:
         m_server->setReply(status, R"({"result":1})");
         ApiLog log;
         ApiReceiver receiver(&log);
-        api()->checkVersion(&receiver, ApiReceiver::callbacks());
+        const QPointer<QNetworkReply> reply = api()->checkVersion(&receiver, ApiReceiver::callbacks());
         QTRY_COMPARE(log.errorCalls, 1);
-        QTest::qWait(100);
+        // The reply goes only after both its error and its finish have been handed on.
+        QTRY_VERIFY(reply.isNull());
         QCOMPARE(log.errorCalls, 1);
         QCOMPARE(log.finishCalls, 0);
     }
@@ -159,9 +161,9 @@ private Q_SLOTS:
         ApiLog log;
         ApiReceiver receiver(&log);
         receiver.setModal(true);
-        api()->checkVersion(&receiver, ApiReceiver::callbacks());
+        const QPointer<QNetworkReply> reply = api()->checkVersion(&receiver, ApiReceiver::callbacks());
         QTRY_COMPARE(log.errorCalls, 1);
-        QTest::qWait(100);
+        QTRY_VERIFY(reply.isNull());
         QCOMPARE(log.finishCalls, 0);
     }
 
@@ -175,10 +177,10 @@ private Q_SLOTS:
 
         ApiLog log;
         ApiReceiver receiver(&log);
-        api()->getLiveStatus("s1", &receiver, ApiReceiver::callbacks());
+        const QPointer<QNetworkReply> reply = api()->getLiveStatus("s1", &receiver, ApiReceiver::callbacks());
         QCOMPARE(log.errorCalls, 0); // never from inside the call that sent it
         QTRY_COMPARE(log.errorCalls, 1);
-        QTest::qWait(100);
+        QTRY_VERIFY(reply.isNull());
         QCOMPARE(log.errorCalls, 1);
         QCOMPARE(log.finishCalls, 0);
     }
@@ -233,7 +235,8 @@ private Q_SLOTS:
         delete receiver;
         // The pending request is aborted: the server sees its client go away.
         QTRY_VERIFY(m_server->clientsGone());
-        QTest::qWait(100);
+        // Whatever the abort queued has been handed on.
+        QCoreApplication::sendPostedEvents();
         QVERIFY(!log.delivered());
     }
 
@@ -241,10 +244,12 @@ private Q_SLOTS:
     {
         ApiLog log;
         auto *receiver = new ApiReceiver(&log);
-        QNetworkReply *reply = api()->checkVersion(receiver, ApiReceiver::callbacks());
+        const QPointer<QNetworkReply> reply = api()->checkVersion(receiver, ApiReceiver::callbacks());
         // Runs after the service has queued its own handling of the same signal.
         connect(reply, &QNetworkReply::finished, this, [receiver] { delete receiver; });
-        QTest::qWait(300);
+        // The reply goes with its receiver; then the queued handling runs.
+        QTRY_VERIFY(reply.isNull());
+        QCoreApplication::sendPostedEvents();
         QVERIFY(!log.delivered());
     }
 
@@ -259,12 +264,13 @@ private Q_SLOTS:
             [&reported](const QString &description) { reported << description; });
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("noSuchSlot.*ApiReceiver")));
         const LMRApiCallbacks callbacks{{"onApiFinishApi", "noSuchSlot"}, {"onApiError", "errorRequest"}};
-        api()->checkVersion(&receiver, callbacks);
+        const QPointer<QNetworkReply> reply = api()->checkVersion(&receiver, callbacks);
         LMRApiRoute::setUnresolvedHandler(nullptr);
         QCOMPARE(reported.size(), 1);
         QVERIFY(reported.first().contains(QStringLiteral("noSuchSlot")));
         QVERIFY(m_server->waitForRequests(1));
-        QTest::qWait(200);
+        // The reply has come back and been handled (and gone).
+        QTRY_VERIFY(reply.isNull());
         QVERIFY(!log.delivered());
 
         // The helper checks its names at once, before any request.

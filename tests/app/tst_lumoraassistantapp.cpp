@@ -153,6 +153,29 @@ private slots:
         });
     }
 
+    // Qt's own dialogs (the file chooser) are shown in Chinese like the rest of the program.
+    void qtDialogsTranslated_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("file chooser") << "QFileDialog"
+                                      << "&Open" << QStringLiteral("打开(&O)");
+        QTest::newRow("file list column") << "QFileSystemModel"
+                                          << "Date Modified" << QStringLiteral("修改日期");
+        QTest::newRow("dialog button") << "QPlatformTheme"
+                                       << "Cancel" << QStringLiteral("取消");
+    }
+
+    void qtDialogsTranslated()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(QCoreApplication::translate(context.toLatin1().constData(), text.toLatin1().constData()),
+                 expected);
+    }
+
     void init()
     {
         sim.reset();

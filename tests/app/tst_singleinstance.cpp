@@ -1,5 +1,7 @@
 // Two copies of the program on one X display: the second shows only the "running" alert and ends,
 // the first goes on.
+#include "lmrtestprocess.h"
+
 #include <QProcess>
 #include <QSharedMemory>
 #include <QStandardPaths>
@@ -11,21 +13,6 @@
 namespace {
 
 const char Key[] = "LUMORA_PC_TOOLS";
-
-// Runs a helper program to its end; its standard output, or a null text when it failed.
-QString run(const QString &program, const QStringList &args, int timeoutMs = 15000)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        return QString();
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QString();
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
 
 bool lockHeld()
 {
@@ -68,19 +55,26 @@ private:
         }
     }
 
-    // The first visible window of a process, or a null text.
+    // The first visible window of a process, or a null text (looked for once when timeoutMs is 0).
     QString windowOf(qint64 pid, int timeoutMs)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            const QString ids = run(m_xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                QStringLiteral("--pid"), QString::number(pid)});
-            if (!ids.isEmpty())
-                return ids.split(QLatin1Char('\n')).first();
-            QTest::qWait(200);
+        QString ids;
+        const auto found = [&] {
+            ids = lmrRunForOutput(m_xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--pid"), QString::number(pid)});
+            return !ids.isEmpty();
+        };
+        if (!found() && !QTest::qWaitFor(found, timeoutMs))
+            return QString();
+        return ids.split(QLatin1Char('\n')).first();
+    }
+
+    // Takes every connection already made to the silent server (they wait in its queue even when
+    // their process has ended).
+    void acceptWaitingClients()
+    {
+        while (m_silent.waitForNewConnection(0)) {
         }
-        return QString();
     }
 
 private slots:
@@ -123,17 +117,18 @@ private slots:
         const QString alert = windowOf(second.processId(), 20000);
         QVERIFY2(!alert.isEmpty(), "the second copy showed no window");
         QCOMPARE(second.state(), QProcess::Running); // waits for the alert to be answered
-        QCOMPARE(run(m_xdotool, {QStringLiteral("getwindowname"), alert}), QString::fromUtf8("提示"));
+        QCOMPARE(lmrRunForOutput(m_xdotool, {QStringLiteral("getwindowname"), alert}),
+                 QString::fromUtf8("提示"));
 
         // Dismiss the alert from the keyboard.
-        run(m_xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), alert});
-        run(m_xdotool, {QStringLiteral("key"), QStringLiteral("Escape")});
+        lmrRunForOutput(m_xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), alert});
+        lmrRunForOutput(m_xdotool, {QStringLiteral("key"), QStringLiteral("Escape")});
         QVERIFY2(second.waitForFinished(15000), "the second copy did not end after its alert");
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
 
         // The second copy never talked to the platform; the first one still runs and holds the lock.
-        QTest::qWait(500);
+        acceptWaitingClients();
         QCOMPARE(m_clients.size(), requestsBefore);
         QCOMPARE(first.state(), QProcess::Running);
         QVERIFY(lockHeld());
@@ -144,7 +139,8 @@ private slots:
         QProcess third;
         startCopy(third);
         QTRY_VERIFY_WITH_TIMEOUT(m_clients.size() > requestsBefore, 20000);
-        QVERIFY(windowOf(third.processId(), 1000).isEmpty());
+        // It got as far as the platform, past where the alert would have held it.
+        QVERIFY(windowOf(third.processId(), 0).isEmpty());
         QCOMPARE(third.state(), QProcess::Running);
         stopCopy(third);
     }

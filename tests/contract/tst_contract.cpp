@@ -173,6 +173,12 @@ private slots:
     void audioDevices();
     void audioLevelsArguments();
     void audioLevelsOnlyForSignals();
+    void destinationsArguments_data();
+    void destinationsArguments();
+    void destinationStatsArguments_data();
+    void destinationStatsArguments();
+    void bitrateStatsWhileStopped();
+    void destinationsFixedWhileStreaming();
 
 private:
     int start();
@@ -288,6 +294,14 @@ void TestEngineContract::callsBeforeStartFail()
     LMROutputStats stats;
     QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &stats), notStarted);
     QCOMPARE(LMRGetOutputStats(0, nullptr), notStarted);
+    LMRBitrateStats bitrate;
+    QCOMPARE(LMRGetBitrateStats(&bitrate), notStarted);
+    QCOMPARE(LMRGetDestinationStats(0, &stats), notStarted);
+    QCOMPARE(LMRGetDestinationStats(-1, nullptr), notStarted);
+    // Settings: taken for the next start.
+    QCOMPARE(LMRSetAdaptiveBitrate(true), int(LMR_OK));
+    const LMRDestination backup = {"rtmp://127.0.0.1:1/live", "k", 1};
+    QCOMPARE(LMRSetDestinations(&backup, 1), int(LMR_OK));
     LMRAudioDeviceList devices;
     memset(&devices, 0xAB, sizeof devices);
     char *aux = reinterpret_cast<char *>(1);
@@ -1032,11 +1046,28 @@ void TestEngineContract::outputStatsFollowRecording()
     QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_OUTPUT, &out), int(LMR_OK));
     QCOMPARE(LMRStartRecording(), int(LMR_OK));
     QVERIFY(waitFor([] { return g_recorder.hasEvent(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STARTED); }, 10000));
+
+    // The figures of a recording that writes: frames and bytes arrive, and they grow.
     LMROutputStats stats = {};
-    QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_RECORD, &stats), int(LMR_OK));
+    auto read = [&stats] { return LMRGetOutputStats(LMR_EVENT_TYPE_RECORD, &stats) == LMR_OK; };
+    QVERIFY2(waitFor([&] { return read() && stats.framesSent > 0 && stats.bytesSent > 0; }, 20000),
+             "no frame reached the recording");
     QCOMPARE(stats.state, int(LMR_OUTPUT_LIVE));
     QCOMPARE(stats.reconnectAttempt, 0);
-    QVERIFY(stats.bytesSent >= 0 && stats.framesDropped >= 0 && stats.framesLagged >= 0);
+    QVERIFY(stats.framesRendered > 0);
+    QVERIFY(stats.connectedMs > 0);
+    QCOMPARE(stats.framesDropped, int64_t(0)); // a file drops nothing
+    const LMROutputStats first = stats;
+    QVERIFY2(waitFor(
+                 [&] {
+                     return read() && stats.framesSent > first.framesSent &&
+                            stats.bytesSent > first.bytesSent && stats.bitrateKbps > 0;
+                 },
+                 20000),
+             "the recording's figures do not grow");
+    QVERIFY(stats.connectedMs > first.connectedMs);
+    QVERIFY(stats.framesRendered >= first.framesRendered);
+
     QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &stats), int(LMR_OK));
     QCOMPARE(stats.state, int(LMR_OUTPUT_STOPPED));
 
@@ -1094,6 +1125,139 @@ void TestEngineContract::audioLevelsOnlyForSignals()
     memset(&list, 0xAB, sizeof list);
     QCOMPARE(LMRGetAudioLevels(&list), int(LMR_OK));
     QCOMPARE(list.count, 0);
+}
+
+void TestEngineContract::destinationsArguments_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArray>("server");
+    QTest::addColumn<int>("keyBytes");
+    QTest::addColumn<bool>("nullList");
+    QTest::addColumn<int>("result");
+    const QByteArray ok = "rtmp://127.0.0.1:1935/live";
+    QTest::newRow("none") << 0 << ok << 4 << true << int(LMR_OK);
+    QTest::newRow("one") << 1 << ok << 4 << false << int(LMR_OK);
+    QTest::newRow("four") << 4 << ok << 4 << false << int(LMR_OK);
+    QTest::newRow("rtmps") << 1 << QByteArray("rtmps://127.0.0.1/live") << 0 << false << int(LMR_OK);
+    QTest::newRow("five") << 5 << ok << 4 << false << int(LMR_ERROR_INVALID_ARGUMENT);
+    QTest::newRow("negative count") << -1 << ok << 4 << false << int(LMR_ERROR_INVALID_ARGUMENT);
+    QTest::newRow("no list") << 1 << ok << 4 << true << int(LMR_ERROR_INVALID_ARGUMENT);
+    QTest::newRow("http") << 1 << QByteArray("http://127.0.0.1/live") << 4 << false
+                          << int(LMR_ERROR_INVALID_ARGUMENT);
+    QTest::newRow("scheme only") << 1 << QByteArray("rtmp://") << 4 << false
+                                 << int(LMR_ERROR_INVALID_ARGUMENT);
+    QTest::newRow("empty server") << 1 << QByteArray() << 4 << false << int(LMR_ERROR_INVALID_ARGUMENT);
+    QTest::newRow("longest server") << 1
+                                    << ok + "/" + QByteArray(LMR_MAX_STREAM_SERVER_BYTES - ok.size() - 1, 'a')
+                                    << 4 << false << int(LMR_OK);
+    QTest::newRow("server a byte too long")
+        << 1 << ok + "/" + QByteArray(LMR_MAX_STREAM_SERVER_BYTES - ok.size(), 'a') << 4 << false
+        << int(LMR_ERROR_INVALID_ARGUMENT);
+    QTest::newRow("longest key") << 1 << ok << int(LMR_MAX_STREAM_KEY_BYTES) << false << int(LMR_OK);
+    QTest::newRow("key a byte too long")
+        << 1 << ok << LMR_MAX_STREAM_KEY_BYTES + 1 << false << int(LMR_ERROR_INVALID_ARGUMENT);
+}
+
+// Every destination of a list is checked before any is taken; one bad entry refuses the list.
+void TestEngineContract::destinationsArguments()
+{
+    QFETCH(int, count);
+    QFETCH(QByteArray, server);
+    QFETCH(int, keyBytes);
+    QFETCH(bool, nullList);
+    QFETCH(int, result);
+    const QByteArray key(keyBytes, 'k');
+    std::vector<LMRDestination> list(6, LMRDestination{"rtmp://127.0.0.1/first", "", 1});
+    // The entry under test last, behind good ones.
+    if (count > 0 && count <= int(list.size()))
+        list[count - 1] = LMRDestination{server.isNull() ? nullptr : server.constData(), key.constData(), 1};
+    QCOMPARE(LMRSetDestinations(nullList ? nullptr : list.data(), count), result);
+}
+
+void TestEngineContract::destinationStatsArguments_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("withRecord");
+    QTest::addColumn<int>("result");
+    QTest::newRow("first") << 0 << true << int(LMR_OK);
+    QTest::newRow("last") << LMR_MAX_DESTINATIONS - 1 << true << int(LMR_OK);
+    QTest::newRow("one past the last")
+        << int(LMR_MAX_DESTINATIONS) << true << int(LMR_ERROR_INVALID_ARGUMENT);
+    QTest::newRow("negative") << -1 << true << int(LMR_ERROR_INVALID_ARGUMENT);
+    QTest::newRow("no record") << 0 << false << int(LMR_ERROR_INVALID_ARGUMENT);
+}
+
+void TestEngineContract::destinationStatsArguments()
+{
+    QFETCH(int, index);
+    QFETCH(bool, withRecord);
+    QFETCH(int, result);
+    const LMRDestination two[2] = {{"rtmp://127.0.0.1:1/a", "", 1}, {"rtmp://127.0.0.1:1/b", "", 0}};
+    QCOMPARE(LMRSetDestinations(two, 2), int(LMR_OK));
+    LMROutputStats stats;
+    memset(&stats, 0xAB, sizeof stats);
+    QCOMPARE(LMRGetDestinationStats(index, withRecord ? &stats : nullptr), result);
+    if (result == LMR_OK) {
+        // Nothing streams: nothing but the stopped state.
+        LMROutputStats zero = {};
+        QVERIFY(memcmp(&stats, &zero, sizeof stats) == 0);
+    }
+}
+
+void TestEngineContract::bitrateStatsWhileStopped()
+{
+    QCOMPARE(LMRGetBitrateStats(nullptr), int(LMR_ERROR_INVALID_ARGUMENT));
+    for (bool on : {true, false}) {
+        QCOMPARE(LMRSetAdaptiveBitrate(on), int(LMR_OK));
+        LMRBitrateStats stats;
+        memset(&stats, 0xAB, sizeof stats);
+        QCOMPARE(LMRGetBitrateStats(&stats), int(LMR_OK));
+        LMRBitrateStats expected = {};
+        expected.enabled = on ? 1 : 0;
+        QVERIFY2(memcmp(&stats, &expected, sizeof stats) == 0, on ? "on" : "off");
+    }
+}
+
+// The destinations are those of the stream being started: fixed until it has stopped.
+void TestEngineContract::destinationsFixedWhileStreaming()
+{
+    // A server that accepts and never answers keeps the stream connecting.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    const QByteArray server = "rtmp://127.0.0.1:" + QByteArray::number(silent.serverPort()) + "/live";
+    LMRStreamSettings target = {server.constData(), "contract", 0};
+    QCOMPARE(LMRSetNewSettings(LMR_SETTINGS_STREAM, &target), int(LMR_OK));
+    QCOMPARE(LMRSetAdaptiveBitrate(true), int(LMR_OK));
+    const LMRDestination backup = {server.constData(), "backup", 1};
+    QCOMPARE(LMRSetDestinations(&backup, 1), int(LMR_OK));
+    QCOMPARE(LMRStartStreaming(), int(LMR_OK));
+
+    QCOMPARE(LMRSetDestinations(nullptr, 0), int(LMR_ERROR_STATE));
+    // Refused arguments are refused first, as while stopped.
+    QCOMPARE(LMRSetDestinations(nullptr, 5), int(LMR_ERROR_INVALID_ARGUMENT));
+    LMRBitrateStats bitrate = {};
+    QCOMPARE(LMRGetBitrateStats(&bitrate), int(LMR_OK));
+    QCOMPARE(bitrate.enabled, 1);
+    QVERIFY(bitrate.currentKbps > 0 && bitrate.currentKbps <= bitrate.chosenKbps);
+    LMROutputStats stats = {};
+    QCOMPARE(LMRGetDestinationStats(1, &stats), int(LMR_OK));
+    QCOMPARE(stats.state, int(LMR_OUTPUT_STOPPED));
+
+    // The server hangs up: the stream ends, whichever way the engine reports it.
+    QVERIFY(waitFor([&] { return silent.hasPendingConnections(); }, 10000));
+    delete silent.nextPendingConnection();
+    silent.close();
+    LMRStopStreaming();
+    QVERIFY(waitFor(
+        [] {
+            return g_recorder.hasEvent(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED) ||
+                   g_recorder.hasEvent(LMR_EVENT_TYPE_STREAM, LMR_EVENT_CONNECT_FAILED) ||
+                   g_recorder.hasEvent(LMR_EVENT_TYPE_STREAM, LMR_EVENT_CONNECT_ERROR);
+        },
+        30000));
+    QVERIFY(waitFor([] { return LMRSetDestinations(nullptr, 0) == LMR_OK; }, 10000));
+    QCOMPARE(LMRGetDestinationStats(0, &stats), int(LMR_OK));
+    QCOMPARE(stats.state, int(LMR_OUTPUT_STOPPED));
 }
 
 QTEST_MAIN(TestEngineContract)

@@ -7,16 +7,14 @@
 #include "directorpreviewframe.h"
 #include "directorvideosourceframe.h"
 #include "fileselectordialog.h"
-#include "lmralertanswerer.h"
-#include "lmrapiservice.h"
-#include "lmrapptest.h"
+#include "liveresultdialog.h"
+#include "lmre2efixture.h"
+#include "lmrenginehelpers.h"
 #include "lmrobsservice.h"
-#include "lmrplatformsimulator.h"
-#include "lmrtestsupport.h"
-#include "lmrtestwait.h"
 #include "lmrusercontext.h"
 #include "maindialog.h"
 #include "selectorchoosers.h"
+#include "windowdriver.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -29,20 +27,7 @@
 
 namespace {
 
-QString colourName(const QColor &c)
-{
-    if (!c.isValid()) {
-        return QStringLiteral("invalid");
-    }
-    const int r = c.red(), g = c.green(), b = c.blue();
-    if (r > 150 && g < 90 && b < 90) {
-        return QStringLiteral("red");
-    }
-    if (r < 40 && g < 40 && b < 40) {
-        return QStringLiteral("black");
-    }
-    return QStringLiteral("other(%1,%2,%3)").arg(r).arg(g).arg(b);
-}
+using lmrtest::colourName;
 
 // Colour at the centre of the frame at the given time of a recording.
 QString centreColour(const QString &file, double at)
@@ -50,16 +35,6 @@ QString centreColour(const QString &file, double at)
     int w = 0, h = 0;
     const QByteArray rgb = grabFrame(file, at, &w, &h);
     return rgb.isEmpty() ? QStringLiteral("no frame") : colourName(pixelAt(rgb, w, w / 2, h / 2));
-}
-
-bool sawEvent(const QSignalSpy &events, int type, int code)
-{
-    for (const QList<QVariant> &e : events) {
-        if (e.at(0).toInt() == type && e.at(1).toInt() == code) {
-            return true;
-        }
-    }
-    return false;
 }
 
 QSettings *appSettings()
@@ -84,15 +59,13 @@ class TestDirectorLive : public QObject
     Q_OBJECT
 
 private:
-    RtmpServer m_rtmp;
-    std::unique_ptr<LMRPlatformSimulator> m_sim;
-    QTemporaryDir m_files;
+    LMRE2EFixture m_fixture;
     QString m_clip;
 
     std::unique_ptr<MainDialog> openMainWindow()
     {
         std::unique_ptr<MainDialog> dialog(new MainDialog);
-        dialog->setMessageViewerProgram(m_files.filePath(QStringLiteral("viewer.sh")));
+        dialog->setMessageViewerProgram(m_fixture.viewerProgram());
         dialog->show();
         return dialog;
     }
@@ -105,25 +78,11 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_rtmp.start(), "the local RTMP server (scripts/rtmp-server.sh) did not start");
-        LMRPlatformSimulator::Options options;
-        options.rtmpBase = QString::fromLatin1(m_rtmp.url());
-        m_sim.reset(new LMRPlatformSimulator(options));
-        QVERIFY(m_sim->start());
-        LMRApiService::instance()->setBaseHost(m_sim->baseUrl());
-        LMRApiService::instance()->setWebHost(m_sim->baseUrl());
+        QVERIFY2(m_fixture.start(), "the RTMP server or the platform simulator did not start");
 
-        QFile viewer(m_files.filePath(QStringLiteral("viewer.sh")));
-        QVERIFY(viewer.open(QIODevice::WriteOnly));
-        viewer.write("#!/bin/sh\nexit 0\n");
-        viewer.close();
-        viewer.setPermissions(viewer.permissions() | QFileDevice::ExeOwner);
-
-        m_clip = m_files.filePath(QStringLiteral("red.mp4"));
+        m_clip = m_fixture.filePath(QStringLiteral("red.mp4"));
         QVERIFY(makeColourClip(m_clip, QStringLiteral("red"), 3));
-        LMRUserContext::instance()->setUserInfo(
-            QJsonObject{{QStringLiteral("login_member_id"), 10001},
-                        {QStringLiteral("accesstoken"), QStringLiteral("t")}});
+        m_fixture.rememberUser();
         appSettings()->setValue(QStringLiteral("LMRGeneral/EditMode"), QStringLiteral("Director"));
     }
 
@@ -131,16 +90,12 @@ private slots:
     {
         LMRUserContext::instance()->setStreaming(false);
         LMRSelectorChoosers::setFileChooser({});
-        LMROBSService::instance()->uninitEngine();
-        if (m_sim) {
-            m_sim->stop();
-        }
-        m_rtmp.stop();
+        m_fixture.cleanup();
     }
 
     void directorBroadcastModesAndRestart()
     {
-        LMRAlertAnswerer answerer(LMRAlertAnswerer::Reject);
+        LMRExpectedAlerts alerts(LMRAlertAnswerer::Reject);
         LMROBSService *service = LMROBSService::instance();
         std::unique_ptr<MainDialog> dialog = openMainWindow();
 
@@ -189,36 +144,57 @@ private slots:
         QCOMPARE(appSettings()->value(QStringLiteral("LMRGeneral/LiveTpltMode")).toInt(),
                  panel->previewFrame()->checkedTemplate());
 
-        // Broadcast.
+        // Broadcast one the platform holds as running.
         QSignalSpy events(service, &LMROBSService::obsEventNotify);
+        const QString scid = m_fixture.sim()->addLivingBroadcast(LMRE2EFixture::Member);
+        const QString pushUrl = m_fixture.sim()->broadcast(scid).value(QStringLiteral("rtmpurl")).toString();
+        QVERIFY(pushUrl.startsWith(m_fixture.rtmpBase() + QLatin1Char('/')));
         LMRUserContext::instance()->setCurrentLive(
-            {{QStringLiteral("scid"), QStringLiteral("DIRECTOR1")},
-             {QStringLiteral("rtmpurl"), QString::fromLatin1(m_rtmp.url()) + QStringLiteral("/director")}});
+            {{QStringLiteral("scid"), scid}, {QStringLiteral("rtmpurl"), pushUrl}});
         QVERIFY(dialog->startStreaming());
-        QVERIFY(lmrWaitFor([&events] { return sawEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED); },
-                           60000));
+        QVERIFY(lmrWaitFor(
+            [&events] { return lmrSawEngineEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED); },
+            60000));
         auto *liveButton = panel->liveFrame()->findChild<QPushButton *>(QStringLiteral("buttonLive"));
         QCOMPARE(liveButton->text(), QStringLiteral("停止直播"));
-        lmrSpin(2000);
+        // Two seconds of the clip on air before the question.
+        QVERIFY(lmrWaitForFramesSent(LMR_EVENT_TYPE_STREAM, 2 * 30));
 
         // Live mode asked for while living: the stop is declined, mode and broadcast stay.
         // (The question is modal: it has been answered when the click returns.)
+        alerts.expect("MainDialog", "Tips",
+                      "Stop living before switching mode.<br/>Living now, do you want to stop it?",
+                      LMRAlertAnswerer::Reject);
         QTest::mouseClick(modeButton(dialog.get(), "buttonLive"), Qt::LeftButton);
-        QCOMPARE(answerer.seen().size(), 1);
-        QCOMPARE(answerer.seen().first().title, QStringLiteral("提示"));
+        QVERIFY2(alerts.allShown(), qPrintable(alerts.missing()));
+        QCOMPARE(alerts.seen().first().title, QStringLiteral("提示"));
         QVERIFY(modeButton(dialog.get(), "buttonDirector")->isChecked());
         QCOMPARE(dialog->directorCtrlPanel(), panel);
         QVERIFY(dialog->isLiving());
         QVERIFY(service->isInitialized());
-        lmrSpin(2000);
-        QVERIFY(!sawEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED));
+        // The stream is not stopped after the declined question: its bytes keep going out.
+        LMROutputStats before{};
+        QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &before), LMR_OK);
+        QVERIFY(lmrWaitFor(
+            [&before] {
+                LMROutputStats now{};
+                return LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &now) == LMR_OK &&
+                       now.state == LMR_OUTPUT_LIVE && now.framesSent > before.framesSent + 30;
+            },
+            30000));
+        QVERIFY(!lmrSawEngineEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED));
 
-        // Stop; the server's recording shows the clip from slot 2 all along.
+        // Stop: the platform finishes it and its result shows; the server's recording shows the clip
+        // from slot 2 all along.
+        LMRWindowDriver<LiveResultDialog> result([](LiveResultDialog *d) { d->reject(); });
         dialog->finishLive();
-        QVERIFY(lmrWaitFor([&events] { return sawEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED); },
-                           30000));
+        QVERIFY(lmrWaitFor([&result] { return result.handled() == 1; }, 30000));
+        QCOMPARE(m_fixture.sim()->broadcast(scid).value(QStringLiteral("status")).toInt(), 11);
+        QVERIFY(lmrWaitFor(
+            [&events] { return lmrSawEngineEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED); },
+            30000));
         QVERIFY(lmrWaitFor([dialog = dialog.get()] { return !dialog->isLiving(); }, 30000));
-        const QString recording = m_rtmp.recordingOf(QStringLiteral("director"));
+        const QString recording = m_fixture.receivedOf(lmrStreamKeyOf(pushUrl));
         QVERIFY(lmrWaitFor([&recording] { return probe(recording).duration > 3.0; }, 30000));
         const Probe received = probe(recording);
         QVERIFY2(received.ok, qPrintable(received.error));
@@ -258,23 +234,14 @@ private slots:
         QVERIFY(lmrWaitFor(
             [&dialog] { return dialog->directorCtrlPanel()->sourceFrame(1)->renderWidget()->isVisible(); }));
         QVERIFY(!dialog->directorCtrlPanel()->sourceFrame(0)->renderWidget()->isVisible());
-        for (const LMRAlertAnswerer::Seen &seen : answerer.seen()) {
-            qInfo("alert: %s / %s", qPrintable(seen.title), qPrintable(seen.message));
-        }
+        QVERIFY2(alerts.allShown(), qPrintable(alerts.missing()));
         dialog.reset();
     }
 };
 
 int main(int argc, char **argv)
 {
-    Q_INIT_RESOURCE(lmrresources);
-    LMRAppTestOptions options;
-    options.prepare = [](LumoraAssistantApp &app) {
-        app.initialiseNetwork();
-        app.initialiseStyleAndLanguage();
-        app.openSettings();
-    };
-    return lmrRunAppTest<TestDirectorLive>(argc, argv, options);
+    return LMRE2EFixture::run<TestDirectorLive>(argc, argv);
 }
 
 #include "tst_directorlive.moc"

@@ -2,18 +2,10 @@
 // with the real engine, Start, the custom push form with typed encoder settings, the stream at a
 // local RTMP server in that size and frame rate, Stop; the platform is asked nothing on the way.
 #include "airadvanceconfigdialog.h"
-#include "livectrlpanel.h"
-#include "lmralertanswerer.h"
-#include "lmrapiservice.h"
-#include "lmrapptest.h"
+#include "lmre2efixture.h"
 #include "lmrobsservice.h"
-#include "lmrplatformsimulator.h"
-#include "lmrtestsupport.h"
-#include "lmrtestwait.h"
 #include "lmrusercontext.h"
-#include "logindialog.h"
 #include "maindialog.h"
-#include "uiregistration.h"
 #include "windowdriver.h"
 
 #include <QFile>
@@ -25,20 +17,14 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <memory>
 
 namespace {
 
 const QString StreamKey = QStringLiteral("custom-show");
-
-bool streamEvent(const QSignalSpy &events, int code)
-{
-    for (const QList<QVariant> &e : events) {
-        if (e.at(0).toInt() == LMR_EVENT_TYPE_STREAM && e.at(1).toInt() == code)
-            return true;
-    }
-    return false;
-}
+const QString VersionPath = QStringLiteral("/openapi/pc_live_tool/check_version");
+const QString MemberInfoPath = QStringLiteral("/openapi/member/get_member_info");
+const QString LiveConfigPath = QStringLiteral("/openapi/live_v2/get_live_config");
+const QString AvatarPath = QStringLiteral("/static/avatar/10001.png");
 
 // The video stream's frame rate as ffprobe reports it ("num/den"), 0 when unknown.
 double frameRateOf(const QString &path)
@@ -69,58 +55,46 @@ class TestGoCustomPush : public QObject
     Q_OBJECT
 
 private:
-    RtmpServer m_rtmp;
-    std::unique_ptr<LMRPlatformSimulator> m_sim;
+    LMRE2EFixture m_fixture;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(LumoraAssistantApp::instance()->isAdvancedConfig());
-        QVERIFY2(m_rtmp.start(), "the local RTMP server (scripts/rtmp-server.sh) did not start");
-        LMRPlatformSimulator::Options options;
-        options.rtmpBase = QString::fromLatin1(m_rtmp.url());
-        m_sim.reset(new LMRPlatformSimulator(options));
-        QVERIFY(m_sim->start());
-        // What "-apihost" does: every platform address goes to the simulator.
-        LMRApiService::instance()->setBaseHost(m_sim->baseUrl());
-        LMRApiService::instance()->setWebHost(m_sim->baseUrl());
-        lmrRegisterWindows(*LumoraAssistantApp::instance());
+        QVERIFY2(m_fixture.start(), "the RTMP server or the platform simulator did not start");
     }
 
-    void cleanupTestCase()
-    {
-        if (QWidget *window = LumoraAssistantApp::instance()->mainWindow()) {
-            LMRUserContext::instance()->setStreaming(false);
-            delete window;
-        }
-        LMROBSService::instance()->uninitEngine();
-        if (m_sim)
-            m_sim->stop();
-        m_rtmp.stop();
-    }
+    void cleanupTestCase() { m_fixture.cleanup(); }
 
     void customPushWithTypedEncoderSettings()
     {
-        LMRAlertAnswerer answerer;
-        LMRWindowDriver<LoginDialog> login([](LoginDialog *) {});
-        LumoraAssistantApp::instance()->startUpChain();
-        QVERIFY(lmrWaitFor([] { return LumoraAssistantApp::instance()->mainWindow() != nullptr; }, 90000));
-        auto *dialog = qobject_cast<MainDialog *>(LumoraAssistantApp::instance()->mainWindow());
+        LMRExpectedAlerts alerts;
+        LMRPlatformSimulator *sim = m_fixture.sim();
+        MainDialog *dialog = m_fixture.signInUntilEngineUp();
         QVERIFY(dialog);
-        QVERIFY(lmrWaitFor([] { return LMROBSService::instance()->isInitialized(); }, 60000));
 
-        // Whatever the start-up asked (version, user, configuration, user card) has been answered.
-        int before = m_sim->requests().size();
-        for (int tries = 0; tries < 30; ++tries) {
-            lmrSpin(1000);
-            const int now = m_sim->requests().size();
-            if (now == before)
-                break;
-            before = now;
-        }
+        // The start-up's requests have been answered: the version check, the live configuration, the
+        // user's picture and the user card's look-up of the user.
+        const auto requestedPaths = [sim](int from) {
+            const QList<LMRSimRequest> requests = sim->requests();
+            QStringList paths;
+            for (int i = from; i < requests.size(); ++i)
+                paths << requests.at(i).path;
+            return paths;
+        };
+        QVERIFY2(lmrWaitFor(
+                     [&requestedPaths] {
+                         const QStringList paths = requestedPaths(0);
+                         return paths.contains(VersionPath) && paths.contains(LiveConfigPath) &&
+                                paths.contains(AvatarPath) && paths.contains(MemberInfoPath);
+                     },
+                     60000),
+                 qPrintable(requestedPaths(0).join(QLatin1Char(' '))));
+        const QStringList startUp = requestedPaths(0);
+        const int before = sim->requests().size();
 
         QSignalSpy events(LMROBSService::instance(), &LMROBSService::obsEventNotify);
-        const QString server = QString::fromLatin1(m_rtmp.url());
+        const QString server = m_fixture.rtmpBase();
         LMRWindowDriver<AirAdvanceConfigDialog> custom([&server](AirAdvanceConfigDialog *d) {
             auto *address = d->findChild<QPlainTextEdit *>(QStringLiteral("plainTextEditRTMP"));
             address->setFocus();
@@ -140,7 +114,7 @@ private slots:
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("buttonOK")), Qt::LeftButton);
             QTimer::singleShot(30000, d, [d] { d->reject(); });
         });
-        auto *start = dialog->liveCtrlPanel()->findChild<QPushButton *>(QStringLiteral("buttonStart"));
+        QPushButton *start = m_fixture.startButton();
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(lmrWaitFor([dialog] { return dialog->isLiving(); }, 60000));
         QCOMPARE(custom.handled(), 1);
@@ -152,51 +126,48 @@ private slots:
         QCOMPARE(settings->value(QStringLiteral("OutputAdv/Adv_VFPS")).toString(), QStringLiteral("15"));
         QVERIFY(!dialog->statusTimer()->isActive());
 
-        QVERIFY(lmrWaitFor([&events] { return streamEvent(events, LMR_EVENT_STARTED); }, 60000));
+        QVERIFY(lmrWaitFor(
+            [&events] { return lmrSawEngineEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED); },
+            60000));
         const QString url = server + QLatin1Char('/') + StreamKey;
         const Probe live = probe(url);
         QVERIFY2(live.ok, qPrintable(live.error));
         QCOMPARE(live.videoCodec, QStringLiteral("h264"));
         QCOMPARE(QSize(live.width, live.height), QSize(640, 360));
-        lmrSpin(2000);
+        // Long enough for the frame rate to show in what the server keeps: two seconds of frames.
+        QVERIFY(lmrWaitForFramesSent(LMR_EVENT_TYPE_STREAM, 30));
 
         // Stop: confirmed; nothing to tell the platform.
+        alerts.expectStopQuestion();
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(lmrWaitFor([dialog] { return !dialog->isLiving(); }, 30000));
-        QVERIFY(lmrWaitFor([&events] { return streamEvent(events, LMR_EVENT_STOPPED); }, 30000));
-        QCOMPARE(answerer.seen().size(), 1);
-        QCOMPARE(answerer.seen().first().message,
-                 QCoreApplication::translate("MainDialog", "Living now, do you want to stop it?"));
+        QVERIFY(lmrWaitFor(
+            [&events] { return lmrSawEngineEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED); },
+            30000));
+        QVERIFY2(alerts.allShown(), qPrintable(alerts.missing()));
 
-        QVERIFY(lmrWaitFor([this] { return QFile(m_rtmp.recordingOf(StreamKey)).size() > 0; }, 30000));
-        const QString recording = m_rtmp.recordingOf(StreamKey);
+        QVERIFY(lmrWaitFor([this] { return QFile(m_fixture.receivedOf(StreamKey)).size() > 0; }, 30000));
+        const QString recording = m_fixture.receivedOf(StreamKey);
         const Probe recorded = probe(recording);
         QVERIFY2(recorded.ok, qPrintable(recorded.error));
         QCOMPARE(QSize(recorded.width, recorded.height), QSize(640, 360));
         QCOMPARE(qRound(frameRateOf(recording)), 15);
 
-        // No platform request from Start to Stop: no scheduled broadcast, permission, creation,
-        // status or finish.
-        const QList<LMRSimRequest> requests = m_sim->requests();
-        QStringList after;
-        for (int i = before; i < requests.size(); ++i)
-            after << requests.at(i).path;
-        QVERIFY2(after.isEmpty(), qPrintable(after.join(QLatin1Char(' '))));
+        // No platform request of its own from Start to Stop (no scheduled broadcast, permission,
+        // creation, status or finish); a late repeat of a start-up request is not one.
+        QStringList own;
+        for (const QString &path : requestedPaths(before)) {
+            if (!startUp.contains(path))
+                own << path;
+        }
+        QVERIFY2(own.isEmpty(), qPrintable(own.join(QLatin1Char(' '))));
     }
 };
 
 int main(int argc, char **argv)
 {
-    Q_INIT_RESOURCE(lmrresources);
-    LMRAppTestOptions options;
-    options.arguments = QStringList{QStringLiteral("-advconfig"), QStringLiteral("1")};
-    // The program's start-up without the network watch: the chain runs from the test.
-    options.prepare = [](LumoraAssistantApp &app) {
-        app.initialiseNetwork();
-        app.initialiseStyleAndLanguage();
-        app.openSettings();
-    };
-    return lmrRunAppTest<TestGoCustomPush>(argc, argv, options);
+    return LMRE2EFixture::run<TestGoCustomPush>(argc, argv,
+                                                {QStringLiteral("-advconfig"), QStringLiteral("1")});
 }
 
 #include "tst_gocustompush.moc"

@@ -2,27 +2,17 @@
 // minutes; Start opens the scheduled live dialog filled from it, Save starts it on the platform and
 // the stream arrives at the local RTMP server under its push address.
 #include "airconfigdialog.h"
-#include "livectrlpanel.h"
 #include "liveresultdialog.h"
-#include "lmralertanswerer.h"
-#include "lmrapiservice.h"
-#include "lmrapptest.h"
+#include "lmre2efixture.h"
 #include "lmrobsservice.h"
-#include "lmrplatformsimulator.h"
-#include "lmrtestsupport.h"
-#include "lmrtestwait.h"
 #include "lmrusercontext.h"
-#include "logindialog.h"
 #include "maindialog.h"
 #include "preairconfigdialog.h"
-#include "uiregistration.h"
 #include "windowdriver.h"
 
-#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
-#include <memory>
 
 namespace {
 const QString PrevueStartPath = QStringLiteral("/openapi/live_v2/prevue_live_start");
@@ -35,48 +25,26 @@ class TestGoScheduled : public QObject
     Q_OBJECT
 
 private:
-    RtmpServer m_rtmp;
-    std::unique_ptr<LMRPlatformSimulator> m_sim;
+    LMRE2EFixture m_fixture;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_rtmp.start(), "the local RTMP server (scripts/rtmp-server.sh) did not start");
-        LMRPlatformSimulator::Options options;
-        options.rtmpBase = QString::fromLatin1(m_rtmp.url());
-        m_sim.reset(new LMRPlatformSimulator(options));
-        QVERIFY(m_sim->start());
-        LMRApiService::instance()->setBaseHost(m_sim->baseUrl());
-        LMRApiService::instance()->setWebHost(m_sim->baseUrl());
-        lmrRegisterWindows(*LumoraAssistantApp::instance());
+        QVERIFY2(m_fixture.start(), "the RTMP server or the platform simulator did not start");
     }
 
-    void cleanupTestCase()
-    {
-        if (QWidget *window = LumoraAssistantApp::instance()->mainWindow()) {
-            LMRUserContext::instance()->setStreaming(false);
-            delete window;
-        }
-        LMROBSService::instance()->uninitEngine();
-        if (m_sim)
-            m_sim->stop();
-        m_rtmp.stop();
-    }
+    void cleanupTestCase() { m_fixture.cleanup(); }
 
     void scheduledBroadcastGoesLive()
     {
-        LMRAlertAnswerer answerer;
-        LMRWindowDriver<LoginDialog> login([](LoginDialog *) {});
-        LumoraAssistantApp::instance()->startUpChain();
-        QVERIFY(lmrWaitFor([] { return LumoraAssistantApp::instance()->mainWindow() != nullptr; }, 90000));
-        auto *dialog = qobject_cast<MainDialog *>(LumoraAssistantApp::instance()->mainWindow());
+        LMRExpectedAlerts alerts;
+        LMRPlatformSimulator *sim = m_fixture.sim();
+        MainDialog *dialog = m_fixture.signInUntilEngineUp();
         QVERIFY(dialog);
-        dialog->setMessageViewerProgram(QStringLiteral("/bin/true"));
-        QVERIFY(lmrWaitFor([] { return LMROBSService::instance()->isInitialized(); }, 60000));
 
         const QString member = LMRUserContext::instance()->user()->memberId();
-        const QString scid = m_sim->addScheduledBroadcast(member, QDateTime::currentSecsSinceEpoch() + 600,
-                                                          QStringLiteral("Planned concert"));
+        const QString scid = sim->addScheduledBroadcast(member, QDateTime::currentSecsSinceEpoch() + 600,
+                                                        QStringLiteral("Planned concert"));
 
         QSignalSpy events(LMROBSService::instance(), &LMROBSService::obsEventNotify);
         QString shownTitle;
@@ -86,17 +54,17 @@ private slots:
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("buttonOK")), Qt::LeftButton);
             QTimer::singleShot(30000, d, [d] { d->reject(); });
         });
-        auto *start = dialog->liveCtrlPanel()->findChild<QPushButton *>(QStringLiteral("buttonStart"));
+        QPushButton *start = m_fixture.startButton();
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(lmrWaitFor([dialog] { return dialog->isLiving(); }, 60000));
         QCOMPARE(scheduled.handled(), 1);
         QCOMPARE(config.handled(), 0);
-        QVERIFY(m_sim->requests(PermissionPath).isEmpty());
+        QVERIFY(sim->requests(PermissionPath).isEmpty());
         QCOMPARE(shownTitle, QStringLiteral("Planned concert"));
 
         // The platform started the scheduled broadcast; it is the running one, with its title.
-        QCOMPARE(m_sim->lastRequest(PrevueStartPath).signedParams.value(QStringLiteral("scid")), scid);
-        const QJsonObject broadcast = m_sim->broadcast(scid);
+        QCOMPARE(sim->lastRequest(PrevueStartPath).signedParams.value(QStringLiteral("scid")), scid);
+        const QJsonObject broadcast = sim->broadcast(scid);
         QCOMPARE(broadcast.value(QStringLiteral("status")).toInt(), 10);
         QCOMPARE(broadcast.value(QStringLiteral("title")).toString(), QStringLiteral("Planned concert"));
         const QVariantMap live = LMRUserContext::instance()->currentLive();
@@ -104,15 +72,9 @@ private slots:
         QVERIFY(dialog->statusTimer()->isActive());
 
         const QString pushUrl = live.value(QStringLiteral("rtmpurl")).toString();
-        QVERIFY(pushUrl.startsWith(QString::fromLatin1(m_rtmp.url()) + QLatin1Char('/')));
+        QVERIFY(pushUrl.startsWith(m_fixture.rtmpBase() + QLatin1Char('/')));
         QVERIFY(lmrWaitFor(
-            [&events] {
-                for (const QList<QVariant> &e : events) {
-                    if (e.at(0).toInt() == LMR_EVENT_TYPE_STREAM && e.at(1).toInt() == LMR_EVENT_STARTED)
-                        return true;
-                }
-                return false;
-            },
+            [&events] { return lmrSawEngineEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED); },
             60000));
         const Probe stream = probe(pushUrl);
         QVERIFY2(stream.ok, qPrintable(stream.error));
@@ -120,25 +82,20 @@ private slots:
 
         // Stop finishes it on the platform like any broadcast, and its result is shown.
         LMRWindowDriver<LiveResultDialog> result([](LiveResultDialog *d) { d->reject(); });
+        alerts.expectStopQuestion();
         QTest::mouseClick(start, Qt::LeftButton);
-        QVERIFY(lmrWaitFor([this] { return !m_sim->requests(FinishPath).isEmpty(); }, 30000));
-        QCOMPARE(m_sim->lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), scid);
+        QVERIFY(lmrWaitFor([sim] { return !sim->requests(FinishPath).isEmpty(); }, 30000));
+        QCOMPARE(sim->lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), scid);
         QVERIFY(lmrWaitFor([dialog] { return !dialog->isLiving(); }, 30000));
         QVERIFY(lmrWaitFor([&result] { return result.handled() == 1; }, 30000));
-        QCOMPARE(m_sim->broadcast(scid).value(QStringLiteral("status")).toInt(), 11);
+        QCOMPARE(sim->broadcast(scid).value(QStringLiteral("status")).toInt(), 11);
+        QVERIFY2(alerts.allShown(), qPrintable(alerts.missing()));
     }
 };
 
 int main(int argc, char **argv)
 {
-    Q_INIT_RESOURCE(lmrresources);
-    LMRAppTestOptions options;
-    options.prepare = [](LumoraAssistantApp &app) {
-        app.initialiseNetwork();
-        app.initialiseStyleAndLanguage();
-        app.openSettings();
-    };
-    return lmrRunAppTest<TestGoScheduled>(argc, argv, options);
+    return LMRE2EFixture::run<TestGoScheduled>(argc, argv);
 }
 
 #include "tst_goscheduled.moc"

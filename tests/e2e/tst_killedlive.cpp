@@ -3,8 +3,9 @@
 // a stored session, against the simulated platform and a local RTMP server; the test presses its
 // buttons with xdotool. What it recorded stays playable, and its next start offers to resume the
 // broadcast it left behind.
-#include "lmrplatformsimulator.h"
-#include "lmrtestsupport.h"
+#include "lmrbroadcastservers.h"
+#include "lmrtestprocess.h"
+#include "lmrtestwait.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -31,21 +32,6 @@ const QString FinishPath = QStringLiteral("/openapi/live_v2/finish_live_video");
 // The fill of the start button and of the dialogs' OK and Cancel buttons in the idle state.
 const QRgb ButtonFill = qRgb(0xF9, 0x74, 0x3A);
 
-// Runs a helper program to its end; its standard output, or a null text when it failed.
-QString run(const QString &program, const QStringList &args, int timeoutMs = 15000)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        return QString();
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QString();
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
 // The screen, as the user sees it, through xdotool (pointer, windows) and ImageMagick (pixels).
 class ScreenDriver
 {
@@ -60,11 +46,12 @@ public:
     // Visible windows of a process with exactly this name.
     QStringList windows(qint64 pid, const QString &name) const
     {
-        const QString ids = run(m_xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                            QStringLiteral("--pid"), QString::number(pid)});
+        const QString ids =
+            lmrRunForOutput(m_xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--pid"), QString::number(pid)});
         QStringList named;
         for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            if (run(m_xdotool, {QStringLiteral("getwindowname"), id}) == name)
+            if (lmrRunForOutput(m_xdotool, {QStringLiteral("getwindowname"), id}) == name)
                 named.append(id);
         }
         return named;
@@ -84,8 +71,8 @@ public:
 
     QRect geometry(const QString &window) const
     {
-        const QString shell =
-            run(m_xdotool, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        const QString shell = lmrRunForOutput(
+            m_xdotool, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
         QMap<QString, int> values;
         for (const QString &line : shell.split(QLatin1Char('\n'))) {
             const int eq = line.indexOf(QLatin1Char('='));
@@ -100,7 +87,7 @@ public:
     {
         const QString file = m_shots.filePath(QStringLiteral("screen.png"));
         QFile::remove(file);
-        run(m_import, {QStringLiteral("-window"), QStringLiteral("root"), file}, 30000);
+        lmrRunForOutput(m_import, {QStringLiteral("-window"), QStringLiteral("root"), file}, 30000);
         return QImage(file).convertToFormat(QImage::Format_RGB32);
     }
 
@@ -160,9 +147,9 @@ public:
 
     void click(const QPoint &at) const
     {
-        run(m_xdotool, {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                        QString::number(at.y())});
-        run(m_xdotool, {QStringLiteral("click"), QStringLiteral("1")});
+        lmrRunForOutput(m_xdotool, {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                    QString::number(at.x()), QString::number(at.y())});
+        lmrRunForOutput(m_xdotool, {QStringLiteral("click"), QStringLiteral("1")});
     }
 
     // Keeps what the screen showed when a step failed, for the one reading the failure.
@@ -192,8 +179,8 @@ class TestKilledLive : public QObject
     Q_OBJECT
 
 private:
-    RtmpServer m_rtmp;
-    std::unique_ptr<LMRPlatformSimulator> m_sim;
+    LMRBroadcastServers m_servers;
+    LMRPlatformSimulator *m_sim = nullptr;
     QTemporaryDir m_home;
     QString m_program;
     QString m_viewerArgs;
@@ -202,7 +189,8 @@ private:
     QString appIni() const { return m_home.filePath(QStringLiteral("data/LMRToolApp/app.ini")); }
     QString videoFolder() const { return m_home.filePath(QStringLiteral("videos")); }
 
-    // The program as the user starts it, against the simulator, with the test's home and X server.
+    // The program as the user starts it, against the simulator, with the test's home and X server; it
+    // dies with the test.
     void startProgram(QProcess &program)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -253,11 +241,8 @@ private slots:
         QVERIFY(m_home.isValid());
         QVERIFY2(m_screen.init(), "xdotool and ImageMagick's import are needed (scripts/install-deps.sh)");
         QVERIFY(!qEnvironmentVariableIsEmpty("DISPLAY"));
-        QVERIFY2(m_rtmp.start(), "the local RTMP server (scripts/rtmp-server.sh) did not start");
-        LMRPlatformSimulator::Options options;
-        options.rtmpBase = QString::fromLatin1(m_rtmp.url());
-        m_sim.reset(new LMRPlatformSimulator(options));
-        QVERIFY(m_sim->start());
+        QVERIFY2(m_servers.start(), "the RTMP server or the platform simulator did not start");
+        m_sim = m_servers.sim();
 
         // A copy of the program in a folder of its own, with a stand-in for the message viewer beside
         // it: the real viewer would outlive the killed program.
@@ -266,12 +251,9 @@ private slots:
         QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("bin"))));
         m_program = m_home.filePath(QStringLiteral("bin/LumoraAssistant"));
         QVERIFY(QFile::copy(built, m_program));
-        QFile viewer(m_home.filePath(QStringLiteral("bin/LuMessage")));
-        QVERIFY(viewer.open(QIODevice::WriteOnly));
-        viewer.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
-        viewer.close();
-        viewer.setPermissions(viewer.permissions() | QFileDevice::ExeOwner);
-        m_viewerArgs = viewer.fileName() + QStringLiteral(".args");
+        const QString viewer = m_home.filePath(QStringLiteral("bin/LuMessage"));
+        QVERIFY(LMRBroadcastServers::writeViewerStub(viewer));
+        m_viewerArgs = viewer + QStringLiteral(".args");
         QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("tmp"))));
         QVERIFY(QDir().mkpath(videoFolder()));
 
@@ -306,9 +288,7 @@ private slots:
             qunsetenv("TMPDIR");
         else
             qputenv("TMPDIR", tmp);
-        if (m_sim)
-            m_sim->stop();
-        m_rtmp.stop();
+        m_servers.stop();
     }
 
     void killedWhileLiveKeepsRecordingAndOffersResume()
@@ -318,7 +298,8 @@ private slots:
                                                           QStringLiteral("Crash show"));
 
         QVERIFY(storedMarkerScid().isEmpty());
-        QProcess first;
+        const std::unique_ptr<QProcess> firstCopy = makeChildProcess();
+        QProcess &first = *firstCopy;
         startProgram(first);
         const QString mainWindow =
             m_screen.waitForWindow(first.processId(), QStringLiteral("LumoraAssistant"), 90000);
@@ -355,7 +336,7 @@ private slots:
         const QString pushUrl = m_sim->broadcast(scid).value(QStringLiteral("rtmpurl")).toString();
         const QString key = pushUrl.mid(pushUrl.lastIndexOf(QLatin1Char('/')) + 1);
         QVERIFY(!key.isEmpty());
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(m_rtmp.recordingOf(key)).size() > 0; }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(m_servers.receivedOf(key)).size() > 0; }, 60000));
         QString recording;
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -368,7 +349,7 @@ private slots:
         QCOMPARE(storedMarkerScid(), scid);
 
         // About ten seconds on air, then the process dies without a chance to clean up.
-        QTest::qWait(10000);
+        lmrLetItRun(10000);
         const double seconds = recorded.elapsed() / 1000.0;
         first.kill();
         QVERIFY(first.waitForFinished(15000));
@@ -397,7 +378,8 @@ private slots:
 
         // The next start asks about it: answering yes resumes that very broadcast.
         const int statusChecks = requestsFor(StatusPath, scid);
-        QProcess second;
+        const std::unique_ptr<QProcess> secondCopy = makeChildProcess();
+        QProcess &second = *secondCopy;
         startProgram(second);
         // It asks the platform about the broadcast it finds in the marker, then the user.
         QVERIFY(QTest::qWaitFor([&] { return requestsFor(StatusPath, scid) > statusChecks; }, 90000));

@@ -6,49 +6,21 @@
 #include "airconfigdialog.h"
 #include "livectrlpanel.h"
 #include "liveresultdialog.h"
-#include "lmralertanswerer.h"
-#include "lmrapiservice.h"
-#include "lmrapptest.h"
+#include "lmre2efixture.h"
 #include "lmrobsservice.h"
-#include "lmrplatformsimulator.h"
-#include "lmrtestsupport.h"
-#include "lmrtestwait.h"
 #include "lmrusercontext.h"
-#include "logindialog.h"
 #include "maindialog.h"
-#include "uiregistration.h"
 #include "windowdriver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QJsonDocument>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTextEdit>
-#include <memory>
 
 namespace {
 
-const QString Member = QStringLiteral("10001");
 const QString FinishPath = QStringLiteral("/openapi/live_v2/finish_live_video");
-
-bool sawEvent(const QSignalSpy &events, int type, int code)
-{
-    for (const QList<QVariant> &e : events) {
-        if (e.at(0).toInt() == type && e.at(1).toInt() == code)
-            return true;
-    }
-    return false;
-}
-
-QString storedMarkerScid()
-{
-    QSettings *settings = LumoraAssistantApp::instance()->appSettings();
-    const QString stored = settings->value(QStringLiteral("LMRGeneral/LiveSession")).toString();
-    return QJsonDocument::fromJson(stored.toUtf8()).object().value(QStringLiteral("scid")).toString();
-}
 
 } // namespace
 
@@ -57,101 +29,65 @@ class TestServerLost : public QObject
     Q_OBJECT
 
 private:
-    RtmpServer m_rtmp;
-    std::unique_ptr<LMRPlatformSimulator> m_sim;
-    QTemporaryDir m_files;
+    LMRE2EFixture m_fixture;
     MainDialog *m_dialog = nullptr;
 
-    QString videoFolder() const { return m_files.filePath(QStringLiteral("videos")); }
+    QString videoFolder() const { return m_fixture.filePath(QStringLiteral("videos")); }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_rtmp.start(), "the local RTMP server (scripts/rtmp-server.sh) did not start");
-        LMRPlatformSimulator::Options options;
-        options.rtmpBase = QString::fromLatin1(m_rtmp.url());
-        m_sim.reset(new LMRPlatformSimulator(options));
-        QVERIFY(m_sim->start());
-        LMRApiService::instance()->setBaseHost(m_sim->baseUrl());
-        LMRApiService::instance()->setWebHost(m_sim->baseUrl());
-        lmrRegisterWindows(*LumoraAssistantApp::instance());
-
-        QFile viewer(m_files.filePath(QStringLiteral("viewer.sh")));
-        QVERIFY(viewer.open(QIODevice::WriteOnly));
-        viewer.write("#!/bin/sh\nexit 0\n");
-        viewer.close();
-        viewer.setPermissions(viewer.permissions() | QFileDevice::ExeOwner);
+        QVERIFY2(m_fixture.start(), "the RTMP server or the platform simulator did not start");
 
         // Signed in before (the start-up finds the stored session), recording into a folder of the test.
-        LMRUserContext::instance()->setUserInfo(
-            QJsonObject{{QStringLiteral("login_member_id"), Member.toInt()},
-                        {QStringLiteral("login_nickname"), QStringLiteral("Demo")},
-                        {QStringLiteral("login_avatar"), QString()},
-                        {QStringLiteral("accesstoken"), m_sim->accessToken(Member)}});
+        m_fixture.rememberUser();
         QSettings *settings = LumoraAssistantApp::instance()->appSettings();
         settings->setValue(QStringLiteral("Output/Record"), true);
         settings->setValue(QStringLiteral("Output/SavePath"), videoFolder());
         settings->sync();
 
-        LMRWindowDriver<LoginDialog> login([](LoginDialog *d) { d->reject(); });
-        LumoraAssistantApp::instance()->startUpChain();
-        QVERIFY(lmrWaitFor([] { return LumoraAssistantApp::instance()->mainWindow() != nullptr; }, 60000));
-        QCOMPARE(login.handled(), 0);
-        m_dialog = qobject_cast<MainDialog *>(LumoraAssistantApp::instance()->mainWindow());
+        m_dialog = m_fixture.signInUntilEngineUp();
         QVERIFY(m_dialog);
-        m_dialog->setMessageViewerProgram(viewer.fileName());
-        QVERIFY(lmrWaitFor([] { return LMROBSService::instance()->isInitialized(); }, 60000));
+        QCOMPARE(m_fixture.loginShown(), 0);
     }
 
-    void cleanupTestCase()
-    {
-        if (QWidget *window = LumoraAssistantApp::instance()->mainWindow()) {
-            LMRUserContext::instance()->setStreaming(false);
-            delete window;
-        }
-        LMROBSService::instance()->uninitEngine();
-        if (m_sim)
-            m_sim->stop();
-        m_rtmp.stop();
-    }
+    void cleanupTestCase() { m_fixture.cleanup(); }
 
     void serverNeverComesBack()
     {
         QSignalSpy events(LMROBSService::instance(), &LMROBSService::obsEventNotify);
-        LMRAlertAnswerer answerer;
+        LMRExpectedAlerts alerts;
+        LMRPlatformSimulator *sim = m_fixture.sim();
         LMRWindowDriver<LiveResultDialog> result([](LiveResultDialog *d) { d->reject(); });
 
         // Start → live configuration → streaming and recording.
-        LMRWindowDriver<AirConfigDialog> config([](AirConfigDialog *d) {
-            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("buttonNormal")), Qt::LeftButton);
-            auto *title = d->findChild<QTextEdit *>(QStringLiteral("textEditTitle"));
-            title->setFocus();
-            QTest::keyClicks(title, QStringLiteral("Lost server show"));
-            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("buttonOK")), Qt::LeftButton);
-            QTimer::singleShot(30000, d, [d] { d->reject(); });
-        });
-        auto *start = m_dialog->liveCtrlPanel()->findChild<QPushButton *>(QStringLiteral("buttonStart"));
+        LMRWindowDriver<AirConfigDialog> config(
+            LMRE2EFixture::liveConfiguration(QStringLiteral("Lost server show")));
+        QPushButton *start = m_fixture.startButton();
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(lmrWaitFor([this] { return m_dialog->isLiving(); }, 60000));
         const QString scid =
             LMRUserContext::instance()->currentLive().value(QStringLiteral("scid")).toString();
         QVERIFY(!scid.isEmpty());
-        QVERIFY(
-            lmrWaitFor([&] { return sawEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED); }, 60000));
-        QVERIFY(
-            lmrWaitFor([&] { return sawEvent(events, LMR_EVENT_TYPE_RECORD, LMR_EVENT_STARTED); }, 60000));
+        QVERIFY(lmrWaitFor(
+            [&] { return lmrSawEngineEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED); }, 60000));
+        QVERIFY(lmrWaitFor(
+            [&] { return lmrSawEngineEvent(events, LMR_EVENT_TYPE_RECORD, LMR_EVENT_STARTED); }, 60000));
         QElapsedTimer recorded;
         recorded.start();
-        lmrSpin(3000);
+        // A few seconds on air before the outage.
+        QVERIFY(lmrWaitForFramesSent(LMR_EVENT_TYPE_STREAM, 60));
 
-        // The server goes away for good.
-        m_rtmp.stop();
+        // The server goes away for good; the user is told once the engine gives up.
+        alerts.expect("MainDialog", "Error", "Disconnected from server.");
+        m_fixture.rtmp().stop();
         QElapsedTimer outage;
         outage.start();
 
         // The engine retries for about a minute, then reports the connection lost.
-        QVERIFY(lmrWaitFor([&] { return sawEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_DISCONNECTED); },
-                           120000));
+        QVERIFY(lmrWaitFor(
+            [&] { return lmrSawEngineEvent(events, LMR_EVENT_TYPE_STREAM, LMR_EVENT_DISCONNECTED); },
+            120000));
         QVERIFY2(outage.elapsed() > 50000,
                  qPrintable(QStringLiteral("gave up after %1 ms").arg(outage.elapsed())));
         for (const QList<QVariant> &e : events)
@@ -160,26 +96,23 @@ private slots:
                      qPrintable(QStringLiteral("stream failure %1 before giving up").arg(e.at(1).toInt())));
 
         // The user is told.
-        QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }, 10000));
-        QCOMPARE(answerer.seen().size(), 1);
-        QCOMPARE(answerer.seen().first().title, QCoreApplication::translate("MainDialog", "Error"));
-        QCOMPARE(answerer.seen().first().message,
-                 QCoreApplication::translate("MainDialog", "Disconnected from server."));
+        QVERIFY2(lmrWaitFor([&alerts] { return alerts.allShown(); }, 10000), qPrintable(alerts.missing()));
 
         // The broadcast is finished on the platform and locally.
         QVERIFY(lmrWaitFor([this] { return !m_dialog->isLiving(); }, 30000));
-        QCOMPARE(m_sim->requests(FinishPath).size(), 1);
-        QCOMPARE(m_sim->lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), scid);
-        QCOMPARE(m_sim->lastRequest(FinishPath).signedParams.value(QStringLiteral("memberid")), Member);
-        QCOMPARE(m_sim->broadcast(scid).value(QStringLiteral("status")).toInt(), 11);
+        QCOMPARE(sim->requests(FinishPath).size(), 1);
+        QCOMPARE(sim->lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), scid);
+        QCOMPARE(sim->lastRequest(FinishPath).signedParams.value(QStringLiteral("memberid")),
+                 LMRE2EFixture::Member);
+        QCOMPARE(sim->broadcast(scid).value(QStringLiteral("status")).toInt(), 11);
         QVERIFY(lmrWaitFor([&result] { return result.handled() == 1; }, 30000));
-        QVERIFY(storedMarkerScid().isEmpty());
+        QVERIFY(LMRE2EFixture::storedMarkerScid().isEmpty());
         QVERIFY(!m_dialog->statusTimer()->isActive());
         QCOMPARE(start->text(), QCoreApplication::translate("LiveCtrlPanel", "Start"));
 
         // The recording ran through the outage until the finish and was closed properly.
-        QVERIFY(
-            lmrWaitFor([&] { return sawEvent(events, LMR_EVENT_TYPE_RECORD, LMR_EVENT_STOPPED); }, 30000));
+        QVERIFY(lmrWaitFor(
+            [&] { return lmrSawEngineEvent(events, LMR_EVENT_TYPE_RECORD, LMR_EVENT_STOPPED); }, 30000));
         const double seconds = recorded.elapsed() / 1000.0;
         const QStringList files = QDir(videoFolder()).entryList(QDir::Files);
         QCOMPARE(files.size(), 1);
@@ -194,15 +127,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    Q_INIT_RESOURCE(lmrresources);
-    LMRAppTestOptions options;
-    // The program's start-up without the network watch: the chain runs from the test.
-    options.prepare = [](LumoraAssistantApp &app) {
-        app.initialiseNetwork();
-        app.initialiseStyleAndLanguage();
-        app.openSettings();
-    };
-    return lmrRunAppTest<TestServerLost>(argc, argv, options);
+    return LMRE2EFixture::run<TestServerLost>(argc, argv);
 }
 
 #include "tst_serverlost.moc"

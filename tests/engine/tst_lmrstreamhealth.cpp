@@ -35,6 +35,8 @@ private slots:
     void oldLossesLeaveTheWindow();
     void reconnectingShowsWhileTheEngineRetries();
     void lowerQualitySuggestedAfterBadSpell();
+    void suggestionOnlyWhenAdaptingCannotHelp_data();
+    void suggestionOnlyWhenAdaptingCannotHelp();
     void restartedCountersStartAfresh();
     void samplerFollowsTheStream();
 };
@@ -112,6 +114,41 @@ void TestLMRStreamHealth::lowerQualitySuggestedAfterBadSpell()
     QCOMPARE(suggested.count(), 1); // once per bad spell, not every second
 }
 
+void TestLMRStreamHealth::suggestionOnlyWhenAdaptingCannotHelp_data()
+{
+    QTest::addColumn<bool>("adaptive");
+    QTest::addColumn<int>("floorFromSecond"); // -1: never at the floor
+    QTest::addColumn<int>("suggestedAt");     // -1: never within 90 s
+    QTest::newRow("adaptive off") << false << -1 << 31;
+    QTest::newRow("adapting all along") << true << -1 << -1;
+    QTest::newRow("at the floor from the start") << true << 0 << 31;
+    // 30 s of red counted from reaching the floor, not from the first red.
+    QTest::newRow("floor reached at 20 s") << true << 20 << 50;
+}
+
+void TestLMRStreamHealth::suggestionOnlyWhenAdaptingCannotHelp()
+{
+    QFETCH(bool, adaptive);
+    QFETCH(int, floorFromSecond);
+    QFETCH(int, suggestedAt);
+    LMRStreamHealth health;
+    QSignalSpy suggested(&health, &LMRStreamHealth::lowerQualitySuggested);
+    int firstSuggestion = -1;
+    for (int second = 0; second <= 90; ++second) {
+        LMRHealthSample s = liveAt(second, second * 15, 0);
+        s.bitrate.enabled = adaptive;
+        s.bitrate.chosenKbps = 2000;
+        s.bitrate.currentKbps = second > 0 ? 1000 : 2000;
+        s.bitrate.adapting = second > 0;
+        s.bitrate.atFloor = floorFromSecond >= 0 && second >= floorFromSecond;
+        health.addSample(s);
+        if (firstSuggestion < 0 && suggested.count() > 0)
+            firstSuggestion = second;
+    }
+    QCOMPARE(health.mark(), LMRStreamHealth::Bad);
+    QCOMPARE(firstSuggestion, suggestedAt);
+}
+
 void TestLMRStreamHealth::restartedCountersStartAfresh()
 {
     LMRStreamHealth health;
@@ -158,6 +195,30 @@ void TestLMRStreamHealth::samplerFollowsTheStream()
     stats.framesDropped = 30;
     lmrfake::setOutputStats(LMR_EVENT_TYPE_STREAM, stats);
     QTRY_COMPARE(sampler.health()->mark(), LMRStreamHealth::Warning);
+
+    // The bitrate and the extra destinations come with each reading.
+    LMRBitrateStats bitrate = {};
+    bitrate.enabled = 1;
+    bitrate.chosenKbps = 2000;
+    bitrate.currentKbps = 1200;
+    bitrate.adapting = 1;
+    lmrfake::setBitrateStats(bitrate);
+    const LMRDestination destinations[2] = {{"rtmp://127.0.0.1:1/a", "", 1}, {"rtmp://127.0.0.1:1/b", "", 1}};
+    LMRStopStreaming();
+    QCOMPARE(LMRSetDestinations(destinations, 2), int(LMR_OK));
+    QCOMPARE(LMRStartStreaming(), int(LMR_OK));
+    LMROutputStats second = {};
+    second.state = LMR_OUTPUT_RECONNECTING;
+    second.reconnectAttempt = 4;
+    lmrfake::setDestinationStats(1, second);
+    QTRY_VERIFY(sampler.health()->latest().destinations[1].reconnectAttempt == 4);
+    const LMRHealthSample &latest = sampler.health()->latest();
+    QCOMPARE(latest.bitrate.currentKbps, 1200);
+    QCOMPARE(latest.bitrate.adapting, 1);
+    QVERIFY(latest.destinations[0].state == LMR_OUTPUT_CONNECTING ||
+            latest.destinations[0].state == LMR_OUTPUT_LIVE);
+    QCOMPARE(latest.destinations[1].state, int(LMR_OUTPUT_RECONNECTING));
+    QCOMPARE(latest.destinations[2].state, int(LMR_OUTPUT_STOPPED));
 
     sampler.didEngineEvent(LMR_EVENT_TYPE_STREAM, LMR_EVENT_DISCONNECTED);
     QVERIFY(!sampler.sampling());

@@ -1,6 +1,7 @@
 // Hostile numbers and texts at the engine's interface: refused where a call can fail, clamped
 // where it cannot, and the engine keeps rendering. Each of the crash sequences found against a
 // sanitizer build is kept here as it was found.
+#include "lmrenginehelpers.h"
 #include "lmrtestsupport.h"
 #include "nativewindow.h"
 
@@ -47,11 +48,7 @@ struct TextRecord
     }
 };
 
-bool near(const QColor &c, const QColor &want)
-{
-    return qAbs(c.red() - want.red()) <= 40 && qAbs(c.green() - want.green()) <= 40 &&
-           qAbs(c.blue() - want.blue()) <= 40;
-}
+using lmrtest::near;
 
 } // namespace
 

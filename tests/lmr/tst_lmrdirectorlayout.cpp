@@ -152,9 +152,11 @@ QString TestLmrDirector::recordFor(int milliseconds)
 {
     EngineEvents &ev = EngineEvents::instance();
     ev.clear();
-    if (LMRStartRecording() != LMR_OK || !ev.waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STARTED, 15000))
+    OutputClock clock;
+    if (LMRStartRecording() != LMR_OK || !ev.waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STARTED, 15000) ||
+        !clock.start(LMR_EVENT_TYPE_RECORD))
         return QString();
-    sleepMs(milliseconds);
+    clock.runUntil(milliseconds / 1000.0);
     LMRStopRecording();
     if (!ev.waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STOPPED, 15000))
         return QString();
@@ -189,14 +191,17 @@ void TestLmrDirector::programGoesOutAndFollowsDrags()
     EngineEvents &ev = EngineEvents::instance();
     QCOMPARE(LMRStartStreaming(), int(LMR_OK));
     QVERIFY(ev.waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED, 15000));
-    sleepMs(2500);
+    // Phases of 2.5 s from the stream's first frame, sampled in their middles.
+    OutputClock clock;
+    QVERIFY(clock.start(LMR_EVENT_TYPE_STREAM));
+    clock.runUntil(2.5);
     // Slot 2 dropped onto the left half of the program display: the slots swap places.
     QCOMPARE(LMRDragSource2Live(1, 100, 180), int(LMR_OK));
-    sleepMs(2500);
+    clock.runUntil(5.0);
     // Slot 1's video removed: its placeholder takes over its cell.
     QCOMPARE(LMRRemoveSourceX(0), int(LMR_OK));
     QCOMPARE(LMRRemoveSourceX(0), int(LMR_ERROR_NOT_FOUND));
-    sleepMs(2500);
+    clock.runUntil(7.5);
     LMRStopStreaming();
     QVERIFY(ev.waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED, 15000));
     server.stop();

@@ -1,9 +1,9 @@
 // Director mode of the engine: a preview scene the user edits, a program scene that goes on air, five
 // slots laid out by templates. What goes on air is checked on the stream a local RTMP server receives.
+#include "lmrenginehelpers.h"
 #include "lmrtestsupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -27,42 +27,9 @@ QByteArray placeholderName(int slot)
     return "default_image_X" + QByteArray::number(slot + 1);
 }
 
-// Coarse colour of an encoded pixel: the encoder and the 4:2:0 chroma keep only the rough hue.
-QString colourName(const QColor &c)
-{
-    if (!c.isValid())
-        return "invalid";
-    const int r = c.red(), g = c.green(), b = c.blue();
-    const int hi = 150, lo = 90;
-    if (r > hi && g > hi && b > hi)
-        return "white";
-    if (r < 40 && g < 40 && b < 40)
-        return "black";
-    if (r > hi && g > hi && b < lo)
-        return "yellow";
-    if (r > hi && b > hi && g < lo)
-        return "magenta";
-    if (r > hi && g < lo && b < lo)
-        return "red";
-    if (g > 100 && r < lo && b < lo)
-        return "green";
-    if (b > hi && r < lo && g < lo)
-        return "blue";
-    return QString("other(%1,%2,%3)").arg(r).arg(g).arg(b);
-}
+using lmrtest::colourName;
 
-QStringList sceneNames()
-{
-    char *names[LMR_MAX_LIST_ITEMS] = {};
-    int count = 0;
-    LMREnumSource(names, &count);
-    QStringList out;
-    for (int i = 0; i < count; ++i) {
-        out << QString::fromUtf8(names[i]);
-        free(names[i]);
-    }
-    return out;
-}
+using lmrtest::sceneNames;
 
 QRect boxOf(const QByteArray &name)
 {
@@ -130,17 +97,6 @@ bool makeColourClip(const QString &path, const QString &colour)
     return code == 0 && QFile::exists(path);
 }
 
-// Times of a stream, measured from the moment the engine reported it connected.
-class StreamClock
-{
-public:
-    void start() { m_timer.start(); }
-    double now() const { return m_timer.elapsed() / 1000.0; }
-
-private:
-    QElapsedTimer m_timer;
-};
-
 } // namespace
 
 class TestDirector : public QObject
@@ -175,7 +131,7 @@ private slots:
 
 private:
     int start(int mode, int tplt = 1);
-    bool streamFor(const QByteArray &key, const std::function<void(const StreamClock &)> &during);
+    bool streamFor(const QByteArray &key, const std::function<void(const OutputClock &)> &during);
     QString frameColour(const QString &flv, double at, int x, int y);
     QString outputColourAt(const QString &flv, double at, const QPoint &canvasPoint);
 
@@ -264,17 +220,17 @@ void TestDirector::cleanup()
     m_data.reset();
 }
 
-// Streams under the key while `during` runs (clock zero = connected); false when the stream never
-// started or failed on the way.
-bool TestDirector::streamFor(const QByteArray &key, const std::function<void(const StreamClock &)> &during)
+// Streams under the key while `during` runs (clock zero = the first frame sent, which is the
+// recording's first frame); false when the stream never started or failed on the way.
+bool TestDirector::streamFor(const QByteArray &key, const std::function<void(const OutputClock &)> &during)
 {
     EngineEvents::instance().clear();
     if (setStreamTarget(m_server.url(), key) != LMR_OK || LMRStartStreaming() != LMR_OK)
         return false;
-    if (!EngineEvents::instance().waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED, 20000))
+    OutputClock clock;
+    if (!EngineEvents::instance().waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED, 20000) ||
+        !clock.start(LMR_EVENT_TYPE_STREAM))
         return false;
-    StreamClock clock;
-    clock.start();
     during(clock);
     LMRStopStreaming();
     EngineEvents::instance().waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED, 10000);
@@ -440,7 +396,7 @@ void TestDirector::templateCellsOnAir()
     LMRSetTemplate(tplt);
     LMRSync();
     const QByteArray key = "tplt" + QByteArray::number(tplt);
-    QVERIFY(streamFor(key, [](const StreamClock &) { sleepMs(2500); }));
+    QVERIFY(streamFor(key, [](const OutputClock &clock) { clock.runUntil(2.5); }));
     QStringList seen;
     for (const QPoint &p : points)
         seen << outputColourAt(m_server.recordingOf(key), 1.5, p);
@@ -458,7 +414,7 @@ void TestDirector::syncAndLiveDropReachTheStream()
     sleepMs(800); // first frames of the clips
 
     double dropAt = 0, syncAt = 0, liveAt = 0, endAt = 0;
-    QVERIFY(streamFor("sync", [&](const StreamClock &clock) {
+    QVERIFY(streamFor("sync", [&](const OutputClock &clock) {
         sleepMs(1500);
         dropAt = clock.now();
         QCOMPARE(LMRDragSource2Preview(1, 320, 180), int(LMR_OK));
@@ -499,7 +455,7 @@ void TestDirector::switchingModesKeepsTheStream()
 
     double toDirector = 0, toNormal = 0, endAt = 0;
     QStringList directorNames, normalNames;
-    QVERIFY(streamFor("switch", [&](const StreamClock &clock) {
+    QVERIFY(streamFor("switch", [&](const OutputClock &clock) {
         sleepMs(1500);
         toDirector = clock.now();
         QCOMPARE(LMRSwitchScene(LMR_SCENE_DIRECTOR, LMRWindowHandle(m_programWidget->winId()), kOutW, kOutH),
@@ -559,7 +515,7 @@ void TestDirector::programWindowDestroyedAfterTheEngineLetGo()
     second.reset();
     QCoreApplication::processEvents();
     // Still composing and streaming.
-    QVERIFY(streamFor("gone", [](const StreamClock &) { sleepMs(1500); }));
+    QVERIFY(streamFor("gone", [](const OutputClock &clock) { clock.runUntil(1.5); }));
     QCOMPARE(outputColourAt(m_server.recordingOf("gone"), 0.8, QPoint(960, 540)), QString("blue"));
 }
 
@@ -578,7 +534,7 @@ void TestDirector::emptySlotsShowPlaceholders()
         QVERIFY(exists(placeholderName(i)));
     LMRSetTemplate(4);
     LMRSync();
-    QVERIFY(streamFor("empty", [](const StreamClock &) { sleepMs(2000); }));
+    QVERIFY(streamFor("empty", [](const OutputClock &clock) { clock.runUntil(2.0); }));
     const QList<QPoint> cells{{0, 0}, {960, 0}, {0, 540}, {960, 540}};
     int w = 0, h = 0;
     const QByteArray frame = grabFrame(m_server.recordingOf("empty"), 1.2, &w, &h);
@@ -748,7 +704,7 @@ void TestDirector::directorSurvivesAudioFormatChange()
     QCOMPARE(boxOf("logo"), QRect(100, 50, 200, 200));
     QCOMPARE(boxOf(slotName(0)), QRect(0, 0, 1920, 1080));
     // The program still carries the overlay and the slot.
-    QVERIFY(streamFor("audio", [](const StreamClock &) { sleepMs(2000); }));
+    QVERIFY(streamFor("audio", [](const OutputClock &clock) { clock.runUntil(2.0); }));
     QCOMPARE(outputColourAt(m_server.recordingOf("audio"), 1.0, QPoint(200, 150)), QString("white"));
     QCOMPARE(outputColourAt(m_server.recordingOf("audio"), 1.0, QPoint(960, 540)), QString("blue"));
 }

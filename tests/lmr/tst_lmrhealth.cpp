@@ -38,6 +38,46 @@ QString describe(const LMROutputStats &s)
         .arg(s.reconnectDelayMs);
 }
 
+// A small file system the test can fill, without root: a tmpfs mounted in a user and mount
+// namespace of its own, held by a child process and reached through that process's root. It goes
+// away with the child (on destruction, or when the test dies and the child's input closes).
+class SmallFileSystem
+{
+public:
+    ~SmallFileSystem()
+    {
+        m_holder.closeWriteChannel();
+        if (!m_holder.waitForFinished(5000))
+            m_holder.kill();
+        m_holder.waitForFinished(5000);
+    }
+
+    // Mounts `megabytes` over the (existing) folder; false with error() when it cannot.
+    bool mount(const QString &folder, int megabytes)
+    {
+        m_holder.start("unshare", {"--user", "--map-root-user", "--mount", "sh", "-c",
+                                   "mount -t tmpfs -o size=\"$1\"m tmpfs \"$2\" && echo mounted && exec cat",
+                                   "sh", QString::number(megabytes), folder});
+        QByteArray said;
+        while (!said.contains("mounted") && m_holder.waitForReadyRead(10000))
+            said += m_holder.readAllStandardOutput();
+        if (!said.contains("mounted")) {
+            m_error = "no user and mount namespace for a small file system: " +
+                      QString::fromLocal8Bit(said + m_holder.readAllStandardError());
+            return false;
+        }
+        m_path = QString("/proc/%1/root%2").arg(m_holder.processId()).arg(folder);
+        return true;
+    }
+    // The mounted file system as this process reaches it.
+    QString path() const { return m_path; }
+    QString error() const { return m_error; }
+
+private:
+    QProcess m_holder;
+    QString m_path, m_error;
+};
+
 QString markList(const QList<int> &marks)
 {
     QStringList out;
@@ -241,12 +281,17 @@ void TestLmrHealth::outageIsBridged()
     QVERIFY(EngineEvents::instance().waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STOPPED, 15000));
     const double seconds = broadcast.elapsed() / 1000.0;
     m_server->stop();
-    // The recording went on through the outage: one file as long as the broadcast.
+    // The recording went on through the outage: one file as long as the broadcast, its video
+    // without a gap.
     const QString file = onlyRecording(folder);
     QVERIFY(!file.isEmpty());
     Probe r = probe(file);
     QVERIFY2(r.ok, qPrintable(r.error));
     QVERIFY2(r.duration > seconds - 2.5, qPrintable(QString("%1 s of %2 s").arg(r.duration).arg(seconds)));
+    const QList<double> times = videoPacketTimes(file);
+    QVERIFY2(times.size() > 10, "no video in the recording");
+    const double gap = largestVideoGap(times);
+    QVERIFY2(gap < 1.0, qPrintable(QString("the recording's video stops for %1 s").arg(gap)));
     // And the server received the resumed stream.
     Probe s = probe(m_server->recordingOf("outage"));
     QVERIFY2(s.ok && s.duration > 2.0, qPrintable(s.error));
@@ -254,16 +299,12 @@ void TestLmrHealth::outageIsBridged()
 
 void TestLmrHealth::fullRecordFolderKeepsTheStream()
 {
-    // A small file system of its own that the test can fill: needs root (mount), else skipped.
-    const QString folder = m_data->path() + "/small";
-    QVERIFY(QDir().mkpath(folder));
-    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=40m", "tmpfs", folder}) != 0)
-        QSKIP("cannot mount a small file system here (needs root)");
-    struct Unmount
-    {
-        QString path;
-        ~Unmount() { QProcess::execute("umount", {"-l", path}); }
-    } unmount{folder};
+    // A small file system of its own that the test can fill.
+    const QString mountPoint = m_data->path() + "/small";
+    QVERIFY(QDir().mkpath(mountPoint));
+    SmallFileSystem small;
+    QVERIFY2(small.mount(mountPoint, 40), qPrintable(small.error()));
+    const QString folder = small.path();
 
     // As in the program: QtTest reports SIGPIPE as a crash, the program leaves it at its default,
     // which the engine replaces.
@@ -276,14 +317,17 @@ void TestLmrHealth::fullRecordFolderKeepsTheStream()
                                                     "truncate -s -160K '%1/filler'")
                                                 .arg(folder)}),
              0);
-    QVERIFY2(QTest::qWaitFor(
-                 [] {
-                     return EngineEvents::instance().has(LMR_EVENT_TYPE_RECORD, LMR_EVENT_NO_SPACE) ||
-                            EngineEvents::instance().has(LMR_EVENT_TYPE_RECORD,
-                                                         LMR_EVENT_INVALID_RECORD_PATH);
-                 },
-                 30000),
+    // A full disk, and nothing else, is what the application is told.
+    auto recordFailures = [] {
+        QList<int> codes;
+        for (const auto &e : EngineEvents::instance().events())
+            if (e.first == LMR_EVENT_TYPE_RECORD && e.second < 0)
+                codes << e.second;
+        return codes;
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return !recordFailures().isEmpty(); }, 30000),
              "no recording failure reported");
+    QCOMPARE(recordFailures(), QList<int>{LMR_EVENT_NO_SPACE});
 
     // The stream goes on; what was recorded stays readable.
     QTest::qWait(2000);

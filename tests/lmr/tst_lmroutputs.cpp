@@ -132,14 +132,16 @@ void TestLmrOutputs::streamAndRecordTogether()
     QCOMPARE(LMRStartRecording(), int(LMR_ERROR_STATE));
     QVERIFY(ev.waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED, 15000));
     QVERIFY(ev.waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STARTED, 15000));
-    QElapsedTimer running;
-    running.start();
-    sleepMs(6000);
+    // Each copy is as long as its output ran from its first frame.
+    OutputClock streamed, recorded;
+    QVERIFY(streamed.start(LMR_EVENT_TYPE_STREAM));
+    QVERIFY(recorded.start(LMR_EVENT_TYPE_RECORD));
+    recorded.runUntil(6.0);
     LMRStopRecording();
     LMRStopStreaming();
     QVERIFY(ev.waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STOPPED, 15000));
     QVERIFY(ev.waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STOPPED, 15000));
-    const double seconds = running.elapsed() / 1000.0;
+    const double fileSeconds = recorded.now(), serverSeconds = streamed.now();
     for (const auto &e : ev.events())
         QVERIFY2(e.second >= 0, qPrintable(QString("failure event %1 %2").arg(e.first).arg(e.second)));
     server.stop();
@@ -149,7 +151,8 @@ void TestLmrOutputs::streamAndRecordTogether()
     QVERIFY2(QFileInfo(files[0]).fileName().contains(
                  QRegularExpression("^\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d")),
              qPrintable(files[0]));
-    for (const QString &file : {files[0], server.recordingOf("main")}) {
+    for (const auto &[file, seconds] :
+         {std::pair{files[0], fileSeconds}, {server.recordingOf("main"), serverSeconds}}) {
         Probe r = probe(file);
         QVERIFY2(r.ok, qPrintable(file + ": " + r.error));
         QCOMPARE(r.videoCodec, QString("h264"));
@@ -183,7 +186,9 @@ void TestLmrOutputs::sceneShowsInTheOutput()
     QCOMPARE(p.apply(), int(LMR_OK));
     QCOMPARE(LMRStartRecording(), int(LMR_OK));
     QVERIFY(EngineEvents::instance().waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STARTED, 15000));
-    sleepMs(2500);
+    OutputClock clock;
+    QVERIFY(clock.start(LMR_EVENT_TYPE_RECORD));
+    clock.runUntil(2.5);
     LMRStopRecording();
     QVERIFY(EngineEvents::instance().waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STOPPED, 15000));
 
@@ -248,7 +253,9 @@ void TestLmrOutputs::audioFormatFollowsProfile()
              QRect(0, 0, 200, 100));
     QCOMPARE(LMRStartRecording(), int(LMR_OK));
     QVERIFY(EngineEvents::instance().waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STARTED, 15000));
-    sleepMs(1500);
+    OutputClock clock;
+    QVERIFY(clock.start(LMR_EVENT_TYPE_RECORD));
+    clock.runUntil(1.5);
     LMRStopRecording();
     QVERIFY(EngineEvents::instance().waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STOPPED, 15000));
     QStringList files = recordings(folder);
@@ -273,7 +280,9 @@ void TestLmrOutputs::profileWaitsForRunningOutputs()
     Profile second = first;
     second.resolution = "320*180";
     QCOMPARE(second.apply(), int(LMR_OK)); // taken now, used from the next start
-    sleepMs(1500);
+    OutputClock clock;
+    QVERIFY(clock.start(LMR_EVENT_TYPE_RECORD));
+    clock.runUntil(1.5);
     LMRStopRecording();
     QVERIFY(ev.waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STOPPED, 15000));
     int cw, ch, ow, oh;
@@ -282,7 +291,9 @@ void TestLmrOutputs::profileWaitsForRunningOutputs()
     QVERIFY(ev.waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STARTED, 15000));
     LMRDisplayVideoInfo(&cw, &ch, &ow, &oh);
     QCOMPARE(QSize(ow, oh), QSize(320, 180));
-    sleepMs(1500);
+    OutputClock again;
+    QVERIFY(again.start(LMR_EVENT_TYPE_RECORD));
+    again.runUntil(1.5);
     LMRStopRecording();
     QVERIFY(ev.waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STOPPED, 15000));
 
@@ -415,7 +426,15 @@ void TestLmrOutputs::killedRecorderLeavesReadableFile()
             return out.contains("EVENT 2 1");
         },
         30000));
-    sleepMs(4000);
+    // Killed once the file holds a few seconds of video (counted in the file, not on the wall clock:
+    // a loaded machine starts it late).
+    QVERIFY(waitUntil(
+        [&] {
+            const QStringList written = recordings(folder);
+            const QList<double> times = written.size() == 1 ? videoPacketTimes(written[0]) : QList<double>();
+            return times.size() > 1 && times.last() - times.first() >= 3.0;
+        },
+        30000));
     child.kill(); // SIGKILL: nothing gets to close the file
     QVERIFY(child.waitForFinished(10000));
 

@@ -5,6 +5,7 @@
 #include "lmrapptest.h"
 #include "lmrdisplay.h"
 #include "lmrobsservice.h"
+#include "lmrservices.h"
 #include "lmrtestsound.h"
 #include "qelevelmeter.h"
 #include "settingdialog.h"
@@ -98,7 +99,8 @@ void TestLMRSoundMeters::metersMoveWithTheMicrophone()
     if (window == "settings") {
         shown = std::make_unique<SettingDialog>(false);
     } else {
-        auto panel = std::make_unique<LiveCtrlPanel>();
+        const LMRWindowServices services{LMRServices::context(), LMROBSService::instance()};
+        auto panel = std::make_unique<LiveCtrlPanel>(services, nullptr);
         panel->setMode(LiveCtrlPanel::LiveMode);
         panel->resize(900, 560);
         shown = std::move(panel);

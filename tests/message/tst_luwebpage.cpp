@@ -24,6 +24,14 @@ const char *Page =
     "<a id='blanksei' target='_blank' "
     "href='lumoratool://main/action?name=push_sei&amp;data=b&amp;expiredin=1'>n</a>"
     "</body></html>";
+// The "data" item of every command received, in order.
+QStringList commandData(const QSignalSpy &received)
+{
+    QStringList data;
+    for (const QList<QVariant> &arguments : received)
+        data << LMRCommand::parse(arguments.first().toUrl()).item(QStringLiteral("data"));
+    return data;
+}
 } // namespace
 
 class TestLuWebPage : public QObject
@@ -106,8 +114,10 @@ void TestLuWebPage::commandLinkReachesTheMainProgram()
     QVERIFY(command.isPushSei());
     QCOMPARE(command.item(QStringLiteral("data")), QStringLiteral("{\"t\":1}"));
     QCOMPARE(command.item(QStringLiteral("expiredin")), QStringLiteral("30"));
-    QTest::qWait(500);
-    QCOMPARE(received.count(), 1);
+    // A second link clicked after it: once its command is in, whatever the first click did is too.
+    click(QStringLiteral("blanksei"));
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, 10000);
+    QCOMPARE(commandData(received), (QStringList{QStringLiteral("{\"t\":1}"), QStringLiteral("b")}));
     QVERIFY(markerStillThere());
     QCOMPARE(m_view->url(), m_pageUrl);
     QVERIFY(m_browser.opened.isEmpty());
@@ -121,8 +131,9 @@ void TestLuWebPage::commandLinkForANewWindow()
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 10000);
     QCOMPARE(LMRCommand::parse(received.first().first().toUrl()).item(QStringLiteral("data")),
              QStringLiteral("b"));
-    QTest::qWait(300);
-    QCOMPARE(received.count(), 1);
+    click(QStringLiteral("sei"));
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, 10000);
+    QCOMPARE(commandData(received), (QStringList{QStringLiteral("b"), QStringLiteral("{\"t\":1}")}));
     QVERIFY(markerStillThere());
     QVERIFY(m_browser.opened.isEmpty());
 }
@@ -145,10 +156,13 @@ void TestLuWebPage::otherLinksGoToTheBrowser()
     click(id);
     QTRY_COMPARE_WITH_TIMEOUT(m_browser.opened.size(), 1, 10000);
     QCOMPARE(m_browser.opened.first(), expected);
-    QTest::qWait(300);
+    // A command link clicked after it: once its command is in, whatever the first click did is too.
+    click(QStringLiteral("sei"));
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 10000);
+    QCOMPARE(commandData(received), QStringList{QStringLiteral("{\"t\":1}")});
+    QCOMPARE(m_browser.opened, QList<QUrl>{expected});
     QVERIFY(markerStillThere());
     QCOMPARE(m_view->url(), m_pageUrl);
-    QCOMPARE(received.count(), 0);
 }
 
 void TestLuWebPage::commandDroppedWhenNothingListens()
@@ -156,9 +170,11 @@ void TestLuWebPage::commandDroppedWhenNothingListens()
     delete m_server;
     m_server = nullptr;
     click(QStringLiteral("sei"));
-    QTest::qWait(500);
+    // A web link clicked after it: once it reached the browser, the command link's click was handled.
+    click(QStringLiteral("web"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_browser.opened.size(), 1, 10000);
+    QCOMPARE(m_browser.opened.first(), QUrl(QStringLiteral("https://127.0.0.1:9/elsewhere")));
     QCOMPARE(m_view->url(), m_pageUrl);
-    QVERIFY(m_browser.opened.isEmpty());
     m_server = new LMRCommandServer;
 }
 

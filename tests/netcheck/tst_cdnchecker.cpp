@@ -3,6 +3,7 @@
 #include "lmrautoconfig.h"
 #include "lmrcdnchecker.h"
 #include "lmrplatformsimulator.h"
+#include "lmrtestwait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -205,13 +206,15 @@ private slots:
         QSignalSpy finished(checker.get(), &LMRCDNChecker::finishedSpeedTest);
         QSignalSpy errors(checker.get(), &LMRCDNChecker::errorSpeedTest);
         checker->startCheck();
-        QVERIFY(QTest::qWaitFor([&checker] { return !checker->nodes().isEmpty() && checker->isRunning(); },
-                                10000));
+        // Cancelled while the simulator holds the upload: its answer is due 600 ms after it arrived.
+        QVERIFY(QTest::qWaitFor([this] { return !m_sim.requests(UploadPath).isEmpty(); }, 10000));
+        QVERIFY(checker->isRunning());
         checker->cancel();
         QVERIFY(!checker->isRunning());
-        // Whatever became of the aborted upload (the simulator would answer after 600 ms), nothing of
-        // it may reach the checker: there is no event to wait for, only time to let it pass.
-        QTest::qWait(1000);
+        // What the abort queued is handed on at once; the answer's time then passes, and nothing of it
+        // may reach the checker (there is no event to wait for).
+        QCoreApplication::sendPostedEvents();
+        lmrWaitNothingMoreArrives(1000);
         QVERIFY(finished.isEmpty());
         QVERIFY(errors.isEmpty());
         QVERIFY(checker->nodes().at(0).speeds.isEmpty());

@@ -1,4 +1,5 @@
 #include "lmrnetworkchecker.h"
+#include "lmrtestwait.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -74,11 +75,14 @@ private slots:
         server.close();
         QTRY_COMPARE_WITH_TIMEOUT(statuses(spy), (QList<int>{1, 0}), 5000);
 
-        QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), port));
+        // Back on the same port; another program may hold it for a moment meanwhile.
+        QVERIFY(QTest::qWaitFor(
+            [&server, port] { return server.listen(QHostAddress(QStringLiteral("127.0.0.1")), port); },
+            10000));
         QTRY_COMPARE_WITH_TIMEOUT(statuses(spy), (QList<int>{1, 0, 1}), 5000);
 
         // Several more checks with nothing changed: no further report.
-        QTest::qWait(600);
+        lmrWaitNothingMoreArrives(600);
         QCOMPARE(statuses(spy), (QList<int>{1, 0, 1}));
 
         checker.requestInterruption();

@@ -134,6 +134,11 @@ public:
 
     QStringList contextsOf(const QString &source) const { return m_contextsOf.value(source); }
 
+    QString translation(const QString &context, const QString &source) const
+    {
+        return m_program.translate(context.toUtf8().constData(), source.toUtf8().constData());
+    }
+
 private:
     QTranslator m_program;
     QHash<QString, QStringList> m_contextsOf;
@@ -216,6 +221,8 @@ private slots:
     void everyTextIsTranslated_data();
     void everyTextIsTranslated();
     void untranslatedAndMisplacedTextsAreReported();
+    void textsTheWindowsShowAreTranslated_data();
+    void textsTheWindowsShowAreTranslated();
 
 private:
     Catalogue m_catalogue;
@@ -293,6 +300,92 @@ void loose()
     QVERIFY2(report.contains(QStringLiteral("\"Loose text\" (no class of ours is named \"QObject\")")),
              qPrintable(report));
     QVERIFY2(!report.contains(QStringLiteral("Qt's own")), qPrintable(report));
+}
+
+// Texts the windows show, each in the context of the class that shows it, some with the translation
+// their meaning needs (the live configuration's "Save" starts the broadcast). Form titles reach the
+// catalogue through their class names.
+void TestCatalogueComplete::textsTheWindowsShowAreTranslated_data()
+{
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected"); // empty: any translation
+    auto addRow = [](const QString &context, const QString &source, const QString &expected) {
+        const QString name =
+            context + QStringLiteral(": ") + QString(source).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QTest::newRow(qPrintable(name)) << context << source << expected;
+    };
+    addRow(QStringLiteral("LiveCtrlPanel"), QStringLiteral("Start"), QString::fromUtf8("开始直播"));
+    addRow(QStringLiteral("LiveCtrlPanel"), QStringLiteral("Stop"), QString::fromUtf8("停止直播"));
+    addRow(QStringLiteral("LiveCtrlPanel"), QStringLiteral("Theme"), QString::fromUtf8("模板"));
+    addRow(QStringLiteral("LiveSourceActions"), QStringLiteral("Clip screen"), QString::fromUtf8("自由录屏"));
+    addRow(QStringLiteral("LiveSourceActions"), QStringLiteral("Mobile Source"),
+           QString::fromUtf8("手机投屏"));
+    addRow(QStringLiteral("LiveSourceActions"), QStringLiteral("Please remove monitor source first."),
+           QString::fromUtf8("请先删除全屏。"));
+    addRow(QStringLiteral("AirConfigDialog"), QStringLiteral("Save"), QString::fromUtf8("开始直播"));
+    addRow(QStringLiteral("AirConfigDialog"), QStringLiteral("AirConfigDialog"),
+           QString::fromUtf8("直播设置"));
+    addRow(QStringLiteral("LMRAlertDialog"), QStringLiteral("LMRAlertDialog"), QString::fromUtf8("提示"));
+    addRow(QStringLiteral("LMRAlertDialog"), QStringLiteral("OK"), QString::fromUtf8("确定"));
+    addRow(QStringLiteral("MainDialog"), QStringLiteral("Live Start"), QString::fromUtf8("直播已开始"));
+    addRow(QStringLiteral("MainDialog"), QStringLiteral("Invalid live stream"),
+           QString::fromUtf8("无法访问指定的频道或流密钥。"));
+    addRow(QStringLiteral("MainDialog"), QStringLiteral("Invalid record path."),
+           QString::fromUtf8("无效的录制输出路径，请检查录制保存文件夹是否存在。"));
+    addRow(QStringLiteral("MainDialog"), QStringLiteral("It's finished. You can playback it."),
+           QString::fromUtf8("该直播已经结束，您可以进行回放。"));
+    addRow(QStringLiteral("LMROBSService"), QStringLiteral("Screen"), QString::fromUtf8("全屏"));
+    addRow(QStringLiteral("LMROBSService"), QStringLiteral("Screen Crop"), QString::fromUtf8("自由录屏"));
+    addRow(QStringLiteral("LMROBSService"), QStringLiteral("Local"), QString::fromUtf8("本地文件"));
+    addRow(QStringLiteral("LMROBSService"), QStringLiteral("Network"), QString::fromUtf8("网络流"));
+    addRow(QStringLiteral("LumoraAssistantApp"), QStringLiteral("Find new version"),
+           QString::fromUtf8("发现新版本"));
+    addRow(QStringLiteral("FileSelectorDialog"), QStringLiteral("FileSelectorDialog"), QString());
+    addRow(QStringLiteral("FileSelectorDialog"), QStringLiteral("Select Video File"), QString());
+    addRow(QStringLiteral("FileSelectorDialog"), QStringLiteral("Explore"), QString());
+    addRow(QStringLiteral("FileSelectorDialog"), QStringLiteral("Failed to add file. Please select another."),
+           QString());
+    addRow(QStringLiteral("TextControlPanelItemView"), QStringLiteral("TextControlPanelItemView"), QString());
+    addRow(QStringLiteral("TextControlPanelItemView"), QStringLiteral("Edit"), QString());
+    addRow(QStringLiteral("TextControlPanelItemView"), QStringLiteral("Remove"), QString());
+    addRow(QStringLiteral("TextControlPanelItemView"), QStringLiteral("Show"), QString());
+    addRow(QStringLiteral("TextControlPanelItemView"), QStringLiteral("Hide"), QString());
+    addRow(QStringLiteral("LoginDialog"), QStringLiteral("LoginDialog"), QString());
+    addRow(QStringLiteral("ImageSelectorDialog"), QStringLiteral("ImageSelectorDialog"), QString());
+    addRow(QStringLiteral("ImageSelectorDialog"), QStringLiteral("Select Image File"), QString());
+    addRow(QStringLiteral("MonitorSelectorDialog"), QStringLiteral("MonitorSelectorDialog"), QString());
+    addRow(QStringLiteral("AirConfigDialog"), QStringLiteral("Live Config"), QString());
+    addRow(QStringLiteral("AirConfigDialog"), QStringLiteral("Title (Required)"), QString());
+    addRow(QStringLiteral("AirConfigDialog"), QStringLiteral("Class Live"), QString());
+    addRow(QStringLiteral("AirAdvanceConfigDialog"), QStringLiteral("Settings"), QString());
+    addRow(QStringLiteral("SettingDialog"), QStringLiteral("Settings"), QString());
+    addRow(QStringLiteral("PreAirConfigDialog"),
+           QStringLiteral("You have a preacquaintr\nDo you want to start now?"), QString());
+    addRow(QStringLiteral("TopicSelectorDialog"), QStringLiteral("Select Topic"), QString());
+    addRow(QStringLiteral("TopicSelectorDialog"), QStringLiteral("Please select topic."), QString());
+    addRow(QStringLiteral("TopicSelectorDialog"), QStringLiteral("No this topic, will you create one?"),
+           QString());
+    addRow(QStringLiteral("GameSelectorDialog"), QStringLiteral("Please select game."), QString());
+    addRow(QStringLiteral("MobileSelectorDialog"), QStringLiteral("Select Mobile Device"), QString());
+    addRow(QStringLiteral("MobileSelectorDialog"),
+           QStringLiteral("Please make sure device network is same as PC."), QString());
+    addRow(QStringLiteral("DirectorCtrlPanel"), QStringLiteral("Drag video to preview or live window"),
+           QString());
+    addRow(QStringLiteral("ThirdLoginDialog"), QStringLiteral("Weibo Login"), QString());
+}
+
+void TestCatalogueComplete::textsTheWindowsShowAreTranslated()
+{
+    QFETCH(QString, context);
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    const QString translated = m_catalogue.translation(context, source);
+    QVERIFY2(!translated.isEmpty(),
+             qPrintable(QStringLiteral("no translation; the catalogue has the text in: ") +
+                        m_catalogue.contextsOf(source).join(QStringLiteral(", "))));
+    if (!expected.isEmpty())
+        QCOMPARE(translated, expected);
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueComplete)

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,7 @@ private slots:
     void sheetsParse_data();
     void sheetsParse();
     void windowWithoutItsSheetKeepsTheAppLook();
+    void fileChooserKeepsAnOpaqueBackground();
 
 private:
     QTranslator m_widgets;
@@ -243,6 +245,23 @@ void TestResources::windowWithoutItsSheetKeepsTheAppLook()
     QCOMPARE(QColor(shot.pixel(shot.width() / 2, shot.height() - 10)), QColor(Qt::white));
     QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0x33, 0x33, 0x33));
     qApp->setStyleSheet(QString());
+}
+
+// The program's frameless dialogs draw their own frame on a see-through window; Qt's file chooser is
+// an ordinary window and would show whatever lies under it (black without a compositor).
+void TestResources::fileChooserKeepsAnOpaqueBackground()
+{
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    qApp->setStyleSheet(readAll(QStringLiteral(":/skin/appskin.qss")));
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QImage shot = dialog.grab().toImage();
+    qApp->setStyleSheet(QString());
+    // The corner is the dialog's own background, outside every child.
+    QCOMPARE(qAlpha(shot.pixel(1, 1)), 255);
+    QCOMPARE(QColor(shot.pixel(1, 1)), window);
 }
 
 QTEST_MAIN(TestResources)

@@ -36,4 +36,28 @@ inline QString describe(const QColor &c)
     return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
 }
 
+// Coarse colour of an encoded pixel: the encoder and the 4:2:0 chroma keep only the rough hue.
+inline QString colourName(const QColor &c)
+{
+    if (!c.isValid())
+        return QStringLiteral("invalid");
+    const int r = c.red(), g = c.green(), b = c.blue();
+    const int hi = 150, lo = 90;
+    if (r > hi && g > hi && b > hi)
+        return QStringLiteral("white");
+    if (r < 40 && g < 40 && b < 40)
+        return QStringLiteral("black");
+    if (r > hi && g > hi && b < lo)
+        return QStringLiteral("yellow");
+    if (r > hi && b > hi && g < lo)
+        return QStringLiteral("magenta");
+    if (r > hi && g < lo && b < lo)
+        return QStringLiteral("red");
+    if (g > 100 && r < lo && b < lo)
+        return QStringLiteral("green");
+    if (b > hi && r < lo && g < lo)
+        return QStringLiteral("blue");
+    return QStringLiteral("other(%1,%2,%3)").arg(r).arg(g).arg(b);
+}
+
 } // namespace lmrtest

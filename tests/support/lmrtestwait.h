@@ -12,8 +12,18 @@ template <class Predicate> bool lmrWaitFor(Predicate done, int timeoutMs = 10000
     return QTest::qWaitFor(done, timeoutMs);
 }
 
-// Lets queued work run for `ms`; only for checking that something does NOT happen.
-inline void lmrSpin(int ms)
+// The two deliberate waits. Every other wait in a test waits for something; a raw sleep stands out.
+
+// Gives late work `ms` to show itself before the test checks that it did NOT happen. Wait first for a
+// sign that the work would have arrived by now where there is one.
+inline void lmrWaitNothingMoreArrives(int ms)
+{
+    QTest::qWait(ms);
+}
+
+// Lets a running process (a broadcast, a recording) go on for `ms` so that there is something of
+// length to check afterwards.
+inline void lmrLetItRun(int ms)
 {
     QTest::qWait(ms);
 }

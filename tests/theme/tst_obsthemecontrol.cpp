@@ -2,6 +2,7 @@
 // file holds (names, images, colours, filters, frames scaled to the output) and what the engine is
 // asked to create (defaults, skipped kinds, scaling back, missing resolutions).
 #include "lmr_fake_control.h"
+#include "lmrenginehelpers.h"
 #include "lmrobsservice.h"
 #include "lmrobsthemecontrol.h"
 #include "lmrthemedocument.h"
@@ -45,13 +46,7 @@ QVector<int> transformOf(const QString &name)
     return {};
 }
 
-QStringList sceneNames()
-{
-    QStringList names;
-    for (const std::string &name : lmrfake::sourceNames())
-        names.append(QString::fromStdString(name));
-    return names;
-}
+using lmrtest::sceneNames;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "lmr_fake_control.h"
 #include "lmralertanswerer.h"
 #include "lmrapiservice.h"
+#include "lmrenginehelpers.h"
 #include "lmrobsservice.h"
 #include "lmrobsthemecontrol.h"
 #include "lmrplatformsimulator.h"
@@ -51,13 +52,7 @@ public:
     bool showLogin() override { return false; }
 };
 
-QStringList sceneNames()
-{
-    QStringList names;
-    for (const std::string &name : lmrfake::sourceNames())
-        names.append(QString::fromStdString(name));
-    return names;
-}
+using lmrtest::sceneNames;
 
 } // namespace
 

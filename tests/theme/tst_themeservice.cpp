@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -204,7 +205,7 @@ private slots:
 
     void shutdownDuringADownloadLeavesNoFile()
     {
-        QNetworkReply *reply = service()->downloadTheme(105, package(105));
+        const QPointer<QNetworkReply> reply = service()->downloadTheme(105, package(105));
         QVERIFY(reply);
         // The file gets a name in the temporary folder once asked for it.
         auto *file = qobject_cast<QTemporaryFile *>(reply->property("FileWriter").value<QObject *>());
@@ -213,8 +214,10 @@ private slots:
         QVERIFY(!tree(tempDir()).isEmpty());
         LMRThemeService::shutdown();
         QVERIFY(tree(tempDir()).isEmpty());
-        // Whatever of the reply still arrives finds no service.
-        QTest::qWait(200);
+        // Whatever of the reply still arrives finds no service: the download has ended one way or
+        // the other, and what it queued has been handed on.
+        QVERIFY(QTest::qWaitFor([&reply] { return reply.isNull() || reply->isFinished(); }, 20000));
+        QCoreApplication::sendPostedEvents();
         QVERIFY(!QFileInfo::exists(cache() + "/105"));
     }
 

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -67,6 +69,31 @@ private:
     }
     QHash<QTcpSocket *, QByteArray> pending;
 };
+// The shared manager, noting every request made through it: a label asks synchronously, so what it
+// did not ask by the time a call returns can never arrive.
+class RecordingManager : public QNetworkAccessManager
+{
+public:
+    QList<QPointer<QNetworkReply>> replies;
+
+    // Whether every reply made so far has been handled and let go of by the label.
+    bool allHandled() const
+    {
+        for (const QPointer<QNetworkReply> &reply : replies) {
+            if (reply)
+                return false;
+        }
+        return true;
+    }
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
+        replies.append(reply);
+        return reply;
+    }
+};
 } // namespace
 
 class TestQELabel : public QObject
@@ -88,7 +115,7 @@ private slots:
 
 private:
     QTemporaryDir m_temp;
-    QNetworkAccessManager m_manager;
+    RecordingManager m_manager;
     PictureServer *m_server = nullptr;
 };
 
@@ -103,6 +130,7 @@ void TestQELabel::initTestCase()
 
 void TestQELabel::init()
 {
+    m_manager.replies.clear();
     m_server = new PictureServer;
     QVERIFY(m_server->isListening());
     QELabel::setClock(nullptr);
@@ -126,7 +154,7 @@ void TestQELabel::sameAddressLoadsOnce()
     QCOMPARE(m_server->hits.value(QStringLiteral("/picture.png")), 1);
 
     label.setImageAddress(address); // same address again: nothing
-    QTest::qWait(200);
+    QCOMPARE(m_manager.replies.size(), 1);
     QCOMPARE(loaded.count(), 1);
 
     // Another label with the address reads the cache file instead of the network.
@@ -138,7 +166,7 @@ void TestQELabel::sameAddressLoadsOnce()
     second.setImageAddress(address);
     QCOMPARE(secondLoaded.count(), 1); // synchronous: from the file
     QCOMPARE(second.pixmap(Qt::ReturnByValue).size(), QSize(40, 40));
-    QTest::qWait(200);
+    QCOMPARE(m_manager.replies.size(), 1);
     QCOMPARE(m_server->hits.value(QStringLiteral("/picture.png")), 1);
 }
 
@@ -181,7 +209,8 @@ void TestQELabel::failedDownloadIsNotCached()
         QELabel label;
         label.setImageAddress(address);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->hits.value(QStringLiteral("/missing.png")), attempt, 5000);
-        QTest::qWait(200);
+        // The label has seen the error page through.
+        QTRY_VERIFY_WITH_TIMEOUT(m_manager.allHandled(), 5000);
         QVERIFY(label.pixmap(Qt::ReturnByValue).isNull());
         QVERIFY(!QFile::exists(QELabel::cacheFilePath(address)));
     }
@@ -198,7 +227,9 @@ void TestQELabel::lateReplyDoesNotReplaceNewerPicture()
     QELabel label;
     label.setImageAddress(m_server->url(QStringLiteral("/picture.png")));
     label.setImageAddress(local);
-    QTest::qWait(500);
+    // Whatever became of the remote request has reached the label.
+    QCOMPARE(m_manager.replies.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(m_manager.allHandled(), 5000);
     QVERIFY(!label.pixmap(Qt::ReturnByValue).isNull());
     QCOMPARE(label.pixmap(Qt::ReturnByValue).size(), QSize(10, 10));
 }
@@ -218,8 +249,9 @@ void TestQELabel::localPathAndEmptyAddress()
     // Without the shared manager a remote address is not loaded.
     QELabel::setNetworkManager(nullptr);
     label.setImageAddress(m_server->url(QStringLiteral("/picture.png")));
-    QTest::qWait(200);
     QELabel::setNetworkManager(&m_manager);
+    QVERIFY(m_manager.replies.isEmpty());
+    QVERIFY(label.findChildren<QNetworkReply *>().isEmpty());
     QCOMPARE(m_server->hits.value(QStringLiteral("/picture.png")), 0);
 }
 

@@ -9,11 +9,9 @@
 #include "directorsourcemenu.h"
 #include "directorvideosourceframe.h"
 #include "freeclipselectordialog.h"
-#include "gamewindowselectordialog.h"
 #include "imageselectordialog.h"
 #include "lmrdisplay.h"
 #include "lmrobsservice.h"
-#include "lmrservices.h"
 #include "mobileselectordialog.h"
 #include "monitorselectordialog.h"
 #include "qedialogs.h"
@@ -40,17 +38,11 @@ QVariant actionData(QObject *sender)
     return action ? action->data() : QVariant();
 }
 
-QSettings *appSettings()
-{
-    return LMRServices::context() ? LMRServices::context()->appSettings() : nullptr;
-}
-
 // A screen source made by the region selector carries a non-empty crop.
-bool isScreenRegion(const QString &name)
+bool isScreenRegion(LMROBSService *engine, const QString &name)
 {
     LMRCropFilterSettings crop{};
-    if (!LMROBSService::instance()->getFilterSettingByName(LMR_FILTER_CROP, QStringLiteral("crop"), &crop,
-                                                           name)) {
+    if (!engine->getFilterSettingByName(LMR_FILTER_CROP, QStringLiteral("crop"), &crop, name)) {
         return false;
     }
     return crop.top != 0 || crop.left != 0 || crop.bottom != 0 || crop.right != 0;
@@ -58,16 +50,17 @@ bool isScreenRegion(const QString &name)
 
 } // namespace
 
-DirectorCtrlPanel::DirectorCtrlPanel(QWidget *parent) : QFrame(parent), ui(new Ui::DirectorCtrlPanel)
+DirectorCtrlPanel::DirectorCtrlPanel(const LMRWindowServices &services, QWidget *parent)
+    : QFrame(parent), ui(new Ui::DirectorCtrlPanel), m_services(services)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     ui->setupUi(this);
     setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/directorctrlpanel.qss")));
 
-    m_preview = new DirectorPreviewFrame(ui->framePreview);
+    m_preview = new DirectorPreviewFrame(services, ui->framePreview);
     ui->layoutFramePreview->addWidget(m_preview);
     m_preview->setDragOrigin(this);
-    m_live = new DirectorLiveFrame(ui->frameLive);
+    m_live = new DirectorLiveFrame(services, ui->frameLive);
     ui->layoutFrameLive->addWidget(m_live);
     m_live->setDragOrigin(this);
     connect(m_live, &DirectorLiveFrame::clickedStartStop, this, &DirectorCtrlPanel::clickedStartStop);
@@ -75,7 +68,7 @@ DirectorCtrlPanel::DirectorCtrlPanel(QWidget *parent) : QFrame(parent), ui(new U
     QFrame *holders[] = {ui->frameSource1, ui->frameSource2, ui->frameSource3, ui->frameSource4,
                          ui->frameSource5};
     for (int slot = 0; slot < LMRDirectorNames::SlotCount; ++slot) {
-        auto *frame = new DirectorVideoSourceFrame(holders[slot]);
+        auto *frame = new DirectorVideoSourceFrame(services, holders[slot]);
         holders[slot]->layout()->addWidget(frame);
         frame->setObjectName(QStringLiteral("videoSource%1").arg(slot + 1));
         frame->installEventFilter(this);
@@ -86,7 +79,7 @@ DirectorCtrlPanel::DirectorCtrlPanel(QWidget *parent) : QFrame(parent), ui(new U
     }
 
     connect(ui->buttonSync, &QPushButton::clicked, this, &DirectorCtrlPanel::didClickedSync);
-    if (LMRAppContext *app = LMRServices::context()) {
+    if (LMRAppContext *app = services.context) {
         connect(app, &LMRAppContext::appSettingChanged, this, &DirectorCtrlPanel::didAppSettingChanged,
                 Qt::QueuedConnection);
     }
@@ -103,6 +96,11 @@ DirectorCtrlPanel::~DirectorCtrlPanel()
 DirectorVideoSourceFrame *DirectorCtrlPanel::sourceFrame(int slot) const
 {
     return slot >= 0 && slot < m_sources.size() ? m_sources.at(slot) : nullptr;
+}
+
+QSettings *DirectorCtrlPanel::appSettings() const
+{
+    return m_services.context ? m_services.context->appSettings() : nullptr;
 }
 
 void DirectorCtrlPanel::setDisplays(LMRDisplay *preview, LMRDisplay *program)
@@ -124,7 +122,7 @@ void DirectorCtrlPanel::setActive(int active)
     if (active != 1) {
         return;
     }
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = m_services.engine;
     if (LMRDirectorSettings::liveTpltMode(appSettings()) == 0) {
         // The first time in director mode the program starts at half volume.
         service->setOutputVolLevel(50);
@@ -153,7 +151,7 @@ void DirectorCtrlPanel::setStartEnabled(bool enabled)
 
 void DirectorCtrlPanel::didAppSettingChanged()
 {
-    LMRAppContext *app = LMRServices::context();
+    LMRAppContext *app = m_services.context;
     if (!app) {
         return;
     }
@@ -167,7 +165,7 @@ void DirectorCtrlPanel::didAppSettingChanged()
 
 void DirectorCtrlPanel::didVideoSourceChanged()
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = m_services.engine;
     QSettings *settings = appSettings();
     int bits = LMRDirectorSettings::sourceX(settings);
     for (int slot = 0; slot < m_sources.size(); ++slot) {
@@ -179,7 +177,7 @@ void DirectorCtrlPanel::didVideoSourceChanged()
 
 void DirectorCtrlPanel::didClickedSync()
 {
-    LMROBSService::instance()->syncProgram();
+    m_services.engine->syncProgram();
     for (DirectorVideoSourceFrame *frame : qAsConst(m_sources)) {
         frame->refresh();
     }
@@ -241,7 +239,7 @@ void DirectorCtrlPanel::didDragAction()
 
 QMenu *DirectorCtrlPanel::createSourceMenu(QWidget *parent)
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = m_services.engine;
     if (!LMRDirectorSourceMenu::offersMenu(service->currentSourceType(), service->currentSourceName())) {
         return nullptr;
     }
@@ -301,31 +299,31 @@ void DirectorCtrlPanel::showSourceMenu(const QPoint &globalPos)
 
 void DirectorCtrlPanel::didSourceEdited()
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = m_services.engine;
     const QString name = service->currentSourceName();
     const int type = service->currentSourceType();
-    const bool region = type == LMR_SOURCE_MONITOR && isScreenRegion(name);
+    const bool region = type == LMR_SOURCE_MONITOR && isScreenRegion(m_services.engine, name);
     switch (LMRDirectorSourceMenu::editorFor(type, name, region)) {
     case LMRDirectorSourceMenu::Editor::Text:
-        TextSelectorDialog::run(window(), name);
+        TextSelectorDialog::run(m_services, window(), name);
         break;
     case LMRDirectorSourceMenu::Editor::Image:
-        ImageSelectorDialog::run(window(), name);
+        ImageSelectorDialog::run(m_services, window(), name);
         break;
     case LMRDirectorSourceMenu::Editor::Monitor:
-        MonitorSelectorDialog::run(window(), name);
+        MonitorSelectorDialog::run(m_services, window(), name);
         break;
     case LMRDirectorSourceMenu::Editor::ScreenRegion:
-        FreeClipSelectorDialog::run(window(), name);
+        FreeClipSelectorDialog::run(m_services, window(), name);
         break;
     case LMRDirectorSourceMenu::Editor::Window:
-        WindowSelectorDialog::run(window(), name);
+        WindowSelectorDialog::run(m_services, LMR_SOURCE_WINDOW, window(), name);
         break;
     case LMRDirectorSourceMenu::Editor::Game:
-        GameWindowSelectorDialog::run(window(), name);
+        WindowSelectorDialog::run(m_services, LMR_SOURCE_GAME, window(), name);
         break;
     case LMRDirectorSourceMenu::Editor::Mobile:
-        MobileSelectorDialog::run(window(), name);
+        MobileSelectorDialog::run(m_services, window(), name);
         break;
     case LMRDirectorSourceMenu::Editor::None:
         break;
@@ -334,14 +332,14 @@ void DirectorCtrlPanel::didSourceEdited()
 
 void DirectorCtrlPanel::didSourceRemoved()
 {
-    LMROBSService::instance()->removeCurrentSource();
+    m_services.engine->removeCurrentSource();
 }
 
 void DirectorCtrlPanel::didSourceOrderChanged()
 {
     const QVariant data = actionData(sender());
     if (data.isValid()) {
-        LMROBSService::instance()->moveCurrentSource(data.toInt());
+        m_services.engine->moveCurrentSource(data.toInt());
     }
 }
 
@@ -353,9 +351,9 @@ void DirectorCtrlPanel::didSourceRotationChanged()
     }
     // true: counter-clockwise.
     if (data.toBool()) {
-        LMROBSService::instance()->rotate90CCW();
+        m_services.engine->rotate90CCW();
     } else {
-        LMROBSService::instance()->rotate90CW();
+        m_services.engine->rotate90CW();
     }
 }
 
@@ -366,9 +364,9 @@ void DirectorCtrlPanel::didSourceDisplayChanged()
         return;
     }
     if (data.toBool()) {
-        LMROBSService::instance()->stretchToScreen();
+        m_services.engine->stretchToScreen();
     } else {
-        LMROBSService::instance()->resumeDisplay();
+        m_services.engine->resumeDisplay();
     }
 }
 
@@ -376,7 +374,7 @@ void DirectorCtrlPanel::didSourceBoundsChanged()
 {
     const int bound = actionData(sender()).toInt();
     if (bound == LMR_BOUND_FREE || bound == LMR_BOUND_KEEP_ASPECT) {
-        LMROBSService::instance()->setBoundType(bound);
+        m_services.engine->setBoundType(bound);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lmrservices.h"
+
 #include <QFrame>
 #include <QPoint>
 #include <QPointer>
@@ -11,6 +13,7 @@ class DirectorVideoSourceFrame;
 #include "lmrdisplay.h"
 class QMenu;
 class QMimeData;
+class QSettings;
 
 namespace Ui {
 class DirectorCtrlPanel;
@@ -23,7 +26,7 @@ class DirectorCtrlPanel : public QFrame
     Q_OBJECT
 
 public:
-    explicit DirectorCtrlPanel(QWidget *parent = nullptr);
+    DirectorCtrlPanel(const LMRWindowServices &services, QWidget *parent);
     ~DirectorCtrlPanel() override;
 
     void setDisplays(LMRDisplay *preview, LMRDisplay *program);
@@ -66,8 +69,10 @@ protected:
 
 private:
     void showSourceMenu(const QPoint &globalPos);
+    QSettings *appSettings() const;
 
     Ui::DirectorCtrlPanel *ui;
+    LMRWindowServices m_services;
     DirectorPreviewFrame *m_preview = nullptr;
     DirectorLiveFrame *m_live = nullptr;
     QVector<DirectorVideoSourceFrame *> m_sources;

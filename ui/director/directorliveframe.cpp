@@ -4,8 +4,6 @@
 #include "lmrdisplay.h"
 #include "lmrhealthmark.h"
 #include "lmrobsservice.h"
-#include "lmrservices.h"
-#include "qedialogs.h"
 #include "qelevelmeter.h"
 #include "ui_directorliveframe.h"
 
@@ -20,19 +18,21 @@ QString formatElapsed(qint64 seconds)
 
 } // namespace
 
-DirectorLiveFrame::DirectorLiveFrame(QWidget *parent)
-    : QFrame(parent, Qt::FramelessWindowHint), ui(new Ui::DirectorLiveFrame),
-      m_drop(this,
-             [](int slot, int x, int y) { return LMROBSService::instance()->dragSourceToLive(slot, x, y); })
+DirectorLiveFrame::DirectorLiveFrame(const LMRWindowServices &services, QWidget *parent)
+    : DirectorSceneFrame(
+          services,
+          [engine = services.engine](int slot, int x, int y) { return engine->dragSourceToLive(slot, x, y); },
+          parent),
+      ui(new Ui::DirectorLiveFrame)
 {
     ui->setupUi(this);
-    setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/directorliveframe.qss")));
+    setUpScene(QStringLiteral("directorliveframe.qss"), ui->layoutVideo);
     auto *meter = new QELevelMeter(ui->frameBar);
     meter->setObjectName(QStringLiteral("meterSound"));
     ui->layoutBar->insertWidget(ui->layoutBar->indexOf(ui->labelSound) + 1, meter);
-    LMROBSService::instance()->audioLevels()->watch(
-        meter, LMRAudioLevels::kProgram,
-        [meter](const LMRSignalLevel &l) { meter->setSignal(l.peak, l.rms, l.inputPeak, l.muted); });
+    engine()->audioLevels()->watch(meter, LMRAudioLevels::kProgram, [meter](const LMRSignalLevel &l) {
+        meter->setSignal(l.peak, l.rms, l.inputPeak, l.muted);
+    });
 
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
@@ -45,41 +45,20 @@ DirectorLiveFrame::DirectorLiveFrame(QWidget *parent)
     // The stream's health beside the clock, as in Live mode.
     m_healthMark = new LMRHealthMark(ui->frameTitle);
     ui->layoutTitle->insertWidget(ui->layoutTitle->indexOf(ui->labelStatus) + 1, m_healthMark);
-    m_healthMark->setHealth(LMROBSService::instance()->streamHealth());
+    m_healthMark->setHealth(engine()->streamHealth());
     setLive(false);
 }
 
 DirectorLiveFrame::~DirectorLiveFrame()
 {
-    if (m_display) {
-        m_display->removeEventFilter(this);
-    }
     delete ui;
-}
-
-void DirectorLiveFrame::setDisplay(LMRDisplay *display)
-{
-    if (m_display == display) {
-        return;
-    }
-    if (m_display) {
-        m_display->removeEventFilter(this);
-        ui->layoutVideo->removeWidget(m_display);
-    }
-    m_display = display;
-    m_drop.setDisplay(display);
-    if (display) {
-        ui->layoutVideo->addWidget(display);
-        display->installEventFilter(this);
-        display->show();
-    }
 }
 
 void DirectorLiveFrame::loadState()
 {
     int level = 0;
     bool muted = false;
-    LMROBSService::instance()->getCurOutputVolLevel(&level, &muted);
+    engine()->getCurOutputVolLevel(&level, &muted);
     level = LMRDirectorVolume::clamp(level);
     const bool blocked = ui->sliderSound->blockSignals(true);
     ui->sliderSound->setValue(level);
@@ -142,25 +121,9 @@ void DirectorLiveFrame::didClickedSoundMinus()
 void DirectorLiveFrame::didSoundChanged(int value)
 {
     value = LMRDirectorVolume::clamp(value);
-    LMROBSService::instance()->setOutputVolLevel(value);
+    engine()->setOutputVolLevel(value);
     ui->labelSound->setText(QString::number(value));
-    if (LMRAppContext *app = LMRServices::context()) {
+    if (LMRAppContext *app = appContext()) {
         app->outputVolume(value);
     }
-}
-
-bool DirectorLiveFrame::event(QEvent *event)
-{
-    if (m_drop.handle(this, event)) {
-        return true;
-    }
-    return QFrame::event(event);
-}
-
-bool DirectorLiveFrame::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_display && m_drop.handle(m_display, event)) {
-        return true;
-    }
-    return QFrame::eventFilter(watched, event);
 }

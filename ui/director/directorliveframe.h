@@ -1,11 +1,8 @@
 #pragma once
 
-#include "directordroptarget.h"
-#include "lmrdisplay.h"
+#include "directorsceneframe.h"
 
 #include <QElapsedTimer>
-#include <QFrame>
-#include <QPointer>
 class LMRHealthMark;
 class QTimer;
 
@@ -15,18 +12,13 @@ class DirectorLiveFrame;
 
 // The director's live (program) scene: its display, the broadcast button with the elapsed time,
 // and the output volume. Slot videos dropped on it go straight into the program.
-class DirectorLiveFrame : public QFrame
+class DirectorLiveFrame : public DirectorSceneFrame
 {
     Q_OBJECT
 
 public:
-    explicit DirectorLiveFrame(QWidget *parent = nullptr);
+    DirectorLiveFrame(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~DirectorLiveFrame() override;
-
-    void setDisplay(LMRDisplay *display);
-    LMRDisplay *display() const { return m_display; }
-    void setDragOrigin(QWidget *origin) { m_drop.setOrigin(origin); }
-    DirectorDropTarget *dropTarget() { return &m_drop; }
 
     // Takes the engine's output volume.
     void loadState();
@@ -47,14 +39,8 @@ public slots:
     void didClickedSoundMinus();
     void didSoundChanged(int value);
 
-protected:
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     Ui::DirectorLiveFrame *ui;
-    QPointer<LMRDisplay> m_display;
-    DirectorDropTarget m_drop;
     QTimer *m_timer = nullptr;
     QElapsedTimer m_clock;
     LMRHealthMark *m_healthMark = nullptr;

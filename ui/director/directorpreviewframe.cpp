@@ -5,21 +5,22 @@
 #include "imageselectordialog.h"
 #include "lmrdisplay.h"
 #include "lmrobsservice.h"
-#include "lmrservices.h"
-#include "qedialogs.h"
 #include "textselectordialog.h"
 #include "ui_directorpreviewframe.h"
 
 #include <QButtonGroup>
 
-DirectorPreviewFrame::DirectorPreviewFrame(QWidget *parent)
-    : QFrame(parent, Qt::FramelessWindowHint), ui(new Ui::DirectorPreviewFrame),
-      m_drop(this, [](int slot, int x, int y) {
-          return LMROBSService::instance()->dragSourceToPreview(slot, x, y);
-      })
+DirectorPreviewFrame::DirectorPreviewFrame(const LMRWindowServices &services, QWidget *parent)
+    : DirectorSceneFrame(
+          services,
+          [engine = services.engine](int slot, int x, int y) {
+              return engine->dragSourceToPreview(slot, x, y);
+          },
+          parent),
+      ui(new Ui::DirectorPreviewFrame)
 {
     ui->setupUi(this);
-    setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/directorpreviewframe.qss")));
+    setUpScene(QStringLiteral("directorpreviewframe.qss"), ui->layoutVideo);
 
     m_templates = new QButtonGroup(this);
     m_templates->setObjectName(QStringLiteral("buttonGroupTemplate"));
@@ -36,33 +37,12 @@ DirectorPreviewFrame::DirectorPreviewFrame(QWidget *parent)
 
 DirectorPreviewFrame::~DirectorPreviewFrame()
 {
-    if (m_display) {
-        m_display->removeEventFilter(this);
-    }
     delete ui;
-}
-
-void DirectorPreviewFrame::setDisplay(LMRDisplay *display)
-{
-    if (m_display == display) {
-        return;
-    }
-    if (m_display) {
-        m_display->removeEventFilter(this);
-        ui->layoutVideo->removeWidget(m_display);
-    }
-    m_display = display;
-    m_drop.setDisplay(display);
-    if (display) {
-        ui->layoutVideo->addWidget(display);
-        display->installEventFilter(this);
-        display->show();
-    }
 }
 
 void DirectorPreviewFrame::loadState()
 {
-    QSettings *settings = LMRServices::context() ? LMRServices::context()->appSettings() : nullptr;
+    QSettings *settings = appContext() ? appContext()->appSettings() : nullptr;
     QAbstractButton *button = m_templates->button(LMRDirectorSettings::tpltMode(settings));
     if (!button) {
         button = ui->buttonTplt1;
@@ -85,41 +65,25 @@ void DirectorPreviewFrame::didCheckedTemplate(QAbstractButton *checkedButton, bo
         return;
     }
     const int id = m_templates->id(checkedButton);
-    LMROBSService::instance()->setTemplate(id);
-    if (LMRServices::context()) {
-        LMRDirectorSettings::setTpltMode(LMRServices::context()->appSettings(), id);
+    engine()->setTemplate(id);
+    if (appContext()) {
+        LMRDirectorSettings::setTpltMode(appContext()->appSettings(), id);
     }
     emit changeTemplate(id);
 }
 
 void DirectorPreviewFrame::didClickedImage()
 {
-    ImageSelectorDialog::run(window(), QString());
+    ImageSelectorDialog::run(services(), window(), QString());
 }
 
 void DirectorPreviewFrame::didClickedText()
 {
-    TextSelectorDialog::run(window(), QString());
+    TextSelectorDialog::run(services(), window(), QString());
 }
 
 void DirectorPreviewFrame::didClickedAssets()
 {
-    AssetsControlDialog dialog(window());
+    AssetsControlDialog dialog(engine(), window());
     dialog.exec();
-}
-
-bool DirectorPreviewFrame::event(QEvent *event)
-{
-    if (m_drop.handle(this, event)) {
-        return true;
-    }
-    return QFrame::event(event);
-}
-
-bool DirectorPreviewFrame::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_display && m_drop.handle(m_display, event)) {
-        return true;
-    }
-    return QFrame::eventFilter(watched, event);
 }

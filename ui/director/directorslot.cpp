@@ -5,15 +5,15 @@
 
 #include <QSettings>
 
-LMRDirectorSlot::LMRDirectorSlot(QSettings *sourceSettings, QObject *parent)
-    : QObject(parent), m_sourceSettings(sourceSettings)
+LMRDirectorSlot::LMRDirectorSlot(LMROBSService *engine, QSettings *sourceSettings, QObject *parent)
+    : QObject(parent), m_engine(engine), m_sourceSettings(sourceSettings)
 {
 }
 
 LMRDirectorSlot::~LMRDirectorSlot()
 {
-    if (m_slot >= 0 && LMROBSService::instance()->isInitialized()) {
-        LMROBSService::instance()->destroySlotPreview(m_slot);
+    if (m_slot >= 0 && m_engine->isInitialized()) {
+        m_engine->destroySlotPreview(m_slot);
     }
 }
 
@@ -22,7 +22,7 @@ void LMRDirectorSlot::setSlot(int slot, const QString &placeholderPicture)
     m_slot = slot;
     m_videoName = LMRDirectorNames::videoSourceName(slot);
     m_placeholderName = LMRDirectorNames::placeholderName(slot);
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = m_engine;
     if (service->isInitialized() && !service->sourceExists(m_placeholderName)) {
         const QByteArray file = placeholderPicture.toUtf8();
         LMRImageSettings image{};
@@ -36,7 +36,7 @@ void LMRDirectorSlot::setSlot(int slot, const QString &placeholderPicture)
 
 void LMRDirectorSlot::restoreMonitoring()
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = m_engine;
     if (!m_sourceSettings || !service->isInitialized() || !service->sourceExists(m_videoName)) {
         return;
     }
@@ -56,7 +56,7 @@ void LMRDirectorSlot::restoreMonitoring()
 
 LMRDirectorSlotState LMRDirectorSlot::refresh(LMRWindowHandle window, const QSize &size)
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = m_engine;
     int type = -1;
     const bool exists = m_slot >= 0 && service->isInitialized() && service->sourceExists(m_videoName);
     if (exists) {
@@ -94,7 +94,7 @@ LMRDirectorSlotState LMRDirectorSlot::refresh(LMRWindowHandle window, const QSiz
 
 bool LMRDirectorSlot::showPreview(LMRWindowHandle window, const QSize &size)
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = m_engine;
     if (m_slot < 0 || !window || !service->isInitialized()) {
         return false;
     }
@@ -108,7 +108,7 @@ bool LMRDirectorSlot::showPreview(LMRWindowHandle window, const QSize &size)
 
 void LMRDirectorSlot::readAudio()
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = m_engine;
     int level = 0;
     bool muted = false;
     service->sourceVolLevel(m_videoName, &level, &muted);
@@ -133,7 +133,7 @@ int LMRDirectorSlot::addMedia(const QString &input, bool localFile)
     media.looping = localFile ? 1 : 0;
     media.visible = 1;
     media.boundType = LMR_BOUND_KEEP_ASPECT;
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = m_engine;
     if (service->sourceExists(m_videoName)) {
         removeVideo();
     }
@@ -145,7 +145,7 @@ int LMRDirectorSlot::addCamera(const LMRCameraSettings &record)
     if (m_slot < 0) {
         return LMR_ERROR_INVALID_ARGUMENT;
     }
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = m_engine;
     if (service->sourceExists(m_videoName)) {
         removeVideo();
     }
@@ -157,7 +157,7 @@ void LMRDirectorSlot::removeVideo()
     if (m_slot < 0) {
         return;
     }
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = m_engine;
     service->monitorAudio(m_videoName, LMR_MONITOR_NONE);
     service->removeSlotSource(m_slot);
     removePreview();
@@ -170,8 +170,8 @@ void LMRDirectorSlot::removeVideo()
 
 void LMRDirectorSlot::removePreview()
 {
-    if (m_slot >= 0 && LMROBSService::instance()->isInitialized()) {
-        LMROBSService::instance()->destroySlotPreview(m_slot);
+    if (m_slot >= 0 && m_engine->isInitialized()) {
+        m_engine->destroySlotPreview(m_slot);
     }
     m_previewShown = false;
 }
@@ -179,7 +179,7 @@ void LMRDirectorSlot::removePreview()
 void LMRDirectorSlot::setMonitoring(bool on)
 {
     const int type = on ? LMR_MONITOR_AND_OUTPUT : LMR_MONITOR_NONE;
-    LMROBSService::instance()->monitorAudio(m_videoName, type);
+    m_engine->monitorAudio(m_videoName, type);
     if (m_sourceSettings) {
         m_sourceSettings->setValue(m_videoName + QStringLiteral("/MonitorType"), type);
     }
@@ -188,13 +188,13 @@ void LMRDirectorSlot::setMonitoring(bool on)
 
 void LMRDirectorSlot::setMuted(bool muted)
 {
-    LMROBSService::instance()->setSourceMute(m_videoName, muted);
+    m_engine->setSourceMute(m_videoName, muted);
     m_state.muted = muted;
 }
 
 void LMRDirectorSlot::setVolume(int level)
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = m_engine;
     if (m_camera) {
         service->setAuxMute(false);
         service->setAuxVolLevel(level);

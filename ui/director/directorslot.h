@@ -5,6 +5,7 @@
 #include <QString>
 #include <lmr/lmr.h>
 
+class LMROBSService;
 class QSettings;
 
 // What a slot shows after a refresh.
@@ -27,7 +28,7 @@ class LMRDirectorSlot : public QObject
 
 public:
     // sourceSettings: the per-source store ("MonitorType" under the group of the video source).
-    explicit LMRDirectorSlot(QSettings *sourceSettings, QObject *parent = nullptr);
+    LMRDirectorSlot(LMROBSService *engine, QSettings *sourceSettings, QObject *parent = nullptr);
     ~LMRDirectorSlot() override;
 
     // Sets the names of slot (0..4), creates the stand-in picture source when the engine has none
@@ -66,6 +67,7 @@ private:
     void readAudio();
     void restoreMonitoring();
 
+    LMROBSService *m_engine;
     QSettings *m_sourceSettings = nullptr;
     int m_slot = -1;
     QString m_videoName;

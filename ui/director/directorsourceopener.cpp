@@ -25,7 +25,7 @@ void setOpener(Opener opener)
     customOpener() = std::move(opener);
 }
 
-int open(QWidget *parent, Kind kind, LMRDirectorSlot *slot)
+int open(const LMRWindowServices &services, QWidget *parent, Kind kind, LMRDirectorSlot *slot)
 {
     if (!slot || slot->slot() < 0) {
         return QDialog::Rejected;
@@ -36,19 +36,19 @@ int open(QWidget *parent, Kind kind, LMRDirectorSlot *slot)
     const QString fixedName = slot->videoSourceName();
     // Only an empty slot is filled: a video already under the slot's name stays, and the frame's
     // refresh afterwards shows it.
-    if (LMROBSService::instance()->sourceExists(fixedName)) {
+    if (services.engine->sourceExists(fixedName)) {
         return QDialog::Rejected;
     }
     int result = QDialog::Rejected;
     switch (kind) {
     case Kind::Camera:
-        result = CameraSelectorDialog::run(parent, QString(), slot->slot(), fixedName);
+        result = CameraSelectorDialog::run(services, parent, QString(), slot->slot(), fixedName);
         break;
     case Kind::File:
-        result = FileSelectorDialog::run(parent, QString(), slot->slot(), fixedName);
+        result = FileSelectorDialog::run(services, parent, QString(), slot->slot(), fixedName);
         break;
     case Kind::Network:
-        result = NetStreamSelectorDialog::run(parent, QString(), slot->slot(), fixedName);
+        result = NetStreamSelectorDialog::run(services, parent, QString(), slot->slot(), fixedName);
         break;
     }
     return result == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;

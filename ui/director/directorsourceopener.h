@@ -5,6 +5,7 @@
 
 class LMRDirectorSlot;
 class QWidget;
+struct LMRWindowServices;
 
 // Opens the selector that puts a video into a director slot: the camera, media file or network
 // stream selector in fixed mode, so the source is named after the slot, created at the slot's
@@ -18,6 +19,6 @@ using Opener = std::function<int(QWidget *parent, Kind kind, LMRDirectorSlot *sl
 
 // Tests replace the selectors here; empty: the selectors.
 void setOpener(Opener opener);
-int open(QWidget *parent, Kind kind, LMRDirectorSlot *slot);
+int open(const LMRWindowServices &services, QWidget *parent, Kind kind, LMRDirectorSlot *slot);
 
 } // namespace DirectorSourceOpener

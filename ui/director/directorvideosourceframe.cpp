@@ -15,8 +15,8 @@
 #include <QResizeEvent>
 #include <QTimer>
 
-DirectorVideoSourceFrame::DirectorVideoSourceFrame(QWidget *parent)
-    : QFrame(parent, Qt::FramelessWindowHint), ui(new Ui::DirectorVideoSourceFrame)
+DirectorVideoSourceFrame::DirectorVideoSourceFrame(const LMRWindowServices &services, QWidget *parent)
+    : QFrame(parent, Qt::FramelessWindowHint), ui(new Ui::DirectorVideoSourceFrame), m_services(services)
 {
     ui->setupUi(this);
     setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/directorvideosourceframe.qss")));
@@ -32,8 +32,8 @@ DirectorVideoSourceFrame::DirectorVideoSourceFrame(QWidget *parent)
     m_delete = new DirectorVideoDeleteWidget(ui->frameVolume);
     ui->layoutVolume->addWidget(m_delete);
 
-    QSettings *sourceSettings = LMRServices::context() ? LMRServices::context()->sourceSettings() : nullptr;
-    m_slot = new LMRDirectorSlot(sourceSettings, this);
+    QSettings *sourceSettings = services.context ? services.context->sourceSettings() : nullptr;
+    m_slot = new LMRDirectorSlot(services.engine, sourceSettings, this);
     connect(m_slot, &LMRDirectorSlot::videoSourceChanged, this,
             &DirectorVideoSourceFrame::didChangedVideoSource);
 
@@ -142,7 +142,7 @@ void DirectorVideoSourceFrame::didClickedAddSource()
 
 void DirectorVideoSourceFrame::addSource(int kind)
 {
-    DirectorSourceOpener::open(window(), static_cast<DirectorSourceOpener::Kind>(kind), m_slot);
+    DirectorSourceOpener::open(m_services, window(), static_cast<DirectorSourceOpener::Kind>(kind), m_slot);
     refresh();
     emit didChangedVideoSource();
 }
@@ -182,6 +182,15 @@ void DirectorVideoSourceFrame::didClickedVolume()
     connect(m_volumeSlider.data(), &LMRVerticalSlider::valueChanged, this,
             &DirectorVideoSourceFrame::didChangedSourceVolume);
     m_volumeSlider->popupAbove(ui->buttonVolume);
+    // A pop-up is a window of its own: it stays above the button only if it moves with the main window.
+    m_volumeWindow = window();
+    m_volumeWindow->installEventFilter(this);
+}
+
+void DirectorVideoSourceFrame::placeVolumeSlider()
+{
+    const QRect button(ui->buttonVolume->mapToGlobal(QPoint(0, 0)), ui->buttonVolume->size());
+    m_volumeSlider->setGeometry(LMRVerticalSlider::popupGeometry(button, m_volumeSlider->size()));
 }
 
 void DirectorVideoSourceFrame::didChangedSourceVolume(int value)
@@ -197,7 +206,12 @@ bool DirectorVideoSourceFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_volumeSlider.data() && event->type() == QEvent::Hide) {
         // The pop-up exists only while it is shown.
+        if (m_volumeWindow)
+            m_volumeWindow->removeEventFilter(this);
         watched->deleteLater();
+    } else if (watched == m_volumeWindow.data() && m_volumeSlider &&
+               (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        placeVolumeSlider();
     }
     return QFrame::eventFilter(watched, event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lmrservices.h"
+
 #include <QFrame>
 #include <QPointer>
 
@@ -20,7 +22,7 @@ class DirectorVideoSourceFrame : public QFrame
     Q_OBJECT
 
 public:
-    explicit DirectorVideoSourceFrame(QWidget *parent = nullptr);
+    DirectorVideoSourceFrame(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~DirectorVideoSourceFrame() override;
 
     void setSlot(int index);
@@ -55,9 +57,13 @@ private:
     void addSource(int kind);
     void showEmpty();
     void showVideo();
+    void placeVolumeSlider();
 
     Ui::DirectorVideoSourceFrame *ui;
+    LMRWindowServices m_services;
     LMRDirectorSlot *m_slot = nullptr;
     DirectorVideoDeleteWidget *m_delete = nullptr;
     QPointer<LMRVerticalSlider> m_volumeSlider;
+    // The window the open pop-up follows.
+    QPointer<QWidget> m_volumeWindow;
 };

@@ -13,6 +13,7 @@
 #include "lmrservices.h"
 #include "lmrusercontext.h"
 #include "qedialogs.h"
+#include "qedropshadow.h"
 #include "qetoast.h"
 #include "topicselectordialog.h"
 #include "ui_airconfigdialog.h"
@@ -46,7 +47,7 @@ const char *const ReplyTexts[] = {
 AirConfigDialog::AirConfigDialog(QWidget *parent) : QDialog(parent), ui(new Ui::AirConfigDialog)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    qeTranslucentWindow(this);
     setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/airconfigdialog.qss")));
     ui->setupUi(this);
     setWindowTitle(tr("AirConfigDialog"));

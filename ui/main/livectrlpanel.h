@@ -1,19 +1,19 @@
 #pragma once
 
+#include "lmrdisplay.h"
+#include "lmrservices.h"
+#include "lmrverticalslider.h"
+
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QPointer>
 #include <functional>
 
-class AssetsControlPanel;
 class LMRHealthMark;
 class LMRMicrophoneHints;
-class ImageControlPanel;
+class LiveSourceActions;
 class LiveTipsWidget;
-class TextControlPanel;
-class ThemeControlPanel;
-#include "lmrdisplay.h"
-#include "lmrverticalslider.h"
+class OverlayPanelHost;
 class QMenu;
 class QTimer;
 
@@ -21,8 +21,9 @@ namespace Ui {
 class LiveCtrlPanel;
 }
 
-// Work area of the main window in Live mode: the preview of the composed scene, the tools that
-// add sources, the source context menu, the volume pop-ups, start/stop and the duration clock.
+// Work area of the main window in Live mode: the preview of the composed scene with its tools (the
+// source actions and the overlay panels live in their own classes), the volume pop-ups, start/stop
+// with the duration clock, and the tips shown over an empty scene.
 class LiveCtrlPanel : public QFrame
 {
     Q_OBJECT
@@ -30,7 +31,7 @@ class LiveCtrlPanel : public QFrame
 public:
     enum Mode { LiveMode, DirectorMode };
 
-    explicit LiveCtrlPanel(QWidget *parent = nullptr);
+    LiveCtrlPanel(const LMRWindowServices &services, QWidget *parent);
     ~LiveCtrlPanel() override;
 
     void setDisplay(LMRDisplay *display);
@@ -45,7 +46,7 @@ public:
     void setClock(Clock clock) { m_now = std::move(clock); }
     QTimer *clockTimer() const { return m_clockTimer; }
     void setStartEnabled(bool enabled);
-    // Moves the floating parts (tips) along with the window.
+    // Moves the floating parts (tips, overlay panel) along with the window.
     void updatePosition();
     // Shows the tips while the scene has no source.
     void refreshTips();
@@ -54,14 +55,10 @@ public:
     // The stream's health beside the clock.
     LMRHealthMark *healthMark() const { return m_healthMark; }
     QString durationText() const;
-    // The context menu of the current source, as the right button opens it.
-    QMenu *createSourceMenu(QWidget *parent);
-    // The screen-capture menu of the Clip tool.
-    QMenu *createClipMenu(QWidget *parent);
+    // The tools' menus and add actions, and the source menu.
+    LiveSourceActions *sourceActions() const { return m_sourceActions; }
     // The open overlay panel (image, text, theme or assets), if any; at most one is open.
-    QWidget *overlayPanel() const { return m_overlayPanel; }
-    // The media menu of the Source tool (phone, network stream, file).
-    QMenu *createSourceKindMenu(QWidget *parent);
+    QWidget *overlayPanel() const;
     LMRVerticalSlider *soundSlider() const { return m_soundSlider; }
     LMRVerticalSlider *microSlider() const { return m_microSlider; }
 
@@ -74,25 +71,6 @@ public slots:
     void didAppSettingChanged();
     void didOBSCreatedSource(QString sourceName);
     void didOBSDeletedSource(QString sourceName);
-    void didSourceEdited();
-    void didSourceRemoved();
-    void didSourceOrderChanged();
-    void didSourceRotationChanged();
-    void didSourceDisplayChanged();
-    void didSourceBoundsChanged();
-    void didClickedCamera();
-    void didClickedSource();
-    void didClickedClip();
-    void didClickedPicture();
-    void didClickedText();
-    void didClickedAsset();
-    void didClickedImageOnICPanel(ImageControlPanel *panel, QString imageName);
-    void didClickedHideOnICPanel(ImageControlPanel *panel);
-    void didClickedTextOnTCPanel(TextControlPanel *panel, QString textName);
-    void didClickedHideOnTCPanel(TextControlPanel *panel);
-    void didClickedHideOnACPanel(AssetsControlPanel *panel);
-    void didClickedTheme();
-    void didClickedHideOnTHMCPanel(ThemeControlPanel *panel);
     void didClickedSound();
     void didClickedMicro();
     void didChangedOutputVolume(int value);
@@ -111,33 +89,24 @@ protected:
     void moveEvent(QMoveEvent *event) override;
 
 private:
+    void connectTools();
     // While living the microphone hints hear the microphone (switched as the settings say).
     void followMicrophone(bool living);
     void connectLiveMode();
     void disconnectLiveMode();
-    void showSourceMenu(const QPoint &globalPos);
+    // Runs a tool's menu below its button.
+    void showMenuBelow(QMenu *menu, QWidget *button);
+    QRect previewArea() const;
     LMRVerticalSlider *popupSlider(QWidget *button, int value);
     void setMutedLook(QWidget *button, bool muted);
     bool sceneIsEmpty() const;
-    // Whether a selector dialog exists that can edit the source.
-    static bool hasSelector(int type, const QString &name);
-    void addFullScreen();
-    // Overlay panels: closes the open one when it is a Panel (true), else nothing (false).
-    template <class Panel> bool closeOverlayPanelOf();
-    void closeOverlayPanel();
-    // Shows panel as the one open overlay panel, over the preview's right side.
-    void openOverlayPanel(QWidget *panel);
-    void placeOverlayPanel();
-    // Rebuilds the open panel's list (sources were added, removed or renamed).
-    void refreshOverlayPanel();
-    void addScreenRegion();
-    void addWindow();
-    void addGame();
-    void addMobile();
-    void addNetStream();
-    void addFile();
+    // After a selector: its source may be new or renamed.
+    void didSelectorClosed();
 
     Ui::LiveCtrlPanel *ui;
+    LMRWindowServices m_services;
+    LiveSourceActions *m_sourceActions = nullptr;
+    OverlayPanelHost *m_overlays = nullptr;
     Mode m_mode = DirectorMode;
     bool m_living = false;
     QPointer<LMRDisplay> m_display;
@@ -148,7 +117,6 @@ private:
     qint64 m_liveStartMs = -1; // -1 while not living
     LMRMicrophoneHints *m_micHints = nullptr;
     QMetaObject::Connection m_micLevels; // the hints hear the microphone while living
-    QPointer<QWidget> m_overlayPanel;
     QPointer<LMRVerticalSlider> m_soundSlider;
     QPointer<LMRVerticalSlider> m_microSlider;
 };

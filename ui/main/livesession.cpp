@@ -6,10 +6,12 @@
 #include "lmrapiservice.h"
 #include "lmrobsservice.h"
 #include "lmrservices.h"
+#include "lmruplinkcontrol.h"
 #include "lmruser.h"
 #include "lmrusercontext.h"
 #include "seicommand.h"
 #include "streamtarget.h"
+#include "uplinksettings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -191,6 +193,29 @@ void LiveSession::startLiveAndAnnounce()
     finish();
 }
 
+namespace {
+
+// Adaptive bitrate and the extra destinations, as stored, go with every stream (platform broadcast
+// and custom push alike). Returns a notice for the streamer when a destination had to be left out.
+QString applyUplinkSettings(const LMRStreamTarget &target)
+{
+    const LMRUplinkSettings uplink(LMRServices::context()->appSettings());
+    const QString address = QString::fromLatin1(target.server) + "/" + QString::fromLatin1(target.key);
+    const QVector<LMRDestinationEntry> stored = uplink.destinations();
+    const QVector<LMRDestinationEntry> given = LMRUplinkSettings::forStream(stored, address);
+    QVector<LMRUplinkTarget> destinations;
+    for (const LMRDestinationEntry &d : given)
+        destinations << LMRUplinkTarget{d.address.toLatin1(), d.key.toLatin1(), d.enabled};
+    LMRUplinkControl().apply(uplink.adaptiveBitrate(), destinations);
+    // The platform's address is known only now: a destination stored as the same is left out.
+    for (int i = 0; i < given.size() && i < stored.size(); ++i)
+        if (stored[i].enabled && !given[i].enabled)
+            return LMRUplinkSettings::problemOf(stored, address);
+    return QString();
+}
+
+} // namespace
+
 bool LiveSession::startStreaming()
 {
     LMRUserContext *context = LMRUserContext::instance();
@@ -211,6 +236,7 @@ bool LiveSession::startStreaming()
     stream.flag = 0;
     LMROBSService *engine = LMROBSService::instance();
     engine->setNewSettings(LMR_SETTINGS_STREAM, &stream);
+    const QString uplinkNotice = applyUplinkSettings(target);
     // A failure to connect comes back as an engine event.
     engine->startStreaming();
     if (LMRServices::context()->recordEnabled())
@@ -218,6 +244,8 @@ bool LiveSession::startStreaming()
     setLiving(true);
     if (!usesCustomPush() && !m_statusTimer.isActive())
         m_statusTimer.start();
+    if (!uplinkNotice.isEmpty())
+        alert(QT_TRANSLATE_NOOP("MainDialog", "Tips"), uplinkNotice);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "lmrservices.h"
 #include "qedialogs.h"
+#include "qedropshadow.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -13,7 +14,7 @@ LiveTipsWidget::LiveTipsWidget(QWidget *parent)
 {
     setObjectName(QStringLiteral("LiveTipsWidget"));
     // It only explains; clicks and focus belong to the preview underneath.
-    setAttribute(Qt::WA_TranslucentBackground);
+    qeTranslucentWindow(this);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(400, 300);

@@ -232,7 +232,7 @@ void MainDialog::enterDirectorMode()
 {
     createDisplays();
     if (!m_directorCtrlPanel) {
-        m_directorCtrlPanel = new DirectorCtrlPanel(ui->wndContent);
+        m_directorCtrlPanel = new DirectorCtrlPanel(m_services, ui->wndContent);
         ui->layoutLive->addWidget(m_directorCtrlPanel);
         connect(m_directorCtrlPanel.data(), &DirectorCtrlPanel::clickedStartStop, this,
                 &MainDialog::didClickedStartStop);
@@ -257,7 +257,7 @@ void MainDialog::enterLiveMode()
 {
     const bool displayExisted = !m_previewDisplay.isNull();
     if (!m_liveCtrlPanel) {
-        m_liveCtrlPanel = new LiveCtrlPanel(ui->wndContent);
+        m_liveCtrlPanel = new LiveCtrlPanel(m_services, ui->wndContent);
         if (isVisible()) {
             // Made native after the window is shown (leaving director mode), a translucent panel
             // gets a 32-bit X window that nothing draws without a compositor: keep it opaque.

@@ -3,7 +3,11 @@
 #include "directorctrlpanel.h"
 #include "livectrlpanel.h"
 #include "livesession.h"
+#include "lmrapiservice.h"
 #include "lmrdisplay.h"
+#include "lmrobsservice.h"
+#include "lmrservices.h"
+#include "lmrusercontext.h"
 #include "qenchandler.h"
 #include "usercardwidget.h"
 
@@ -108,6 +112,9 @@ private:
     void closeLater();
 
     Ui::MainDialog *ui;
+    // Handed to the panels; until the wiring passes them in, taken from the program's services.
+    LMRWindowServices m_services{LMRServices::context(), LMROBSService::instance(), LMRApiService::instance(),
+                                 LMRUserContext::instance()};
     LiveSession *m_session = nullptr;
     QPointer<LiveCtrlPanel> m_liveCtrlPanel;
     QPointer<UserCardWidget> m_userCard;

@@ -8,6 +8,8 @@
 #include "qedropshadow.h"
 #include "qelevelmeter.h"
 #include "ui_settingdialog.h"
+#include "uplinksettings.h"
+#include "uplinksettingsform.h"
 
 #include <QMouseEvent>
 #include <QSettings>
@@ -33,6 +35,8 @@ SettingDialog::SettingDialog(bool living, QWidget *parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     ui->setupUi(this);
+    m_uplink = new UplinkSettingsForm(ui->frameForm);
+    ui->layoutForm->addWidget(m_uplink);
     setWindowTitle(tr("Settings"));
     setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/settingdialog.qss")));
     // A chosen device shows that it hears something before going live.
@@ -93,6 +97,9 @@ void SettingDialog::loadSettings()
     ui->checkBoxNoiseSuppression->setChecked(form.noiseSuppression);
     ui->checkBoxMutedMicHint->setChecked(form.mutedMicHint);
     ui->checkBoxSilentMicHint->setChecked(form.silentMicHint);
+    const LMRUplinkSettings uplink(settings);
+    m_uplink->setValues(uplink.adaptiveBitrate(), uplink.destinations());
+    m_uplink->setLocked(m_living);
 
     // A running broadcast keeps its picture: only the devices may change.
     const QList<QWidget *> videoControls{ui->buttonUHD,         ui->buttonHD,           ui->buttonSD,
@@ -166,6 +173,15 @@ void SettingDialog::didClickedOK()
 {
     LMRAppContext *context = LMRServices::context();
     if (QSettings *settings = context ? context->appSettings() : nullptr) {
+        // A destination that cannot be taken keeps the dialog open with everything as typed.
+        if (!m_living) {
+            const QString problem =
+                LMRUplinkSettings(settings).store(m_uplink->adaptiveBitrate(), m_uplink->destinations());
+            if (!problem.isEmpty()) {
+                m_uplink->showProblem(problem);
+                return;
+            }
+        }
         LMROutputSettingsForm form;
         form.quality = ui->buttonHD->isChecked()    ? LMROutputSettingsForm::HD
                        : ui->buttonUHD->isChecked() ? LMROutputSettingsForm::UHD

@@ -6,13 +6,15 @@
 #include <QDialog>
 
 class QComboBox;
+class UplinkSettingsForm;
 
 namespace Ui {
 class SettingDialog;
 }
 
 // Edits the output settings: quality, shape, recording and its folder, sharing, and the audio
-// devices, which the engine tries out at once and takes back on Cancel. While a broadcast runs the
+// devices, which the engine tries out at once and takes back on Cancel, and the uplink (adaptive
+// bitrate, extra destinations). While a broadcast runs the
 // video controls are locked and saving applies only the audio changes.
 class SettingDialog : public QDialog, public QENCHandler
 {
@@ -49,5 +51,6 @@ private:
     static QString selectedId(const QComboBox *box);
 
     Ui::SettingDialog *ui;
+    UplinkSettingsForm *m_uplink;
     bool m_living;
 };

@@ -12,7 +12,7 @@ AutoConfigDialog::AutoConfigDialog(QWidget *parent, LMRAutoConfig *autoConfig)
       m_autoConfig(autoConfig ? autoConfig : new LMRAutoConfig(nullptr, nullptr, this))
 {
     m_autoConfig->setParent(this);
-    setAttribute(Qt::WA_TranslucentBackground);
+    qeTranslucentWindow(this);
     ui->setupUi(this);
     setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/autoconfigdialog.qss")));
     qeApplyDropShadow(this);

@@ -2,30 +2,25 @@
 
 #include "imagecontrolpanelitemview.h"
 #include "lmrobsservice.h"
-#include "overlaylistbinder.h"
-#include "qedialogs.h"
+#include "qedropshadow.h"
 #include "qelabel.h"
 #include "ui_imagecontrolpanel.h"
 
-ImageControlPanel::ImageControlPanel(QWidget *parent) : QFrame(parent), ui(new Ui::ImageControlPanel)
+ImageControlPanel::ImageControlPanel(LMROBSService *engine, QWidget *parent)
+    : QFrame(parent), OverlayPanel(engine), ui(new Ui::ImageControlPanel)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    qeTranslucentWindow(this);
     ui->setupUi(this);
-    setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/imagectrlpanel.qss")));
     for (QELabel *label : {ui->labelEdit, ui->labelAdd, ui->labelShowHide}) {
         label->setCursor(Qt::PointingHandCursor);
     }
-
-    m_binder = new OverlayListBinder(
-        OverlayListKind::Images, ui->listWidget, [this](int row) { return makeTile(row); }, this);
-    connect(m_binder, &OverlayListBinder::currentRowShown, this, &ImageControlPanel::showCurrentRow);
     connect(ui->labelEdit, &QELabel::clicked, this, &ImageControlPanel::didClickedEditLabel);
     connect(ui->labelAdd, &QELabel::clicked, this, &ImageControlPanel::didClickedAddLabel);
     connect(ui->labelShowHide, &QELabel::clicked, this, &ImageControlPanel::didClickedHideLabel);
-    connect(LMROBSService::instance(), &LMROBSService::sourceSelectionChanged, this,
-            &ImageControlPanel::didSourceSelectionChanged);
-    connect(ui->listWidget, &QListWidget::currentRowChanged, this, &ImageControlPanel::didCurrentRowChanged);
+    setUpPanel(this, QStringLiteral("imagectrlpanel.qss"), OverlayListKind::Images, ui->listWidget,
+               [this](int row) { return makeTile(row); });
+    connect(binder(), &OverlayListBinder::currentRowShown, this, &ImageControlPanel::showCurrentRow);
     updateList();
 }
 
@@ -34,32 +29,16 @@ ImageControlPanel::~ImageControlPanel()
     delete ui;
 }
 
-void ImageControlPanel::updateList()
-{
-    m_binder->rebuild();
-}
-
-QListWidget *ImageControlPanel::listWidget() const
-{
-    return ui->listWidget;
-}
-
-QStringList ImageControlPanel::sourceNames() const
-{
-    return m_binder->sources().names();
-}
-
 ImageControlPanelItemView *ImageControlPanel::tileAt(int row) const
 {
-    return qobject_cast<ImageControlPanelItemView *>(m_binder->tileAt(row));
+    return qobject_cast<ImageControlPanelItemView *>(tileWidget(row));
 }
 
 QWidget *ImageControlPanel::makeTile(int row)
 {
-    const OverlaySourceList &sources = m_binder->sources();
-    const QString name = sources.nameAt(row);
-    auto *tile = new ImageControlPanelItemView(name, overlayImageFile(LMROBSService::instance(), name));
-    tile->setSourceShown(sources.isVisible(row));
+    const QString name = sources().nameAt(row);
+    auto *tile = new ImageControlPanelItemView(name, overlayImageFile(engine(), name));
+    tile->setSourceShown(sources().isVisible(row));
     connect(tile, &ImageControlPanelItemView::clickedAddButtonOnICPItemView, this,
             &ImageControlPanel::didClickedAddButtonOnICPItemView);
     connect(tile, &ImageControlPanelItemView::clickedVisibleButtonOnICPItemView, this,
@@ -79,12 +58,12 @@ void ImageControlPanel::showCurrentRow(int row)
             tile->setCurrent(i == row);
         }
     }
-    ui->labelEdit->setEnabled(m_binder->sources().isSourceRow(row));
+    ui->labelEdit->setEnabled(sources().isSourceRow(row));
 }
 
 void ImageControlPanel::didClickedEditLabel()
 {
-    const QString name = m_binder->sources().nameAt(ui->listWidget->currentRow());
+    const QString name = sources().nameAt(ui->listWidget->currentRow());
     if (!name.isEmpty()) {
         emit clickedImageOnPanel(this, name);
     }
@@ -100,17 +79,6 @@ void ImageControlPanel::didClickedHideLabel()
     emit clickedHideOnPanel(this);
 }
 
-void ImageControlPanel::didSourceSelectionChanged(QString currentSource, QString prevSource)
-{
-    Q_UNUSED(prevSource)
-    m_binder->showEngineSelection(currentSource);
-}
-
-void ImageControlPanel::didCurrentRowChanged(int row)
-{
-    m_binder->selectInEngine(row);
-}
-
 void ImageControlPanel::didClickedAddButtonOnICPItemView(ImageControlPanelItemView *view)
 {
     Q_UNUSED(view)
@@ -119,25 +87,21 @@ void ImageControlPanel::didClickedAddButtonOnICPItemView(ImageControlPanelItemVi
 
 void ImageControlPanel::didClickedVisibleButtonOnICPItemView(ImageControlPanelItemView *view)
 {
-    const int row = m_binder->rowOfTile(view);
-    if (row >= 0) {
-        view->setSourceShown(m_binder->toggleVisible(row));
-    }
+    toggleVisibleOf(view);
 }
 
 void ImageControlPanel::didClickedEditButtonOnICPItemView(ImageControlPanelItemView *view)
 {
-    if (m_binder->rowOfTile(view) < 0 || view->isAddTile()) {
+    if (rowOfTile(view) < 0 || view->isAddTile()) {
         return;
     }
-    LMROBSService::instance()->selectSource(view->sourceName());
+    engine()->selectSource(view->sourceName());
     emit clickedImageOnPanel(this, view->sourceName());
 }
 
 void ImageControlPanel::didClickedRemoveButtonOnICPItemView(ImageControlPanelItemView *view)
 {
-    const int row = m_binder->rowOfTile(view);
-    if (row >= 0 && !view->isAddTile()) {
-        m_binder->remove(row);
+    if (!view->isAddTile()) {
+        removeOf(view);
     }
 }

@@ -1,28 +1,24 @@
 #pragma once
 
+#include "overlaypanel.h"
+
 #include <QFrame>
 
 class ImageControlPanelItemView;
-class OverlayListBinder;
-class QListWidget;
 namespace Ui {
 class ImageControlPanel;
 }
 
 // Side panel listing the scene's pictures behind an "Add Image" tile; asks its owner to open the
 // image selector for a new picture or for the one chosen.
-class ImageControlPanel : public QFrame
+class ImageControlPanel : public QFrame, public OverlayPanel
 {
     Q_OBJECT
 
 public:
-    explicit ImageControlPanel(QWidget *parent = nullptr);
+    explicit ImageControlPanel(LMROBSService *engine, QWidget *parent = nullptr);
     ~ImageControlPanel() override;
 
-    // Rebuilds the list from the engine's scene.
-    void updateList();
-    QListWidget *listWidget() const;
-    QStringList sourceNames() const;
     ImageControlPanelItemView *tileAt(int row) const;
 
 signals:
@@ -33,8 +29,6 @@ public slots:
     void didClickedEditLabel();
     void didClickedAddLabel();
     void didClickedHideLabel();
-    void didSourceSelectionChanged(QString currentSource, QString prevSource);
-    void didCurrentRowChanged(int row);
     void didClickedAddButtonOnICPItemView(ImageControlPanelItemView *view);
     void didClickedVisibleButtonOnICPItemView(ImageControlPanelItemView *view);
     void didClickedEditButtonOnICPItemView(ImageControlPanelItemView *view);
@@ -46,5 +40,4 @@ private:
     void showCurrentRow(int row);
 
     Ui::ImageControlPanel *ui;
-    OverlayListBinder *m_binder = nullptr;
 };

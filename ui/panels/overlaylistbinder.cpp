@@ -5,9 +5,10 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 
-OverlayListBinder::OverlayListBinder(OverlayListKind kind, QListWidget *list, TileFactory makeTile,
-                                     QObject *parent)
-    : QObject(parent), m_sources(kind), m_list(list), m_makeTile(std::move(makeTile))
+OverlayListBinder::OverlayListBinder(LMROBSService *engine, OverlayListKind kind, QListWidget *list,
+                                     TileFactory makeTile, QObject *parent)
+    : QObject(parent), m_engine(engine), m_sources(kind, engine), m_list(list),
+      m_makeTile(std::move(makeTile))
 {
 }
 
@@ -44,7 +45,7 @@ void OverlayListBinder::rebuild()
             m_list->setItemWidget(item, tile);
         }
     }
-    showEngineSelection(LMROBSService::instance()->currentSourceName());
+    showEngineSelection(m_engine->currentSourceName());
 }
 
 void OverlayListBinder::showEngineSelection(const QString &current)

@@ -19,7 +19,7 @@ public:
     // Makes the tile of a row (the list's sources are already read).
     using TileFactory = std::function<QWidget *(int row)>;
 
-    OverlayListBinder(OverlayListKind kind, QListWidget *list, TileFactory makeTile,
+    OverlayListBinder(LMROBSService *engine, OverlayListKind kind, QListWidget *list, TileFactory makeTile,
                       QObject *parent = nullptr);
 
     OverlaySourceList &sources() { return m_sources; }
@@ -46,6 +46,7 @@ signals:
     void currentRowShown(int row);
 
 private:
+    LMROBSService *m_engine;
     OverlaySourceList m_sources;
     QListWidget *m_list;
     TileFactory m_makeTile;

@@ -15,7 +15,7 @@ bool isDirectorSlot(const QString &name)
 } // namespace
 
 OverlaySourceList::OverlaySourceList(OverlayListKind kind, LMROBSService *service)
-    : m_kind(kind), m_service(service ? service : LMROBSService::instance())
+    : m_kind(kind), m_service(service)
 {
 }
 

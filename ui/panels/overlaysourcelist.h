@@ -16,7 +16,7 @@ enum class OverlayListKind { Images, Texts, Assets, AssetsDialog };
 class OverlaySourceList
 {
 public:
-    explicit OverlaySourceList(OverlayListKind kind, LMROBSService *service = nullptr);
+    OverlaySourceList(OverlayListKind kind, LMROBSService *service);
 
     // Whether a source of this name and type belongs in a list of this kind.
     static bool isListed(OverlayListKind kind, const QString &name, int type);

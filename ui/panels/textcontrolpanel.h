@@ -1,9 +1,9 @@
 #pragma once
 
+#include "overlaypanel.h"
+
 #include <QFrame>
 
-class OverlayListBinder;
-class QListWidget;
 class TextControlPanelItemView;
 namespace Ui {
 class TextControlPanel;
@@ -11,18 +11,14 @@ class TextControlPanel;
 
 // Side panel listing the scene's texts; asks its owner to open the text selector for a new text
 // or for the one chosen.
-class TextControlPanel : public QFrame
+class TextControlPanel : public QFrame, public OverlayPanel
 {
     Q_OBJECT
 
 public:
-    explicit TextControlPanel(QWidget *parent = nullptr);
+    explicit TextControlPanel(LMROBSService *engine, QWidget *parent = nullptr);
     ~TextControlPanel() override;
 
-    // Rebuilds the list from the engine's scene.
-    void updateList();
-    QListWidget *listWidget() const;
-    QStringList sourceNames() const;
     TextControlPanelItemView *tileAt(int row) const;
 
 signals:
@@ -33,8 +29,6 @@ public slots:
     void didClickedEditLabel();
     void didClickedAddLabel();
     void didClickedHideLabel();
-    void didSourceSelectionChanged(QString currentSource, QString prevSource);
-    void didCurrentRowChanged(int row);
     void didClickedVisibleButtonOnTCPItemView(TextControlPanelItemView *view);
     void didClickedEditButtonOnTCPItemView(TextControlPanelItemView *view);
     void didClickedRemoveButtonOnTCPItemView(TextControlPanelItemView *view);
@@ -45,5 +39,4 @@ private:
     QWidget *makeTile(int row);
 
     Ui::TextControlPanel *ui;
-    OverlayListBinder *m_binder = nullptr;
 };

@@ -65,9 +65,10 @@ QString CameraSelectorDialog::previewSourceName()
     return QStringLiteral("CameraSelector");
 }
 
-int CameraSelectorDialog::run(QWidget *parent, const QString &sourceName, int slot, const QString &fixedName)
+int CameraSelectorDialog::run(const LMRWindowServices &services, QWidget *parent, const QString &sourceName,
+                              int slot, const QString &fixedName)
 {
-    CameraSelectorDialog dialog(parent);
+    CameraSelectorDialog dialog(services, parent);
     if (slot >= 0) {
         dialog.setFixedSourceName(slot, fixedName);
     }
@@ -75,14 +76,14 @@ int CameraSelectorDialog::run(QWidget *parent, const QString &sourceName, int sl
     return dialog.exec();
 }
 
-CameraSelectorDialog::CameraSelectorDialog(QWidget *parent)
-    : LMRSelectorFrame(parent), ui(new Ui::CameraSelectorDialog)
+CameraSelectorDialog::CameraSelectorDialog(const LMRWindowServices &services, QWidget *parent)
+    : LMRSelectorFrame(services, parent), ui(new Ui::CameraSelectorDialog)
 {
     ui->setupUi(this);
     auto *meter = new QELevelMeter(ui->widgetSettings);
     meter->setObjectName(QStringLiteral("meterMicrophone"));
     ui->layoutDevices->addWidget(meter, 2, 2);
-    LMROBSService::instance()->audioLevels()->watch(meter, LMR_LEVEL_AUX, [meter](const LMRSignalLevel &l) {
+    services.engine->audioLevels()->watch(meter, LMR_LEVEL_AUX, [meter](const LMRSignalLevel &l) {
         meter->setSignal(l.peak, l.rms, l.inputPeak, l.muted);
     });
     setWindowTitle(tr("Camera"));
@@ -160,7 +161,7 @@ QString CameraSelectorDialog::workingName() const
 
 void CameraSelectorDialog::readSource(const QString &sourceName)
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = engine();
     int type = -1;
     void *record = nullptr;
     if (!service->getSourceSettingByName(sourceName, &type, &record)) {
@@ -169,7 +170,7 @@ void CameraSelectorDialog::readSource(const QString &sourceName)
     if (type == LMR_SOURCE_CAMERA && record) {
         const auto *camera = static_cast<const LMRCameraSettings *>(record);
         const QStringList size = text(camera->resolution).split(QLatin1Char('x'));
-        QSettings *extras = LMRServices::context()->sourceSettings();
+        QSettings *extras = appContext()->sourceSettings();
         extras->beginGroup(sourceName);
         const QJsonObject last{
             {QStringLiteral("cameraId"), text(camera->deviceId)},
@@ -198,12 +199,11 @@ void CameraSelectorDialog::readSource(const QString &sourceName)
 
 void CameraSelectorDialog::open(const QString &sourceName)
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = engine();
     if (!sourceName.isEmpty()) {
         readSource(sourceName);
     }
-    const QString auxId =
-        LMRServices::context()->appSettings()->value(QStringLiteral("Output/AuxID")).toString();
+    const QString auxId = appContext()->appSettings()->value(QStringLiteral("Output/AuxID")).toString();
     m_params.insert(KeyAuxId, auxId);
     m_params.insert(lastKey(KeyAuxId), auxId);
     // Effects act on the current source: the one being edited, or the slot's.
@@ -249,7 +249,7 @@ void CameraSelectorDialog::open(const QString &sourceName)
 void CameraSelectorDialog::listCameras()
 {
     releaseList();
-    if (LMROBSService::instance()->createCamSourceEx(previewSourceName(), &m_cameras, 1, -1) < 0) {
+    if (engine()->createCamSourceEx(previewSourceName(), &m_cameras, 1, -1) < 0) {
         m_cameras.count = 0;
     }
     const QSignalBlocker blocker(ui->comboBoxCamera);
@@ -267,7 +267,7 @@ void CameraSelectorDialog::listCameras()
 
 void CameraSelectorDialog::listMicrophones()
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = engine();
     LMRAudioDeviceList devices{};
     QString current;
     service->getAuxDesktopInfo(&devices, &current, nullptr);
@@ -384,7 +384,7 @@ void CameraSelectorDialog::didVideoInfoSelectionChanged()
     m_params.insert(QStringLiteral("fps"), int(r.frameInterval));
     m_params.insert(QStringLiteral("format"), int(r.format));
 
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = engine();
     const bool editing = m_params.value(KeyEditMode).toBool();
     LMRCameraRecord record(text(camera.id), text(camera.name), r.width, r.height, r.format, r.frameInterval,
                            !editing);
@@ -427,7 +427,7 @@ void CameraSelectorDialog::didAuxSelectionChanged()
     if (ui->comboBoxMicrophone->currentIndex() < 0) {
         return;
     }
-    LMROBSService::instance()->switchAux(id);
+    engine()->switchAux(id);
     m_params.insert(KeyAuxId, id);
 }
 
@@ -442,17 +442,17 @@ void CameraSelectorDialog::applyFaceSlim()
                                             m_params.value(QStringLiteral("resHeight")).toInt())
             .toLatin1();
     qstrncpy(scale.resolution, resolution.constData(), sizeof scale.resolution);
-    LMROBSService::instance()->updateFilterSetting(LMR_FILTER_SCALE, QStringLiteral("scale"), &scale);
+    engine()->updateFilterSetting(LMR_FILTER_SCALE, QStringLiteral("scale"), &scale);
 }
 
 void CameraSelectorDialog::applyBeautyWhite()
 {
-    LMROBSService::instance()->setBeautyWhite(strength(m_params.value(KeyBeautyWhite).toObject()));
+    engine()->setBeautyWhite(strength(m_params.value(KeyBeautyWhite).toObject()));
 }
 
 void CameraSelectorDialog::applyFlip()
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = engine();
     const int orientation = m_params.value(KeyOrientation).toInt();
     service->setBoundType(LMR_BOUND_KEEP_ASPECT);
     service->resetFlip();
@@ -475,7 +475,7 @@ void CameraSelectorDialog::applyEffects(bool lastValues)
             m_params.insert(k, current.value(key(k)));
         }
     }
-    LMROBSService::instance()->applyColorPreset(m_params.value(KeyFilterId).toInt());
+    engine()->applyColorPreset(m_params.value(KeyFilterId).toInt());
     applyBeautyWhite();
     applyFaceSlim();
     if (m_params.value(KeyOrientation).toInt() != 0 || lastValues) {
@@ -537,7 +537,7 @@ void CameraSelectorDialog::didCheckedFilter(QAbstractButton *button)
             other->setChecked(false);
         }
     }
-    LMROBSService::instance()->applyColorPreset(id);
+    engine()->applyColorPreset(id);
     m_params.insert(KeyFilterId, id);
 }
 
@@ -558,7 +558,7 @@ void CameraSelectorDialog::didFailedCreateSource()
 
 void CameraSelectorDialog::saveEffects(const QString &sourceName)
 {
-    QSettings *extras = LMRServices::context()->sourceSettings();
+    QSettings *extras = appContext()->sourceSettings();
     extras->beginGroup(sourceName);
     extras->setValue(QStringLiteral("orientation"), m_params.value(KeyOrientation).toInt());
     extras->setValue(QStringLiteral("faceslim"), sliderToText(m_params.value(KeyFaceSlim).toObject()));
@@ -595,7 +595,7 @@ void CameraSelectorDialog::done(int result)
         return;
     }
     m_closed = true;
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = engine();
     // The list's preview source goes first, so what stays selected is the camera source.
     if (service->sourceExists(previewSourceName())) {
         service->selectSource(previewSourceName());
@@ -603,7 +603,7 @@ void CameraSelectorDialog::done(int result)
     }
     releaseList();
 
-    QSettings *extras = LMRServices::context()->sourceSettings();
+    QSettings *extras = appContext()->sourceSettings();
     const QString name = m_params.value(KeySourceName).toString();
     const QString lastName = m_params.value(KeyLastSourceName).toString();
     const QString working = workingName();
@@ -616,9 +616,9 @@ void CameraSelectorDialog::done(int result)
         }
         saveEffects(name);
         service->selectSource(name);
-        service->setSourceVolLevel(name, LMRServices::context()->outputVolume());
-        LMRServices::context()->appSettings()->setValue(QStringLiteral("Output/AuxID"),
-                                                        m_params.value(KeyAuxId).toString());
+        service->setSourceVolLevel(name, appContext()->outputVolume());
+        appContext()->appSettings()->setValue(QStringLiteral("Output/AuxID"),
+                                              m_params.value(KeyAuxId).toString());
     } else {
         const QString lastAux = m_params.value(lastKey(KeyAuxId)).toString();
         if (m_params.value(KeyAuxId).toString() != lastAux && !lastAux.isEmpty()) {

@@ -34,10 +34,10 @@ public:
     static QString previewSourceName(); // "CameraSelector"
 
     // Empty sourceName: a new camera. slot >= 0 with fixedName: fixed mode as above.
-    static int run(QWidget *parent, const QString &sourceName, int slot = -1,
-                   const QString &fixedName = QString());
+    static int run(const LMRWindowServices &services, QWidget *parent, const QString &sourceName,
+                   int slot = -1, const QString &fixedName = QString());
 
-    explicit CameraSelectorDialog(QWidget *parent = nullptr);
+    CameraSelectorDialog(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~CameraSelectorDialog() override;
 
     void setFixedSourceName(int slot, const QString &name);

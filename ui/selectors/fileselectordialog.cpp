@@ -17,9 +17,10 @@ const QString KeyLastFilePath = QStringLiteral("lastFilePath");
 
 } // namespace
 
-int FileSelectorDialog::run(QWidget *parent, const QString &sourceName, int slot, const QString &fixedName)
+int FileSelectorDialog::run(const LMRWindowServices &services, QWidget *parent, const QString &sourceName,
+                            int slot, const QString &fixedName)
 {
-    FileSelectorDialog dialog(parent);
+    FileSelectorDialog dialog(services, parent);
     if (slot >= 0) {
         dialog.setFixedSourceName(slot, fixedName);
     }
@@ -29,8 +30,8 @@ int FileSelectorDialog::run(QWidget *parent, const QString &sourceName, int slot
     return dialog.exec();
 }
 
-FileSelectorDialog::FileSelectorDialog(QWidget *parent)
-    : LMRSelectorFrame(parent), ui(new Ui::FileSelectorDialog)
+FileSelectorDialog::FileSelectorDialog(const LMRWindowServices &services, QWidget *parent)
+    : LMRSelectorFrame(services, parent), ui(new Ui::FileSelectorDialog)
 {
     ui->setupUi(this);
     setWindowTitle(tr("Select Video File"));
@@ -63,7 +64,7 @@ void FileSelectorDialog::setFixedSourceName(int slot, const QString &name)
 
 bool FileSelectorDialog::open(const QString &sourceName)
 {
-    if (LMRMediaState::openExisting(m_state, sourceName, true)) {
+    if (LMRMediaState::openExisting(engine(), m_state, sourceName, true)) {
         ui->lineEditFilePath->setText(m_state.value(KeyFilePath).toString());
         return true;
     }
@@ -77,11 +78,8 @@ bool FileSelectorDialog::open(const QString &sourceName)
 
 bool FileSelectorDialog::chooseFile(QString &path)
 {
-    const QStringList filters{QStringLiteral("video/mp4"), QStringLiteral("video/quicktime"),
-                              QStringLiteral("video/x-msvideo"), QStringLiteral("video/x-flv"),
-                              QStringLiteral("application/octet-stream")};
-    return LMRSelectorChoosers::chooseFile(tr("Select Video File"), filters, path) == QDialog::Accepted &&
-           !path.isEmpty();
+    return LMRSelectorChoosers::chooseFileOfKind(LMRFileChoice::Media, tr("Select Video File"),
+                                                 appContext() ? appContext()->appSettings() : nullptr, path);
 }
 
 bool FileSelectorDialog::applyFile(const QString &path)
@@ -90,8 +88,8 @@ bool FileSelectorDialog::applyFile(const QString &path)
         emit failToCreateSource();
         return false;
     }
-    const LMRMediaState::Apply result =
-        LMRMediaState::apply(m_state, path, true, QFileInfo(path).fileName(), m_fixed ? m_slot : -1);
+    const LMRMediaState::Apply result = LMRMediaState::apply(
+        engine(), m_state, path, true, QFileInfo(path).fileName(), m_fixed ? m_slot : -1);
     if (result == LMRMediaState::Failed) {
         emit failToCreateSource();
         return false;
@@ -120,8 +118,8 @@ void FileSelectorDialog::didClickedOK()
         QDialog::reject();
         return;
     }
-    LMRMediaState::finish(m_state);
-    LMROBSService::instance()->setSourceVolLevel(sourceName(), LMRServices::context()->outputVolume());
+    LMRMediaState::finish(engine(), m_state);
+    engine()->setSourceVolLevel(sourceName(), appContext()->outputVolume());
     accept();
 }
 
@@ -132,6 +130,6 @@ void FileSelectorDialog::didClickedCancel()
 
 void FileSelectorDialog::reject()
 {
-    LMRMediaState::cancel(m_state, true, m_fixed ? m_slot : -1);
+    LMRMediaState::cancel(engine(), m_state, true, m_fixed ? m_slot : -1);
     QDialog::reject();
 }

@@ -23,10 +23,10 @@ class FileSelectorDialog : public LMRSelectorFrame
 public:
     // Empty sourceName: a new file source. slot >= 0 with fixedName: fixed mode as above.
     // Returns the dialog result, or NotShown when the first file choice was cancelled.
-    static int run(QWidget *parent, const QString &sourceName, int slot = -1,
-                   const QString &fixedName = QString());
+    static int run(const LMRWindowServices &services, QWidget *parent, const QString &sourceName,
+                   int slot = -1, const QString &fixedName = QString());
 
-    explicit FileSelectorDialog(QWidget *parent = nullptr);
+    FileSelectorDialog(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~FileSelectorDialog() override;
 
     void setFixedSourceName(int slot, const QString &name);

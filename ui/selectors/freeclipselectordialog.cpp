@@ -44,15 +44,16 @@ QString FreeClipSelectorDialog::previewSourceName()
     return QStringLiteral("FreeClipMonitorSelector");
 }
 
-int FreeClipSelectorDialog::run(QWidget *parent, const QString &sourceName)
+int FreeClipSelectorDialog::run(const LMRWindowServices &services, QWidget *parent, const QString &sourceName)
 {
-    FreeClipSelectorDialog dialog(parent);
+    FreeClipSelectorDialog dialog(services, parent);
     dialog.open(sourceName);
     return dialog.exec();
 }
 
-FreeClipSelectorDialog::FreeClipSelectorDialog(QWidget *parent)
-    : QDialog(parent), ui(new Ui::FreeClipSelectorDialog), m_screen(primaryGeometry()), m_band(m_screen)
+FreeClipSelectorDialog::FreeClipSelectorDialog(const LMRWindowServices &services, QWidget *parent)
+    : QDialog(parent), ui(new Ui::FreeClipSelectorDialog), m_screen(primaryGeometry()), m_band(m_screen),
+      m_engine(services.engine)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -81,7 +82,7 @@ FreeClipSelectorDialog::~FreeClipSelectorDialog()
 
 void FreeClipSelectorDialog::open(const QString &sourceName)
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = engine();
     if (!sourceName.isEmpty()) {
         int type = -1;
         void *record = nullptr;
@@ -219,7 +220,7 @@ bool FreeClipSelectorDialog::confirmRegion(const QRect &region)
 
 bool FreeClipSelectorDialog::primaryMonitor(int *number, QString *name)
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = engine();
     LMRMonitorList list{};
     const int count = service->createMonitorSource(previewSourceName(), &list, 1, -1);
     bool found = false;
@@ -242,13 +243,13 @@ void FreeClipSelectorDialog::applyMargin(const QString &margin)
 {
     LMRCropFilterSettings crop{};
     if (LMRCropMargin::parse(margin, &crop)) {
-        LMROBSService::instance()->updateFilterSetting(LMR_FILTER_CROP, QStringLiteral("crop"), &crop);
+        engine()->updateFilterSetting(LMR_FILTER_CROP, QStringLiteral("crop"), &crop);
     }
 }
 
 void FreeClipSelectorDialog::didFreeClipSelectionChanged()
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = engine();
     int monitor = 0;
     QString monitorName;
     if (!primaryMonitor(&monitor, &monitorName)) {
@@ -279,7 +280,7 @@ void FreeClipSelectorDialog::done(int result)
     }
     m_closed = true;
     QToolTip::hideText();
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = engine();
     const QString lastName = m_params.value(KeyLastSourceName).toString();
     if (result == QDialog::Accepted) {
         didFreeClipSelectionChanged();

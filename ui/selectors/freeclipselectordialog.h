@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lmrservices.h"
 #include "selectorparams.h"
 
 #include <QDialog>
@@ -23,9 +24,9 @@ public:
     static QString previewSourceName(); // "FreeClipMonitorSelector"
 
     // Empty sourceName: add the region source; else edit it. Returns the dialog result.
-    static int run(QWidget *parent, const QString &sourceName);
+    static int run(const LMRWindowServices &services, QWidget *parent, const QString &sourceName);
 
-    explicit FreeClipSelectorDialog(QWidget *parent = nullptr);
+    FreeClipSelectorDialog(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~FreeClipSelectorDialog() override;
 
     // Reads the source being edited and covers the primary screen.
@@ -56,6 +57,7 @@ private:
     // The primary screen's entry of the engine's monitor list: number and name.
     bool primaryMonitor(int *number, QString *name);
     void applyMargin(const QString &margin);
+    LMROBSService *engine() const { return m_engine; }
 
     Ui::FreeClipSelectorDialog *ui;
     QRect m_screen;
@@ -64,4 +66,5 @@ private:
     QWidget *m_rubberBand = nullptr; // the band's yellow frame
     QJsonObject m_params;
     bool m_closed = false;
+    LMROBSService *m_engine = nullptr;
 };

@@ -31,17 +31,17 @@ QString str(const QJsonObject &o, const QString &key)
 
 } // namespace
 
-int ImageSelectorDialog::run(QWidget *parent, const QString &sourceName)
+int ImageSelectorDialog::run(const LMRWindowServices &services, QWidget *parent, const QString &sourceName)
 {
-    ImageSelectorDialog dialog(parent);
+    ImageSelectorDialog dialog(services, parent);
     if (!dialog.open(sourceName)) {
         return NotShown;
     }
     return dialog.exec();
 }
 
-ImageSelectorDialog::ImageSelectorDialog(QWidget *parent)
-    : LMRSelectorFrame(parent), ui(new Ui::ImageSelectorDialog)
+ImageSelectorDialog::ImageSelectorDialog(const LMRWindowServices &services, QWidget *parent)
+    : LMRSelectorFrame(services, parent), ui(new Ui::ImageSelectorDialog)
 {
     ui->setupUi(this);
     setWindowTitle(tr("ImageSelectorDialog"));
@@ -75,7 +75,7 @@ ImageSelectorDialog::~ImageSelectorDialog()
 
 bool ImageSelectorDialog::open(const QString &sourceName)
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = engine();
     bool found = false;
     if (!sourceName.isEmpty()) {
         int type = -1;
@@ -84,7 +84,7 @@ bool ImageSelectorDialog::open(const QString &sourceName)
             // Only a picture is edited here; anything else of that name is left alone.
             if (type == LMR_SOURCE_IMAGE && record) {
                 const auto *image = static_cast<const LMRImageSettings *>(record);
-                QSettings *extras = LMRServices::context()->sourceSettings();
+                QSettings *extras = appContext()->sourceSettings();
                 const int opaque = extras->value(sourceName + QStringLiteral("/opaque"), 100).toInt();
                 m_state.insert(KeyLastSourceName, sourceName);
                 m_state.insert(KeyLastFilePath, QString::fromUtf8(image->file ? image->file : ""));
@@ -118,10 +118,8 @@ bool ImageSelectorDialog::open(const QString &sourceName)
 
 bool ImageSelectorDialog::chooseFile(QString &path)
 {
-    const QStringList filters{QStringLiteral("image/jpeg"), QStringLiteral("image/png"),
-                              QStringLiteral("application/octet-stream")};
-    return LMRSelectorChoosers::chooseFile(tr("Select Image File"), filters, path) == QDialog::Accepted &&
-           !path.isEmpty();
+    return LMRSelectorChoosers::chooseFileOfKind(LMRFileChoice::Image, tr("Select Image File"),
+                                                 appContext() ? appContext()->appSettings() : nullptr, path);
 }
 
 void ImageSelectorDialog::showPreview(const QString &path)
@@ -134,7 +132,7 @@ void ImageSelectorDialog::applyFile(const QString &path)
     if (path.isEmpty() || !QFileInfo::exists(path) || path == str(m_state, KeyFilePath)) {
         return;
     }
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = engine();
     const bool editing = m_state.value(KeyEditMode).toBool();
     LMRImageRecord image(path, !editing);
     const QString name =
@@ -164,7 +162,7 @@ void ImageSelectorDialog::didClickedExplore()
 
 void ImageSelectorDialog::didChangedOpaque(int value)
 {
-    LMROBSService::instance()->setOpacity(value);
+    engine()->setOpacity(value);
     m_state.insert(KeyOpaque, value);
 }
 
@@ -176,8 +174,8 @@ void ImageSelectorDialog::didClickedOK()
         QDialog::reject();
         return;
     }
-    LMROBSService *service = LMROBSService::instance();
-    QSettings *extras = LMRServices::context()->sourceSettings();
+    LMROBSService *service = engine();
+    QSettings *extras = appContext()->sourceSettings();
     // The source still carries the name it had when it was opened or created.
     QString current = str(m_state, KeyLastSourceName);
     if (current.isEmpty()) {
@@ -202,7 +200,7 @@ void ImageSelectorDialog::didClickedCancel()
 
 void ImageSelectorDialog::reject()
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = engine();
     const QString lastName = str(m_state, KeyLastSourceName);
     if (!lastName.isEmpty()) {
         service->selectSource(lastName);
@@ -216,7 +214,7 @@ void ImageSelectorDialog::reject()
         const QString created = str(m_state, KeyFirstSourceName);
         service->selectSource(created);
         service->removeCurrentSource();
-        QSettings *extras = LMRServices::context()->sourceSettings();
+        QSettings *extras = appContext()->sourceSettings();
         extras->remove(created);
         extras->remove(str(m_state, KeySourceName));
         extras->sync();

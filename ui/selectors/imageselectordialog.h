@@ -18,9 +18,9 @@ class ImageSelectorDialog : public LMRSelectorFrame
 public:
     // Empty sourceName: a new picture. Returns the dialog result, or NotShown when the first file
     // choice of a new picture was cancelled.
-    static int run(QWidget *parent, const QString &sourceName);
+    static int run(const LMRWindowServices &services, QWidget *parent, const QString &sourceName);
 
-    explicit ImageSelectorDialog(QWidget *parent = nullptr);
+    ImageSelectorDialog(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~ImageSelectorDialog() override;
 
     // Prepares the dialog for sourceName; false when it should not be shown.

@@ -21,13 +21,12 @@ QString lastInputKey(bool localFile)
     return localFile ? QStringLiteral("lastFilePath") : QStringLiteral("lastStreamUrl");
 }
 
-bool openExisting(QJsonObject &state, const QString &sourceName, bool localFile)
+bool openExisting(LMROBSService *service, QJsonObject &state, const QString &sourceName, bool localFile)
 {
     state.insert(KeyEditMode, false);
     if (sourceName.isEmpty()) {
         return false;
     }
-    LMROBSService *service = LMROBSService::instance();
     int type = -1;
     void *record = nullptr;
     bool found = false;
@@ -50,12 +49,12 @@ bool openExisting(QJsonObject &state, const QString &sourceName, bool localFile)
     return found;
 }
 
-Apply apply(QJsonObject &state, const QString &input, bool localFile, const QString &itemName, int slot)
+Apply apply(LMROBSService *service, QJsonObject &state, const QString &input, bool localFile,
+            const QString &itemName, int slot)
 {
     if (input == state.value(inputKey(localFile)).toString()) {
         return Unchanged;
     }
-    LMROBSService *service = LMROBSService::instance();
     const bool editing = state.value(KeyEditMode).toBool();
     LMRMediaRecord media(input, localFile, !editing);
     const QString fixed = state.value(KeyFixedSourceName).toString();
@@ -83,9 +82,8 @@ Apply apply(QJsonObject &state, const QString &input, bool localFile, const QStr
     return Applied;
 }
 
-void finish(const QJsonObject &state)
+void finish(LMROBSService *service, const QJsonObject &state)
 {
-    LMROBSService *service = LMROBSService::instance();
     const QString name = state.value(KeySourceName).toString();
     // The engine still knows the source under the name it had when opened or created.
     QString current = state.value(KeyLastSourceName).toString();
@@ -98,9 +96,8 @@ void finish(const QJsonObject &state)
     service->selectSource(name);
 }
 
-void cancel(const QJsonObject &state, bool localFile, int slot)
+void cancel(LMROBSService *service, const QJsonObject &state, bool localFile, int slot)
 {
-    LMROBSService *service = LMROBSService::instance();
     const QString lastName = state.value(KeyLastSourceName).toString();
     const QString lastInput = state.value(lastInputKey(localFile)).toString();
     if (!lastName.isEmpty()) {

@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QString>
 
+class LMROBSService;
+
 // The working state shared by the file and the network stream selectors, and what they do with
 // it in the engine: open on an existing media source, put a file or address into the scene,
 // keep it (Save) or undo it (Cancel). The path is kept under "filePath" (file) or "streamUrl"
@@ -21,16 +23,17 @@ QString lastInputKey(bool localFile);
 
 // Fills the "last" and current keys from the named media source and selects it; false (state
 // unchanged but "editMode" false) when there is no such media source.
-bool openExisting(QJsonObject &state, const QString &sourceName, bool localFile);
+bool openExisting(LMROBSService *service, QJsonObject &state, const QString &sourceName, bool localFile);
 
 enum Apply { Unchanged, Applied, Failed };
 // Puts input into the scene: updates the source in edit mode, else creates it (at slot, or on
 // top for slot -1) under the fixed name or a generated "Local"/"Network" name of itemName.
-Apply apply(QJsonObject &state, const QString &input, bool localFile, const QString &itemName, int slot);
+Apply apply(LMROBSService *service, QJsonObject &state, const QString &input, bool localFile,
+            const QString &itemName, int slot);
 // Save: the source gets its final name and is selected.
-void finish(const QJsonObject &state);
+void finish(LMROBSService *service, const QJsonObject &state);
 // Cancel: the input the source had is put back, a source the dialog created is removed (through
 // the slot when slot >= 0).
-void cancel(const QJsonObject &state, bool localFile, int slot);
+void cancel(LMROBSService *service, const QJsonObject &state, bool localFile, int slot);
 
 } // namespace LMRMediaState

@@ -22,15 +22,15 @@ QString MobileSelectorDialog::fixedSourceName()
     return QStringLiteral("[手机投屏]");
 }
 
-int MobileSelectorDialog::run(QWidget *parent, const QString &sourceName)
+int MobileSelectorDialog::run(const LMRWindowServices &services, QWidget *parent, const QString &sourceName)
 {
-    MobileSelectorDialog dialog(parent);
+    MobileSelectorDialog dialog(services, parent);
     dialog.open(sourceName);
     return dialog.exec();
 }
 
-MobileSelectorDialog::MobileSelectorDialog(QWidget *parent)
-    : LMRSelectorFrame(parent), ui(new Ui::MobileSelectorDialog)
+MobileSelectorDialog::MobileSelectorDialog(const LMRWindowServices &services, QWidget *parent)
+    : LMRSelectorFrame(services, parent), ui(new Ui::MobileSelectorDialog)
 {
     ui->setupUi(this);
     setWindowTitle(tr("Select Mobile Device"));
@@ -68,7 +68,7 @@ void MobileSelectorDialog::open(const QString &sourceName)
     if (sourceName.isEmpty()) {
         return;
     }
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = engine();
     int type = -1;
     void *record = nullptr;
     if (service->getSourceSettingByName(sourceName, &type, &record)) {
@@ -91,9 +91,9 @@ void MobileSelectorDialog::didClickedOK()
 
 void MobileSelectorDialog::accept()
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = engine();
     int fps = 0;
-    LMRServices::context()->outputResolution(nullptr, &fps);
+    appContext()->outputResolution(nullptr, &fps);
     const bool editing = m_state.value(KeyEditMode).toBool();
     LMRMobileRecord mobile(fps, !editing);
     const QString name = fixedSourceName();

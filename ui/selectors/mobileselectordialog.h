@@ -18,9 +18,9 @@ public:
     static QString fixedSourceName(); // "[手机投屏]", never translated
 
     // Empty sourceName: add the mobile source; else edit it. Returns the dialog result.
-    static int run(QWidget *parent, const QString &sourceName);
+    static int run(const LMRWindowServices &services, QWidget *parent, const QString &sourceName);
 
-    explicit MobileSelectorDialog(QWidget *parent = nullptr);
+    MobileSelectorDialog(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~MobileSelectorDialog() override;
 
     void open(const QString &sourceName);

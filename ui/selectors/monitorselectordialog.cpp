@@ -31,15 +31,15 @@ QString MonitorSelectorDialog::previewSourceName()
     return QStringLiteral("MonitorSelector");
 }
 
-int MonitorSelectorDialog::run(QWidget *parent, const QString &sourceName)
+int MonitorSelectorDialog::run(const LMRWindowServices &services, QWidget *parent, const QString &sourceName)
 {
-    MonitorSelectorDialog dialog(parent);
+    MonitorSelectorDialog dialog(services, parent);
     dialog.open(sourceName);
     return dialog.exec();
 }
 
-MonitorSelectorDialog::MonitorSelectorDialog(QWidget *parent)
-    : LMRSelectorFrame(parent), ui(new Ui::MonitorSelectorDialog)
+MonitorSelectorDialog::MonitorSelectorDialog(const LMRWindowServices &services, QWidget *parent)
+    : LMRSelectorFrame(services, parent), ui(new Ui::MonitorSelectorDialog)
 {
     ui->setupUi(this);
     setWindowTitle(tr("MonitorSelectorDialog"));
@@ -69,16 +69,17 @@ void MonitorSelectorDialog::releaseList()
 
 void MonitorSelectorDialog::open(const QString &sourceName)
 {
-    LMRSelectorCapture::readEdited(sourceName, LMR_SOURCE_MONITOR, [this, &sourceName](const void *record) {
-        const auto *monitor = static_cast<const LMRMonitorSettings *>(record);
-        m_params.insert(KeyLastSourceName, sourceName);
-        m_params.insert(KeySourceName, sourceName);
-        m_params.insert(KeyLastMonitorId, int(monitor->monitor));
-        m_params.insert(KeyLastMonitorName, text(monitor->name));
-        m_params.insert(KeyMonitorId, m_params.value(KeyLastMonitorId));
-        m_params.insert(KeyMonitorName, m_params.value(KeyLastMonitorName));
-        m_params.insert(KeyEditMode, true);
-    });
+    LMRSelectorCapture::readEdited(engine(), sourceName, LMR_SOURCE_MONITOR,
+                                   [this, &sourceName](const void *record) {
+                                       const auto *monitor = static_cast<const LMRMonitorSettings *>(record);
+                                       m_params.insert(KeyLastSourceName, sourceName);
+                                       m_params.insert(KeySourceName, sourceName);
+                                       m_params.insert(KeyLastMonitorId, int(monitor->monitor));
+                                       m_params.insert(KeyLastMonitorName, text(monitor->name));
+                                       m_params.insert(KeyMonitorId, m_params.value(KeyLastMonitorId));
+                                       m_params.insert(KeyMonitorName, m_params.value(KeyLastMonitorName));
+                                       m_params.insert(KeyEditMode, true);
+                                   });
     refresh(true);
 }
 
@@ -90,7 +91,7 @@ void MonitorSelectorDialog::didClickedRefresh()
 void MonitorSelectorDialog::refresh(bool opening)
 {
     releaseList();
-    const int count = LMROBSService::instance()->createMonitorSource(previewSourceName(), &m_list, 1, -1);
+    const int count = engine()->createMonitorSource(previewSourceName(), &m_list, 1, -1);
     if (count < 0) {
         m_list.count = 0;
     }
@@ -118,7 +119,7 @@ void MonitorSelectorDialog::didMonitorSelectionChanged()
 
 void MonitorSelectorDialog::apply()
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = engine();
     const bool editing = m_params.value(KeyEditMode).toBool();
     LMRMonitorRecord monitor(m_params.value(KeyMonitorId).toInt(), m_params.value(KeyMonitorName).toString(),
                              !editing);
@@ -159,12 +160,13 @@ void MonitorSelectorDialog::done(int result)
     const QString name = m_params.value(KeySourceName).toString();
     const QString lastName = m_params.value(KeyLastSourceName).toString();
     const bool adding = lastName.isEmpty();
-    LMRSelectorCapture::finish(result, previewSourceName(), name, adding ? name : lastName, adding, [this] {
-        const QString lastMonitor = m_params.value(KeyLastMonitorName).toString();
-        if (lastMonitor.isEmpty())
-            return;
-        LMRMonitorRecord monitor(m_params.value(KeyLastMonitorId).toInt(), lastMonitor, false);
-        LMROBSService::instance()->updateSourceSetting(LMR_SOURCE_MONITOR, monitor.record());
-    });
+    LMRSelectorCapture::finish(
+        engine(), result, previewSourceName(), name, adding ? name : lastName, adding, [this] {
+            const QString lastMonitor = m_params.value(KeyLastMonitorName).toString();
+            if (lastMonitor.isEmpty())
+                return;
+            LMRMonitorRecord monitor(m_params.value(KeyLastMonitorId).toInt(), lastMonitor, false);
+            engine()->updateSourceSetting(LMR_SOURCE_MONITOR, monitor.record());
+        });
     QDialog::done(result);
 }

@@ -20,9 +20,9 @@ public:
     static QString previewSourceName(); // "MonitorSelector"
 
     // Empty sourceName: add the monitor source; else edit that source. Returns the dialog result.
-    static int run(QWidget *parent, const QString &sourceName);
+    static int run(const LMRWindowServices &services, QWidget *parent, const QString &sourceName);
 
-    explicit MonitorSelectorDialog(QWidget *parent = nullptr);
+    MonitorSelectorDialog(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~MonitorSelectorDialog() override;
 
     void open(const QString &sourceName);

@@ -8,10 +8,10 @@
 #include "selectorparams.h"
 #include "ui_netstreamselectordialog.h"
 
-int NetStreamSelectorDialog::run(QWidget *parent, const QString &sourceName, int slot,
-                                 const QString &fixedName)
+int NetStreamSelectorDialog::run(const LMRWindowServices &services, QWidget *parent,
+                                 const QString &sourceName, int slot, const QString &fixedName)
 {
-    NetStreamSelectorDialog dialog(parent);
+    NetStreamSelectorDialog dialog(services, parent);
     if (slot >= 0) {
         dialog.setFixedSourceName(slot, fixedName);
     }
@@ -19,8 +19,8 @@ int NetStreamSelectorDialog::run(QWidget *parent, const QString &sourceName, int
     return dialog.exec();
 }
 
-NetStreamSelectorDialog::NetStreamSelectorDialog(QWidget *parent)
-    : LMRSelectorFrame(parent), ui(new Ui::NetStreamSelectorDialog)
+NetStreamSelectorDialog::NetStreamSelectorDialog(const LMRWindowServices &services, QWidget *parent)
+    : LMRSelectorFrame(services, parent), ui(new Ui::NetStreamSelectorDialog)
 {
     ui->setupUi(this);
     setWindowTitle(tr("Network Source"));
@@ -53,7 +53,7 @@ void NetStreamSelectorDialog::setFixedSourceName(int slot, const QString &name)
 
 void NetStreamSelectorDialog::open(const QString &sourceName)
 {
-    if (LMRMediaState::openExisting(m_state, sourceName, false)) {
+    if (LMRMediaState::openExisting(engine(), m_state, sourceName, false)) {
         ui->plainTextEditUrl->setPlainText(m_state.value(LMRMediaState::inputKey(false)).toString());
     }
 }
@@ -82,12 +82,13 @@ void NetStreamSelectorDialog::accept()
         return;
     }
     const QString url = LMRStreamUrl::forEngine(typed);
-    if (LMRMediaState::apply(m_state, url, false, url, m_fixed ? m_slot : -1) == LMRMediaState::Failed) {
+    if (LMRMediaState::apply(engine(), m_state, url, false, url, m_fixed ? m_slot : -1) ==
+        LMRMediaState::Failed) {
         emit failToCreateSource();
         return;
     }
-    LMRMediaState::finish(m_state);
-    LMROBSService::instance()->setSourceVolLevel(sourceName(), LMRServices::context()->outputVolume());
+    LMRMediaState::finish(engine(), m_state);
+    engine()->setSourceVolLevel(sourceName(), appContext()->outputVolume());
     QEToast::showToast(
         QStringLiteral("正在导入...<br/>若长时间无直播画面显示，<br/>请检查源流是否正常或流地址是否正确"),
         parentWidget(), 500);
@@ -101,7 +102,7 @@ void NetStreamSelectorDialog::didClickedCancel()
 
 void NetStreamSelectorDialog::reject()
 {
-    LMRMediaState::cancel(m_state, false, m_fixed ? m_slot : -1);
+    LMRMediaState::cancel(engine(), m_state, false, m_fixed ? m_slot : -1);
     QDialog::reject();
 }
 

@@ -20,10 +20,10 @@ class NetStreamSelectorDialog : public LMRSelectorFrame
 
 public:
     // Empty sourceName: a new stream. slot >= 0 with fixedName: fixed mode as above.
-    static int run(QWidget *parent, const QString &sourceName, int slot = -1,
-                   const QString &fixedName = QString());
+    static int run(const LMRWindowServices &services, QWidget *parent, const QString &sourceName,
+                   int slot = -1, const QString &fixedName = QString());
 
-    explicit NetStreamSelectorDialog(QWidget *parent = nullptr);
+    NetStreamSelectorDialog(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~NetStreamSelectorDialog() override;
 
     void setFixedSourceName(int slot, const QString &name);

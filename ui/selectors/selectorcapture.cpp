@@ -11,12 +11,11 @@ QString LMRSelectorCapture::text(const char *engineText)
     return QString::fromUtf8(engineText ? engineText : "");
 }
 
-bool LMRSelectorCapture::readEdited(const QString &sourceName, int type,
+bool LMRSelectorCapture::readEdited(LMROBSService *service, const QString &sourceName, int type,
                                     const std::function<void(const void *record)> &read)
 {
     if (sourceName.isEmpty())
         return false;
-    LMROBSService *service = LMROBSService::instance();
     bool edited = false;
     int foundType = -1;
     void *record = nullptr;
@@ -51,10 +50,10 @@ void LMRSelectorCapture::fillList(QListWidget *list, const QStringList &names,
         list->setCurrentRow(0);
 }
 
-void LMRSelectorCapture::finish(int result, const QString &previewSource, const QString &name,
-                                const QString &current, bool adding, const std::function<void()> &restoreLast)
+void LMRSelectorCapture::finish(LMROBSService *service, int result, const QString &previewSource,
+                                const QString &name, const QString &current, bool adding,
+                                const std::function<void()> &restoreLast)
 {
-    LMROBSService *service = LMROBSService::instance();
     // The list's preview source goes first, so what stays selected is the edited source.
     if (service->sourceExists(previewSource)) {
         service->selectSource(previewSource);

@@ -3,6 +3,7 @@
 #include "qedialogs.h"
 
 #include <QDialog>
+#include <QFileInfo>
 
 namespace LMRSelectorChoosers {
 
@@ -29,12 +30,25 @@ void setColorChooser(ColorChooser chooser)
     colorChooser() = std::move(chooser);
 }
 
-int chooseFile(const QString &caption, const QStringList &mimeTypeFilters, QString &path)
+int chooseFile(const QString &caption, const QStringList &nameFilters, QString &path)
 {
     if (fileChooser()) {
-        return fileChooser()(caption, mimeTypeFilters, path);
+        return fileChooser()(caption, nameFilters, path);
     }
-    return QEDialogs::openFile(caption, mimeTypeFilters, path);
+    return QEDialogs::openFileIn(caption, nameFilters, path);
+}
+
+bool chooseFileOfKind(LMRFileChoice::Kind kind, const QString &caption, QSettings *settings, QString &path)
+{
+    LMRFileChoice choice(kind, settings);
+    path = choice.startFolder();
+    // The folder it opened in is no choice.
+    if (chooseFile(caption, choice.nameFilters(), path) != QDialog::Accepted || path.isEmpty() ||
+        QFileInfo(path).isDir()) {
+        return false;
+    }
+    choice.remember(path);
+    return true;
 }
 
 QColor chooseColor(const QColor &initial, const QString &title)

@@ -2,11 +2,13 @@
 
 #include "lmrservices.h"
 #include "qedialogs.h"
+#include "qedropshadow.h"
 
-LMRSelectorFrame::LMRSelectorFrame(QWidget *parent) : QDialog(parent)
+LMRSelectorFrame::LMRSelectorFrame(const LMRWindowServices &services, QWidget *parent)
+    : QDialog(parent), m_services(services)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    qeTranslucentWindow(this);
     setTarget(this);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lmrservices.h"
 #include "qenchandler.h"
 
 #include <QDialog>
@@ -15,11 +16,18 @@ public:
     enum { NotShown = -1 };
 
 protected:
-    explicit LMRSelectorFrame(QWidget *parent = nullptr);
+    LMRSelectorFrame(const LMRWindowServices &services, QWidget *parent);
     // Call after setupUi: sheet from ":/skin/<sheetName>", title bar as drag area.
     void setUpFrame(const QString &sheetName, QWidget *titleBar);
+
+    LMROBSService *engine() const { return m_services.engine; }
+    LMRAppContext *appContext() const { return m_services.context; }
+    const LMRWindowServices &services() const { return m_services; }
 
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    LMRWindowServices m_services;
 };

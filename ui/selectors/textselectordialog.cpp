@@ -46,15 +46,15 @@ QString scrollKey(const QString &sourceName)
 
 } // namespace
 
-int TextSelectorDialog::run(QWidget *parent, const QString &sourceName)
+int TextSelectorDialog::run(const LMRWindowServices &services, QWidget *parent, const QString &sourceName)
 {
-    TextSelectorDialog dialog(parent);
+    TextSelectorDialog dialog(services, parent);
     dialog.open(sourceName);
     return dialog.exec();
 }
 
-TextSelectorDialog::TextSelectorDialog(QWidget *parent)
-    : LMRSelectorFrame(parent), ui(new Ui::TextSelectorDialog)
+TextSelectorDialog::TextSelectorDialog(const LMRWindowServices &services, QWidget *parent)
+    : LMRSelectorFrame(services, parent), ui(new Ui::TextSelectorDialog)
 {
     ui->setupUi(this);
     setWindowTitle(tr("Text"));
@@ -116,7 +116,7 @@ void TextSelectorDialog::open(const QString &sourceName)
     if (sourceName.isEmpty()) {
         return;
     }
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = engine();
     int type = -1;
     void *record = nullptr;
     if (!service->getSourceSettingByName(sourceName, &type, &record)) {
@@ -137,7 +137,7 @@ void TextSelectorDialog::open(const QString &sourceName)
     }
     LMRTextState::copyLastToCurrent(m_state);
     service->selectSource(sourceName);
-    const int scroll = LMRServices::context()->sourceSettings()->value(scrollKey(sourceName), 0).toInt();
+    const int scroll = appContext()->sourceSettings()->value(scrollKey(sourceName), 0).toInt();
     m_state.insert(KeyLastSourceName, sourceName);
     m_state.insert(KeySourceName, sourceName);
     m_state.insert(KeyLastBoundType, service->currentBoundType());
@@ -226,7 +226,7 @@ void TextSelectorDialog::set(const QString &key, const QJsonValue &value)
 
 void TextSelectorDialog::applyText()
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = engine();
     const bool editing = m_state.value(KeyEditMode).toBool();
     LMRTextRecord text(m_state, false, !editing);
     const QString item =
@@ -259,7 +259,7 @@ void TextSelectorDialog::applyScroll(int speed)
     LMRScrollFilterSettings scroll{};
     scroll.horizontalSpeed = speed;
     scroll.verticalSpeed = 0;
-    LMROBSService::instance()->updateFilterSetting(LMR_FILTER_SCROLL, QStringLiteral("scroll"), &scroll);
+    engine()->updateFilterSetting(LMR_FILTER_SCROLL, QStringLiteral("scroll"), &scroll);
 }
 
 void TextSelectorDialog::didChangedText()
@@ -357,7 +357,7 @@ void TextSelectorDialog::didChangedExtraSizeStatus(bool checked)
     updateEnabled();
     m_state.insert(QStringLiteral("useExtents"), checked);
     // A new box size must not undo how the user fitted the source.
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = engine();
     const bool existed = m_state.value(KeyEditMode).toBool();
     const int bound = service->currentBoundType();
     applyText();
@@ -396,8 +396,8 @@ void TextSelectorDialog::didClickedOK()
         QDialog::reject();
         return;
     }
-    LMROBSService *service = LMROBSService::instance();
-    QSettings *extras = LMRServices::context()->sourceSettings();
+    LMROBSService *service = engine();
+    QSettings *extras = appContext()->sourceSettings();
     const QString current = engineName();
     if (!current.isEmpty()) {
         extras->remove(current);
@@ -418,7 +418,7 @@ void TextSelectorDialog::didClickedCancel()
 
 void TextSelectorDialog::reject()
 {
-    LMROBSService *service = LMROBSService::instance();
+    LMROBSService *service = engine();
     const QString lastName = m_state.value(KeyLastSourceName).toString();
     const QString created = m_state.value(KeyFirstSourceName).toString();
     if (!lastName.isEmpty()) {
@@ -430,7 +430,7 @@ void TextSelectorDialog::reject()
     } else if (!created.isEmpty()) {
         service->selectSource(created);
         service->removeCurrentSource();
-        QSettings *extras = LMRServices::context()->sourceSettings();
+        QSettings *extras = appContext()->sourceSettings();
         extras->remove(created);
         extras->sync();
     }

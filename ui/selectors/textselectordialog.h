@@ -17,9 +17,9 @@ class TextSelectorDialog : public LMRSelectorFrame
 
 public:
     // Empty sourceName: a new text. Returns the dialog result.
-    static int run(QWidget *parent, const QString &sourceName);
+    static int run(const LMRWindowServices &services, QWidget *parent, const QString &sourceName);
 
-    explicit TextSelectorDialog(QWidget *parent = nullptr);
+    TextSelectorDialog(const LMRWindowServices &services, QWidget *parent = nullptr);
     ~TextSelectorDialog() override;
 
     void open(const QString &sourceName);

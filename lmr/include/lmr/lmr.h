@@ -494,6 +494,55 @@ typedef struct LMROutputStats
  * before LMRInit, else LMR_ERROR_INVALID_ARGUMENT for NULL stats or another output. Cheap enough to call
  * every second. */
 LMR_EXPORT int LMRGetOutputStats(int output, LMROutputStats *stats);
+/* ---- Adaptive bitrate and extra destinations ------------------------------------------------ */
+
+#define LMR_MAX_DESTINATIONS 4 /* extra RTMP destinations beside the stream target */
+
+/* While streaming, the video bitrate follows the link when on: it steps down when the stream's send
+ * queue grows or frames are dropped by the network, and back up to the chosen bitrate (the output
+ * profile's videoBitrate) once the link has held for a while. The recording shares the video
+ * encoder and so its bitrate. Off by default. Also before LMRInit and while streaming (taken at
+ * once); a session starts from what was given before it. LMR_OK. */
+LMR_EXPORT int LMRSetAdaptiveBitrate(bool on);
+
+/* The video bitrate of the stream (LMRGetBitrateStats). */
+typedef struct LMRBitrateStats
+{
+    int32_t currentKbps; /* the encoder's bitrate now; 0 when not streaming */
+    int32_t chosenKbps;  /* the output profile's bitrate; 0 when not streaming */
+    int32_t adapting;    /* 1 while the current bitrate is below the chosen one */
+    int32_t atFloor;     /* 1 when the bitrate cannot go lower (adapting cannot help further) */
+    int32_t enabled;     /* 1 when adaptive bitrate is on */
+    int32_t reserved[7]; /* zero */
+} LMRBitrateStats;
+
+/* Fills stats and returns LMR_OK; LMR_ERROR_NOT_INITIALIZED before LMRInit, LMR_ERROR_INVALID_ARGUMENT
+ * for NULL. */
+LMR_EXPORT int LMRGetBitrateStats(LMRBitrateStats *stats);
+
+/* One extra destination. Texts Latin-1; the engine copies them. */
+typedef struct LMRDestination
+{
+    const char *server; /* "rtmp://host[:port]/app" or "rtmps://...", at most LMR_MAX_STREAM_SERVER_BYTES */
+    const char *key;    /* at most LMR_MAX_STREAM_KEY_BYTES, may be NULL or empty */
+    uint8_t enabled;    /* 0: kept in its place but not streamed to */
+} LMRDestination;
+
+/* Replaces the extra destinations (count 0..LMR_MAX_DESTINATIONS; 0 removes them). Each enabled one
+ * gets its own RTMP connection fed by the stream's encoders from the next LMRStartStreaming on, with
+ * its own reconnection (the same growing waits, for as long as the stream runs) and figures
+ * (LMRGetDestinationStats). A destination never sends events and never stops or delays the stream.
+ * LMR_ERROR_INVALID_ARGUMENT (and nothing changes) for a count out of range, NULL list with a count,
+ * a server that is not rtmp:// or rtmps:// or too long, a key too long; LMR_ERROR_STATE while
+ * streaming. Also before LMRInit, like LMRSetNewSettings. */
+LMR_EXPORT int LMRSetDestinations(const LMRDestination *list, int count);
+
+/* Figures of destination index (0-based, as given to LMRSetDestinations), as LMRGetOutputStats gives
+ * them for the stream (all zero and LMR_OUTPUT_STOPPED when it does not run or is disabled).
+ * LMR_ERROR_NOT_INITIALIZED before LMRInit, LMR_ERROR_INVALID_ARGUMENT for NULL stats or an index
+ * outside 0..LMR_MAX_DESTINATIONS-1. */
+LMR_EXPORT int LMRGetDestinationStats(int index, LMROutputStats *stats);
+
 /* mode LMR_SCENE_NORMAL (window 0, sizes 0) or LMR_SCENE_DIRECTOR with the program display.
  * The program window must outlive its use: switch back to normal mode (or direct the program to
  * another window) before destroying it. */

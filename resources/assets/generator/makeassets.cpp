@@ -83,6 +83,19 @@ void states(const QString &base, const QList<int> &which, const QSize &size, con
 }
 
 // ---- glyphs ----
+// The program's mark: a play sign on a rounded square. The title bar and the desktop icons draw it.
+void logoMark(QPainter &p, const QRectF &square)
+{
+    const qreal u = square.width() / 22.0;
+    const QPointF o = square.topLeft();
+    p.setPen(Qt::NoPen);
+    p.setBrush(Accent);
+    p.drawRoundedRect(square, 5 * u, 5 * u);
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygonF() << o + QPointF(8 * u, 6 * u) << o + QPointF(16 * u, 11 * u)
+                              << o + QPointF(8 * u, 16 * u));
+}
+
 void cross(QPainter &p, const QRectF &r, const QColor &c)
 {
     const qreal m = r.width() * 0.28;
@@ -476,11 +489,7 @@ void generate()
     states("popup_close", n123, chrome, cross, lightState);
     states("login_close", n123, chrome, cross);
     save("title_logo", QSize(110, 28), [](QPainter &p, const QRectF &r) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(Accent);
-        p.drawRoundedRect(QRectF(2, 3, 22, 22), 5, 5);
-        p.setBrush(Qt::white);
-        p.drawPolygon(QPolygonF() << QPointF(10, 9) << QPointF(18, 14) << QPointF(10, 19));
+        logoMark(p, QRectF(2, 3, 22, 22));
         QFont f(QStringLiteral("DejaVu Sans"));
         f.setPixelSize(15);
         f.setBold(true);
@@ -614,6 +623,23 @@ void generate()
 
 } // namespace
 
+// The desktop's icons (hicolor theme), drawn at each size instead of scaled from one picture.
+void generateIcons()
+{
+    for (int px : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        const QString folder = outDir + QStringLiteral("/../icons/hicolor/%1x%1/apps").arg(px);
+        QDir().mkpath(folder);
+        QImage image(px, px, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal margin = px / 16.0;
+        logoMark(p, QRectF(margin, margin, px - 2 * margin, px - 2 * margin));
+        p.end();
+        image.save(folder + QStringLiteral("/lumora-assistant.png"));
+    }
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -621,5 +647,6 @@ int main(int argc, char **argv)
     outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(outDir);
     generate();
+    generateIcons();
     return 0;
 }

@@ -4,6 +4,30 @@
 <context>
     <name>LMRHealthMark</name>
     <message>
+        <source>Video bitrate: %1 of %2 kbit/s</source>
+        <translation>视频码率：%1 / %2 kbit/s</translation>
+    </message>
+    <message>
+        <source>(adapting, at its lowest)</source>
+        <translation>（自适应中，已到最低）</translation>
+    </message>
+    <message>
+        <source>(adapting)</source>
+        <translation>（自适应中）</translation>
+    </message>
+    <message>
+        <source>Destination %1: %2</source>
+        <translation>推流目标 %1：%2</translation>
+    </message>
+    <message>
+        <source>, %1 kbit/s, %2 dropped</source>
+        <translation>，%1 kbit/s，丢帧 %2</translation>
+    </message>
+    <message>
+        <source>, not reached yet</source>
+        <translation>，尚未连上</translation>
+    </message>
+    <message>
         <source>Reconnecting</source>
         <translation>正在重连</translation>
     </message>

@@ -163,6 +163,21 @@
         <translation>停止直播</translation>
     </message>
     <message>
+        <source>The stream keeps losing frames. Lower the quality in Settings, or let Auto Configuration choose it.</source>
+        <translation>直播持续丢帧。请在设置中降低画质，或使用自动配置选择画质。</translation>
+    </message>
+    <message>
+        <source>Your microphone is muted, but it hears you.</source>
+        <translation>麦克风已静音，但它听到了你的声音。</translation>
+    </message>
+    <message>
+        <source>Your microphone has heard nothing for a minute. Check in Settings that the right device is chosen and that it is plugged in.</source>
+        <translation>麦克风已有一分钟没有收到任何声音。请在设置中检查是否选择了正确的设备，以及设备是否已连接。</translation>
+    </message>
+</context>
+<context>
+    <name>LiveSourceActions</name>
+    <message>
         <source>1:1 Display</source>
         <translation>1:1显示</translation>
     </message>
@@ -261,18 +276,6 @@
     <message>
         <source>Please remove monitor source first.</source>
         <translation>请先删除全屏。</translation>
-    </message>
-    <message>
-        <source>The stream keeps losing frames. Lower the quality in Settings, or let Auto Configuration choose it.</source>
-        <translation>直播持续丢帧。请在设置中降低画质，或使用自动配置选择画质。</translation>
-    </message>
-    <message>
-        <source>Your microphone is muted, but it hears you.</source>
-        <translation>麦克风已静音，但它听到了你的声音。</translation>
-    </message>
-    <message>
-        <source>Your microphone has heard nothing for a minute. Check in Settings that the right device is chosen and that it is plugged in.</source>
-        <translation>麦克风已有一分钟没有收到任何声音。请在设置中检查是否选择了正确的设备，以及设备是否已连接。</translation>
     </message>
 </context>
 <context>
@@ -474,6 +477,56 @@
     <message>
         <source>Tell me when the microphone hears nothing for a minute</source>
         <translation>麦克风一分钟没有声音时，提醒我</translation>
+    </message>
+</context>
+<context>
+    <name>LMRUplinkSettings</name>
+    <message>
+        <source>At most %1 extra destinations can be added.</source>
+        <translation>最多只能添加 %1 个额外推流目标。</translation>
+    </message>
+    <message>
+        <source>Destination %1: the address must start with rtmp:// or rtmps://.</source>
+        <translation>推流目标 %1：地址必须以 rtmp:// 或 rtmps:// 开头。</translation>
+    </message>
+    <message>
+        <source>Destination %1: the address or the key is too long or has characters a server cannot take.</source>
+        <translation>推流目标 %1：地址或密钥过长，或含有服务器无法接受的字符。</translation>
+    </message>
+    <message>
+        <source>Destination %1 is the platform&apos;s own address: the broadcast goes there already.</source>
+        <translation>推流目标 %1 与平台的推流地址相同：直播已经推送到那里。</translation>
+    </message>
+    <message>
+        <source>Destination %1 is the same as destination %2.</source>
+        <translation>推流目标 %1 与推流目标 %2 相同。</translation>
+    </message>
+    <message>
+        <source>The destinations&apos; keys could not be saved in %1.</source>
+        <translation>无法将推流目标的密钥保存到 %1。</translation>
+    </message>
+</context>
+<context>
+    <name>UplinkSettingsForm</name>
+    <message>
+        <source>Address (rtmp:// or rtmps://)</source>
+        <translation>地址（rtmp:// 或 rtmps://）</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>码率</translation>
+    </message>
+    <message>
+        <source>Lower the bitrate while the network is congested</source>
+        <translation>网络拥堵时自动降低码率</translation>
+    </message>
+    <message>
+        <source>Extra destinations</source>
+        <translation>额外推流目标</translation>
+    </message>
+    <message>
+        <source>Key (optional)</source>
+        <translation>密钥（可选）</translation>
     </message>
 </context>
 </TS>

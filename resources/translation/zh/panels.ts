@@ -125,5 +125,9 @@
         <source>Show</source>
         <translation>显示</translation>
     </message>
+    <message>
+        <source>TextControlPanelItemView</source>
+        <translation>文字</translation>
+    </message>
 </context>
 </TS>

@@ -134,39 +134,16 @@
         <source>Failed to add file. Please select another.</source>
         <translation>添加文件失败，请选择其他文件。</translation>
     </message>
+    <message>
+        <source>FileSelectorDialog</source>
+        <translation>选择视频文件</translation>
+    </message>
 </context>
 <context>
     <name>FreeClipSelectorDialog</name>
     <message>
         <source>Tips: Double click selection to confirm. Press &apos;ECS&apos; to cancel.</source>
         <translation>提示：双击选区确认，按 ESC 取消。</translation>
-    </message>
-</context>
-<context>
-    <name>GameWindowSelectorDialog</name>
-    <message>
-        <source>Please keep running the needed window</source>
-        <translation>请保持所需窗口处于运行状态</translation>
-    </message>
-    <message>
-        <source>Refresh</source>
-        <translation>刷新</translation>
-    </message>
-    <message>
-        <source>Use anti-cheat compatibility hook</source>
-        <translation>使用反作弊兼容模式</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>保存</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-    <message>
-        <source>Select Game Window</source>
-        <translation>选择游戏窗口</translation>
     </message>
 </context>
 <context>
@@ -425,6 +402,37 @@
     <message>
         <source>Select Window</source>
         <translation>选择窗口</translation>
+    </message>
+    <message>
+        <source>Select Game Window</source>
+        <translation>选择游戏窗口</translation>
+    </message>
+    <message>
+        <source>Use anti-cheat compatibility hook</source>
+        <translation>使用反作弊兼容模式</translation>
+    </message>
+    <message>
+        <source>No game found. Capturing a game needs a running window manager.</source>
+        <translation>未找到游戏。捕获游戏需要运行中的窗口管理器。</translation>
+    </message>
+    <message>
+        <source>No window found. Capturing a window needs a running window manager.</source>
+        <translation>未找到窗口。捕获窗口需要运行中的窗口管理器。</translation>
+    </message>
+</context>
+<context>
+    <name>LMRFileChoice</name>
+    <message>
+        <source>Media files (%1)</source>
+        <translation>媒体文件 (%1)</translation>
+    </message>
+    <message>
+        <source>Images (%1)</source>
+        <translation>图片 (%1)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>所有文件 (*)</translation>
     </message>
 </context>
 </TS>

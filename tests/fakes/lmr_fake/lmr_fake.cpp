@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -282,7 +283,14 @@ struct Engine
     lmrfake::OutputRecord output;
     bool streaming = false, recording = false;
     bool streamConnected = false;
+    // Since when the stream is connected and the recording writes: its figures grow from there.
+    std::chrono::steady_clock::time_point streamSince, recordSince;
     std::map<int, LMROutputStats> statsOverride; // figures a test gave, per output
+    bool adaptive = false;
+    std::vector<lmrfake::DestinationRecord> destinations;
+    bool bitrateGiven = false;
+    LMRBitrateStats bitrate = {};                      // figures a test gave while streaming
+    std::map<int, LMROutputStats> destinationOverride; // per destination index
     unsigned streamGeneration = 0;
     std::thread connector;
     std::string sei;
@@ -666,7 +674,34 @@ void reset()
     e.statsOverride.clear();
     e.auxNoiseSuppression = false;
     e.levels.clear();
+    e.adaptive = false;
+    e.destinations.clear();
+    e.bitrateGiven = false;
+    e.destinationOverride.clear();
     e.setDefaultDevices();
+}
+
+bool adaptiveBitrate()
+{
+    return readLocked(&Engine::adaptive);
+}
+
+std::vector<DestinationRecord> destinations()
+{
+    return readLocked(&Engine::destinations);
+}
+
+void setBitrateStats(const LMRBitrateStats &stats)
+{
+    std::lock_guard<std::recursive_mutex> lock(engine().mutex);
+    engine().bitrate = stats;
+    engine().bitrateGiven = true;
+}
+
+void setDestinationStats(int index, const LMROutputStats &stats)
+{
+    std::lock_guard<std::recursive_mutex> lock(engine().mutex);
+    engine().destinationOverride[index] = stats;
 }
 
 std::vector<Call> calls()
@@ -916,6 +951,24 @@ bool recordTextsValid(int type, const void *r)
     }
 }
 
+// A running output's figures as a steady one would have them: every frame of the profile's rate
+// sent, at its bitrates, nothing dropped or late.
+void fillRunningStats(const Engine &e, std::chrono::steady_clock::time_point since, LMROutputStats *stats)
+{
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since)
+            .count();
+    const double fps = e.output.frameRate.empty() ? 20.0 : std::max(1.0, atof(e.output.frameRate.c_str()));
+    const int kbps = (e.output.videoBitrate > 0 ? e.output.videoBitrate : 800) +
+                     (e.output.audioBitrate > 0 ? e.output.audioBitrate : 64);
+    stats->state = LMR_OUTPUT_LIVE;
+    stats->connectedMs = ms;
+    stats->framesSent = static_cast<long long>(ms * fps / 1000);
+    stats->framesRendered = stats->framesSent;
+    stats->bytesSent = ms * kbps / 8;
+    stats->bitrateKbps = ms > 0 ? kbps : 0;
+}
+
 } // namespace
 
 int LMRSetDataFolder(const char *folder)
@@ -1013,6 +1066,8 @@ void LMRUnInit(void)
     e.startOutputWidth = e.startOutputHeight = 0;
     e.currentAux = e.currentDesktop = "default";
     e.auxNoiseSuppression = false;
+    e.adaptive = false;
+    e.destinations.clear();
 }
 
 int LMRSave(void)
@@ -1135,6 +1190,7 @@ int LMRStartStreaming(void)
             if (!ok)
                 e.streaming = false;
             e.streamConnected = ok;
+            e.streamSince = std::chrono::steady_clock::now();
         }
         notifyEvent(LMR_EVENT_TYPE_STREAM, ok ? LMR_EVENT_STARTED : LMR_EVENT_CONNECT_FAILED);
     });
@@ -1163,9 +1219,92 @@ int LMRGetOutputStats(int output, LMROutputStats *stats)
     if (given != e.statsOverride.end())
         *stats = given->second;
     else if (output == LMR_EVENT_TYPE_RECORD || e.streamConnected)
-        stats->state = LMR_OUTPUT_LIVE;
+        fillRunningStats(e, output == LMR_EVENT_TYPE_RECORD ? e.recordSince : e.streamSince, stats);
     else
         stats->state = LMR_OUTPUT_CONNECTING;
+    return LMR_OK;
+}
+
+int LMRSetAdaptiveBitrate(bool on)
+{
+    logCall("LMRSetAdaptiveBitrate", {num(int(on))});
+    int forced;
+    if (forcedFailure("LMRSetAdaptiveBitrate", &forced))
+        return forced;
+    Lock lock(engine().mutex);
+    engine().adaptive = on;
+    return LMR_OK;
+}
+
+int LMRGetBitrateStats(LMRBitrateStats *stats)
+{
+    logCall("LMRGetBitrateStats");
+    int forced;
+    if (forcedFailure("LMRGetBitrateStats", &forced))
+        return forced;
+    Opening call;
+    if (int opening = call.check())
+        return opening;
+    Engine &e = call.e;
+    if (!stats)
+        return LMR_ERROR_INVALID_ARGUMENT;
+    *stats = LMRBitrateStats();
+    if (e.streaming && e.bitrateGiven)
+        *stats = e.bitrate;
+    else if (e.streaming)
+        stats->currentKbps = stats->chosenKbps = e.output.videoBitrate > 0 ? e.output.videoBitrate : 800;
+    stats->enabled = e.adaptive ? 1 : 0;
+    return LMR_OK;
+}
+
+int LMRSetDestinations(const LMRDestination *list, int count)
+{
+    std::vector<std::string> args = {num(count)};
+    for (int i = 0; list && i >= 0 && i < count && i < LMR_MAX_DESTINATIONS; ++i)
+        args.push_back(str(list[i].server)); // keys are not logged
+    logCall("LMRSetDestinations", args);
+    int forced;
+    if (forcedFailure("LMRSetDestinations", &forced))
+        return forced;
+    if (count < 0 || count > LMR_MAX_DESTINATIONS || (count > 0 && !list))
+        return LMR_ERROR_INVALID_ARGUMENT;
+    std::vector<lmrfake::DestinationRecord> given;
+    for (int i = 0; i < count; ++i) {
+        lmrfake::DestinationRecord d{str(list[i].server), str(list[i].key), list[i].enabled != 0};
+        const bool scheme = d.server.compare(0, 7, "rtmp://") == 0 || d.server.compare(0, 8, "rtmps://") == 0;
+        if (!scheme || d.server.size() <= 8 || d.server.size() > LMR_MAX_STREAM_SERVER_BYTES ||
+            d.key.size() > LMR_MAX_STREAM_KEY_BYTES)
+            return LMR_ERROR_INVALID_ARGUMENT;
+        given.push_back(d);
+    }
+    Engine &e = engine();
+    Lock lock(e.mutex);
+    if (e.streaming)
+        return LMR_ERROR_STATE;
+    e.destinations = given;
+    return LMR_OK;
+}
+
+int LMRGetDestinationStats(int index, LMROutputStats *stats)
+{
+    logCall("LMRGetDestinationStats", {num(index)});
+    int forced;
+    if (forcedFailure("LMRGetDestinationStats", &forced))
+        return forced;
+    Opening call;
+    if (int opening = call.check())
+        return opening;
+    Engine &e = call.e;
+    if (!stats || index < 0 || index >= LMR_MAX_DESTINATIONS)
+        return LMR_ERROR_INVALID_ARGUMENT;
+    *stats = LMROutputStats();
+    if (!e.streaming || index >= int(e.destinations.size()) || !e.destinations[index].enabled)
+        return LMR_OK;
+    auto given = e.destinationOverride.find(index);
+    if (given != e.destinationOverride.end())
+        *stats = given->second;
+    else
+        stats->state = e.streamConnected ? LMR_OUTPUT_LIVE : LMR_OUTPUT_CONNECTING;
     return LMR_OK;
 }
 
@@ -1203,6 +1342,7 @@ int LMRStartRecording(void)
         const QString path = QString::fromUtf8(e.output.recordPath.c_str());
         usable = !path.isEmpty() && QDir().mkpath(path) && QFileInfo(path).isWritable();
         e.recording = usable;
+        e.recordSince = std::chrono::steady_clock::now();
     }
     notifyEvent(LMR_EVENT_TYPE_RECORD, usable ? LMR_EVENT_STARTED : LMR_EVENT_INVALID_RECORD_PATH);
     return usable ? LMR_OK : LMR_ERROR_INVALID_ARGUMENT;

@@ -40,6 +40,13 @@ struct OutputRecord
     int recordMode = 0;
 };
 
+struct DestinationRecord
+{
+    std::string server;
+    std::string key;
+    bool enabled = false;
+};
+
 struct CameraDevice
 {
     std::string id;
@@ -73,7 +80,14 @@ void clickSelect(const std::string &name); // a click in the preview selecting n
 void setOutputStats(int output, const LMROutputStats &stats);
 void clearOutputStats();
 
+// Figures LMRGetBitrateStats reports while streaming (its enabled flag is the engine's), and those
+// of an enabled destination while streaming (else live / connecting with zero figures).
+void setBitrateStats(const LMRBitrateStats &stats);
+void setDestinationStats(int index, const LMROutputStats &stats);
+
 // State.
+bool adaptiveBitrate();
+std::vector<DestinationRecord> destinations();
 bool initialized();
 int initCount();
 InitRecord initRecord();

@@ -10,14 +10,13 @@
 #include "directorvideodeletewidget.h"
 #include "directorvideosourceframe.h"
 #include "fileselectordialog.h"
-#include "gamewindowselectordialog.h"
 #include "lmr_fake_control.h"
-#include "lmrapptest.h"
 #include "lmrdisplay.h"
 #include "lmrhealthmark.h"
 #include "lmrobsservice.h"
-#include "lmrservices.h"
 #include "lmrtestwait.h"
+#include "lmrverticalslider.h"
+#include "lmrwindowtestcontext.h"
 #include "selectorchoosers.h"
 #include "windowselectordialog.h"
 
@@ -25,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
@@ -47,11 +47,6 @@ QAction *findAction(QMenu *menu, const QStringList &path)
         return action->menu() ? findAction(action->menu(), path.mid(1)) : nullptr;
     }
     return nullptr;
-}
-
-QSettings *appSettings()
-{
-    return LMRServices::context()->appSettings();
 }
 
 // Acts once on the modal dialog a call is about to run (the call blocks in its exec()).
@@ -87,6 +82,7 @@ class TestDirectorCtrlPanel : public QObject
     Q_OBJECT
 
 private:
+    LMRWindowTestContext m_app;
     std::unique_ptr<DirectorCtrlPanel> m_panel;
     LMRDisplay *m_preview = nullptr;
     LMRDisplay *m_program = nullptr;
@@ -110,9 +106,9 @@ private slots:
     {
         lmrfake::reset();
         LMROBSService::destroyInstance();
-        appSettings()->remove(QStringLiteral("LMRGeneral"));
+        m_app.appSettings()->remove(QStringLiteral("LMRGeneral"));
         DirectorSourceOpener::setOpener({});
-        m_panel.reset(new DirectorCtrlPanel);
+        m_panel.reset(new DirectorCtrlPanel(m_app.services(), nullptr));
         m_preview = new LMRDisplay(nullptr, Qt::FramelessWindowHint);
         m_program = new LMRDisplay(nullptr, Qt::FramelessWindowHint);
         m_program->setIndex(1);
@@ -139,13 +135,13 @@ private slots:
     void enteringLoadsStateAndSyncs()
     {
         // An entry without a program template yet starts the program at half volume and syncs.
-        appSettings()->setValue(QStringLiteral("LMRGeneral/TpltMode"), 2);
-        appSettings()->setValue(QStringLiteral("LMRGeneral/LiveTpltMode"), 0);
+        m_app.appSettings()->setValue(QStringLiteral("LMRGeneral/TpltMode"), 2);
+        m_app.appSettings()->setValue(QStringLiteral("LMRGeneral/LiveTpltMode"), 0);
         m_panel->setActive(1);
         QCOMPARE(lmrfake::lastCall("LMRSetOutputVolLevel").intArg(0), 50);
         QCOMPARE(lmrfake::lastCall("LMRSetTemplate").intArg(0), 2);
         QCOMPARE(lmrfake::callCount("LMRSync"), 1);
-        QCOMPARE(appSettings()->value(QStringLiteral("LMRGeneral/LiveTpltMode")).toInt(), 2);
+        QCOMPARE(m_app.appSettings()->value(QStringLiteral("LMRGeneral/LiveTpltMode")).toInt(), 2);
         // Every slot has its stand-in picture.
         for (int n = 1; n <= 5; ++n) {
             QVERIFY(lmrfake::hasSource(QStringLiteral("default_image_X%1").arg(n).toStdString()));
@@ -160,14 +156,14 @@ private slots:
     {
         QTest::mouseClick(child<QPushButton>(m_panel->previewFrame(), "buttonTplt3"), Qt::LeftButton);
         QCOMPARE(lmrfake::lastCall("LMRSetTemplate").intArg(0), 3);
-        QCOMPARE(appSettings()->value(QStringLiteral("LMRGeneral/TpltMode")).toInt(), 3);
+        QCOMPARE(m_app.appSettings()->value(QStringLiteral("LMRGeneral/TpltMode")).toInt(), 3);
         // Choosing a template changes only the preview.
         QCOMPARE(lmrfake::callCount("LMRSync"), 0);
         QTest::mouseClick(child<QPushButton>(m_panel.get(), "buttonSync"), Qt::LeftButton);
         QCOMPARE(lmrfake::callCount("LMRSync"), 1);
-        QCOMPARE(appSettings()->value(QStringLiteral("LMRGeneral/LiveTpltMode")).toInt(), 3);
+        QCOMPARE(m_app.appSettings()->value(QStringLiteral("LMRGeneral/LiveTpltMode")).toInt(), 3);
         // Written at once.
-        QSettings onDisk(appSettings()->fileName(), QSettings::IniFormat);
+        QSettings onDisk(m_app.appSettings()->fileName(), QSettings::IniFormat);
         QCOMPARE(onDisk.value(QStringLiteral("LMRGeneral/LiveTpltMode")).toInt(), 3);
     }
 
@@ -190,17 +186,13 @@ private slots:
     void bothDisplaysFollowTheOutputResolution()
     {
         QVERIFY(lmrWaitFor([this] { return m_preview->isCreated() && m_program->isCreated(); }));
-        const QJsonObject level{
-            {"video", QJsonObject{{"encoding_resolution", QJsonObject{{"pc_h", "960*540"}}},
-                                  {"fps", QJsonObject{{"pc_h", 25}}}}}};
-        LumoraAssistantApp::instance()->setLiveConfig(
-            QJsonObject{{"standard", level}, {"high", level}, {"fluent", level}});
-        emit LumoraAssistantApp::instance()->appSettingChanged();
+        m_app.resolution = QSize(960, 540);
+        emit m_app.appSettingChanged();
         QVERIFY(lmrWaitFor([this] {
             return m_preview->outputSize() == QSize(960, 540) && m_program->outputSize() == QSize(960, 540);
         }));
-        LumoraAssistantApp::instance()->setLiveConfig(QJsonObject());
-        emit LumoraAssistantApp::instance()->appSettingChanged();
+        m_app.resolution = QSize(1280, 720);
+        emit m_app.appSettingChanged();
         QVERIFY(lmrWaitFor([this] {
             return m_preview->outputSize() == QSize(1280, 720) && m_program->outputSize() == QSize(1280, 720);
         }));
@@ -387,7 +379,7 @@ private slots:
         QCOMPARE(child<QLabel>(live, "labelSound")->text(), QString::number(result));
         if (result != start) {
             // The application keeps the new level.
-            QCOMPARE(LMRServices::context()->outputVolume(), result);
+            QCOMPARE(m_app.outputVolume(), result);
         } else {
             QCOMPARE(lmrfake::callCount("LMRSetOutputVolLevel"), 0);
         }
@@ -451,14 +443,14 @@ private slots:
         findAction(add.get(), {"File Source"})->trigger();
         QCOMPARE(int(asked), int(DirectorSourceOpener::Kind::File));
         QCOMPARE(fixedName, QStringLiteral("LMR_PROGRAM_VIDEO_2"));
-        QCOMPARE(appSettings()->value(QStringLiteral("LMRGeneral/SourceX")).toInt(), 0x2);
+        QCOMPARE(m_app.appSettings()->value(QStringLiteral("LMRGeneral/SourceX")).toInt(), 0x2);
         QVERIFY(second->renderWidget()->isVisible());
         QVERIFY(!child<QWidget>(second, "widgetAdd")->isVisible());
         QCOMPARE(lmrfake::lastCall("LMRCreatePreview").intArg(1), 1);
 
         QTest::mouseClick(second->deleteWidget()->closeButton(), Qt::LeftButton);
         QCOMPARE(lmrfake::lastCall("LMRRemoveSourceX").intArg(0), 1);
-        QCOMPARE(appSettings()->value(QStringLiteral("LMRGeneral/SourceX")).toInt(), 0);
+        QCOMPARE(m_app.appSettings()->value(QStringLiteral("LMRGeneral/SourceX")).toInt(), 0);
         QVERIFY(!second->renderWidget()->isVisible());
         QVERIFY(child<QWidget>(second, "widgetAdd")->isVisible());
     }
@@ -515,14 +507,14 @@ private slots:
         if (save) {
             QVERIFY(lmrfake::hasSource("LMR_PROGRAM_VIDEO_2"));
             QCOMPARE(lmrfake::callCount("LMRRemoveSourceX"), 0);
-            QCOMPARE(appSettings()->value(QStringLiteral("LMRGeneral/SourceX")).toInt(), 0x2);
+            QCOMPARE(m_app.appSettings()->value(QStringLiteral("LMRGeneral/SourceX")).toInt(), 0x2);
             QVERIFY(second->renderWidget()->isVisible());
         } else {
             // The new source goes through the slot, so both scenes let go of it.
             QCOMPARE(lmrfake::callCount("LMRRemoveSourceX"), 1);
             QCOMPARE(lmrfake::lastCall("LMRRemoveSourceX").intArg(0), 1);
             QVERIFY(!lmrfake::hasSource("LMR_PROGRAM_VIDEO_2"));
-            QCOMPARE(appSettings()->value(QStringLiteral("LMRGeneral/SourceX")).toInt(), 0);
+            QCOMPARE(m_app.appSettings()->value(QStringLiteral("LMRGeneral/SourceX")).toInt(), 0);
             QVERIFY(child<QWidget>(second, "widgetAdd")->isVisible());
         }
     }
@@ -554,7 +546,7 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("dialog");
         QTest::newRow("window") << int(LMR_SOURCE_WINDOW) << "WindowSelectorDialog";
-        QTest::newRow("game") << int(LMR_SOURCE_GAME) << "GameWindowSelectorDialog";
+        QTest::newRow("game") << int(LMR_SOURCE_GAME) << "WindowSelectorDialog";
     }
 
     void editOpensTheCaptureSelectors()
@@ -575,11 +567,11 @@ private slots:
         QVERIFY(LMROBSService::instance()->createSource(type, name, record, 1, -1) >= 0);
 
         QString editing;
+        int editedType = -1;
         ModalDialogHandler handler([&](QDialog *dialog) {
             if (auto *selector = qobject_cast<WindowSelectorDialog *>(dialog)) {
                 editing = selector->parameters().value(QStringLiteral("sourceName")).toString();
-            } else if (auto *selector = qobject_cast<GameWindowSelectorDialog *>(dialog)) {
-                editing = selector->parameters().value(QStringLiteral("sourceName")).toString();
+                editedType = selector->sourceType();
             }
             dialog->reject();
         });
@@ -588,8 +580,38 @@ private slots:
         findAction(menu.get(), {"Edit"})->trigger();
         QTEST(handler.seen(), "dialog");
         QCOMPARE(editing, name);
+        QCOMPARE(editedType, type);
         // Cancelling an edit keeps the source.
         QVERIFY(lmrfake::hasSource(name.toStdString()));
+    }
+
+    // A slot's volume pop-up stays above its button when the window around the panel moves.
+    void volumePopupFollowsTheWindow()
+    {
+        DirectorSourceOpener::setOpener([](QWidget *, DirectorSourceOpener::Kind, LMRDirectorSlot *slot) {
+            return slot->addMedia(QStringLiteral("/clips/a.mp4"), true) >= 0 ? int(QDialog::Accepted)
+                                                                             : int(QDialog::Rejected);
+        });
+        DirectorVideoSourceFrame *second = m_panel->sourceFrame(1);
+        std::unique_ptr<QMenu> add(second->createAddMenu(m_panel.get()));
+        findAction(add.get(), {"File Source"})->trigger();
+        auto *volume = child<QPushButton>(second, "buttonVolume");
+        QVERIFY(volume->isVisible());
+        QTest::mouseClick(volume, Qt::LeftButton);
+        QPointer<LMRVerticalSlider> popup = second->volumeSlider();
+        QVERIFY(popup && popup->isVisible());
+        auto expected = [volume, popup] {
+            return LMRVerticalSlider::popupGeometry(QRect(volume->mapToGlobal(QPoint(0, 0)), volume->size()),
+                                                    popup->size());
+        };
+        QCOMPARE(popup->geometry(), expected());
+
+        const QPoint from = m_panel->pos();
+        m_panel->move(from + QPoint(120, 45));
+        QVERIFY(lmrWaitFor([this, from] { return m_panel->pos() == from + QPoint(120, 45); }));
+        QVERIFY(lmrWaitFor([popup, &expected] { return popup && popup->geometry() == expected(); }));
+        QVERIFY(popup->isVisible());
+        popup->hide();
     }
 
     void slotButtonsShowTheEngineState()
@@ -624,9 +646,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    return lmrRunAppTest<TestDirectorCtrlPanel>(argc, argv);
-}
+QTEST_MAIN(TestDirectorCtrlPanel)
 
 #include "tst_directorctrlpanel.moc"

@@ -35,7 +35,7 @@ private:
         camera.resolutionType = 1;
         camera.resolution = "640x480";
         camera.visible = 1;
-        LMRDirectorSlot control(nullptr);
+        LMRDirectorSlot control(LMROBSService::instance(), nullptr);
         control.setSlot(slot, QString());
         return control.addCamera(camera) >= 0;
     }
@@ -63,7 +63,7 @@ private slots:
 
     void setSlotCreatesTheStandInOnce()
     {
-        LMRDirectorSlot slot(m_sources.get());
+        LMRDirectorSlot slot(LMROBSService::instance(), m_sources.get());
         slot.setSlot(2, QStringLiteral("/work/assets/notv.jpg"));
         QCOMPARE(slot.videoSourceName(), QStringLiteral("LMR_PROGRAM_VIDEO_3"));
         QCOMPARE(slot.placeholderSourceName(), QStringLiteral("default_image_X3"));
@@ -71,14 +71,14 @@ private slots:
         const lmrfake::Call create = lmrfake::lastCall("CreateSource");
         QCOMPARE(create.intArg(0), int(LMR_SOURCE_IMAGE));
         // A second slot object for the same slot finds the picture there.
-        LMRDirectorSlot again(m_sources.get());
+        LMRDirectorSlot again(LMROBSService::instance(), m_sources.get());
         again.setSlot(2, QStringLiteral("/work/assets/notv.jpg"));
         QCOMPARE(lmrfake::callCount("CreateSource"), 1);
     }
 
     void emptySlotShowsNothing()
     {
-        LMRDirectorSlot slot(m_sources.get());
+        LMRDirectorSlot slot(LMROBSService::instance(), m_sources.get());
         slot.setSlot(0, QString());
         QSignalSpy changed(&slot, &LMRDirectorSlot::videoSourceChanged);
         const LMRDirectorSlotState state = slot.refresh(42, QSize(160, 90));
@@ -90,7 +90,7 @@ private slots:
 
     void validVideoGetsItsPreviewAndAudio()
     {
-        LMRDirectorSlot slot(m_sources.get());
+        LMRDirectorSlot slot(LMROBSService::instance(), m_sources.get());
         slot.setSlot(1, QString());
         QVERIFY(slot.addMedia(QStringLiteral("/clips/a.mp4"), true) >= 0);
         LMROBSService::instance()->setSourceVolLevel(slot.videoSourceName(), 70);
@@ -113,7 +113,7 @@ private slots:
 
     void vanishedSourceIsCleanedOnRefresh()
     {
-        LMRDirectorSlot slot(m_sources.get());
+        LMRDirectorSlot slot(LMROBSService::instance(), m_sources.get());
         slot.setSlot(3, QString());
         QVERIFY(slot.addMedia(QStringLiteral("/clips/a.mp4"), true) >= 0);
         slot.setMonitoring(true);
@@ -138,7 +138,7 @@ private slots:
 
     void deadSourceIsRemoved()
     {
-        LMRDirectorSlot slot(m_sources.get());
+        LMRDirectorSlot slot(LMROBSService::instance(), m_sources.get());
         slot.setSlot(0, QString());
         QVERIFY(slot.addMedia(QStringLiteral("/clips/gone.mp4"), true) >= 0);
         lmrfake::setSourceValid("LMR_PROGRAM_VIDEO_1", false);
@@ -154,7 +154,7 @@ private slots:
     void volumeOfACameraIsTheMicrophone()
     {
         QVERIFY(addCamera(4));
-        LMRDirectorSlot slot(m_sources.get());
+        LMRDirectorSlot slot(LMROBSService::instance(), m_sources.get());
         slot.setSlot(4, QString());
         QVERIFY(slot.refresh().camera);
         lmrfake::clearCalls();
@@ -166,7 +166,7 @@ private slots:
 
     void volumeOfAMediaSlotIsItsOwn()
     {
-        LMRDirectorSlot slot(m_sources.get());
+        LMRDirectorSlot slot(LMROBSService::instance(), m_sources.get());
         slot.setSlot(1, QString());
         QVERIFY(slot.addMedia(QStringLiteral("rtmp://127.0.0.1/live/x"), false) >= 0);
         slot.refresh();
@@ -182,7 +182,7 @@ private slots:
 
     void monitoringIsStoredPerSource()
     {
-        LMRDirectorSlot slot(m_sources.get());
+        LMRDirectorSlot slot(LMROBSService::instance(), m_sources.get());
         slot.setSlot(1, QString());
         QVERIFY(slot.addMedia(QStringLiteral("/clips/a.mp4"), true) >= 0);
         slot.setMonitoring(true);
@@ -217,7 +217,7 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(int, engineBefore);
         {
-            LMRDirectorSlot earlier(m_sources.get());
+            LMRDirectorSlot earlier(LMROBSService::instance(), m_sources.get());
             earlier.setSlot(3, QString());
             QVERIFY(earlier.addMedia(QStringLiteral("/clips/a.mp4"), true) >= 0);
         }
@@ -229,7 +229,7 @@ private slots:
         }
         lmrfake::clearCalls();
 
-        LMRDirectorSlot restored(m_sources.get());
+        LMRDirectorSlot restored(LMROBSService::instance(), m_sources.get());
         restored.setSlot(3, QString());
         int type = -1;
         bool hasAudio = false;
@@ -242,14 +242,14 @@ private slots:
     void anEmptySlotAppliesNoMonitoring()
     {
         m_sources->setValue(QStringLiteral("LMR_PROGRAM_VIDEO_1/MonitorType"), 2);
-        LMRDirectorSlot slot(m_sources.get());
+        LMRDirectorSlot slot(LMROBSService::instance(), m_sources.get());
         slot.setSlot(0, QString());
         QCOMPARE(lmrfake::callCount("LMRMonitorAudio"), 0);
     }
 
     void removeVideoForgetsEverything()
     {
-        LMRDirectorSlot slot(m_sources.get());
+        LMRDirectorSlot slot(LMROBSService::instance(), m_sources.get());
         slot.setSlot(2, QString());
         QVERIFY(slot.addMedia(QStringLiteral("/clips/a.mp4"), true) >= 0);
         slot.setMonitoring(true);
@@ -276,7 +276,7 @@ private slots:
 
     void addingReplacesTheSlotsVideo()
     {
-        LMRDirectorSlot slot(m_sources.get());
+        LMRDirectorSlot slot(LMROBSService::instance(), m_sources.get());
         slot.setSlot(0, QString());
         QVERIFY(slot.addMedia(QStringLiteral("/clips/a.mp4"), true) >= 0);
         QVERIFY(slot.addMedia(QStringLiteral("/clips/b.mp4"), true) >= 0);

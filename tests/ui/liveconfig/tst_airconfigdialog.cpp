@@ -251,7 +251,7 @@ private slots:
         // The Class tab asks for the course list first.
         QVERIFY(lmrWaitFor([&] { return dialog.isEnabled(); }));
         dialog.didClickedOK();
-        lmrSpin(300);
+        lmrWaitNothingMoreArrives(300);
         QCOMPARE(dialog.tipsText(), tips);
         if (alert.isEmpty()) {
             QVERIFY(alerts().isEmpty());
@@ -300,7 +300,7 @@ private slots:
         dialog.selectGame(QJsonObject{{"id", "2"}, {"title", "Sky Tactics"}, {"push_action", "1"}});
         QCOMPARE(alerts().size(), 1);
         dialog.didClickedOK();
-        lmrSpin(300);
+        lmrWaitNothingMoreArrives(300);
         QCOMPARE(alerts().size(), 2);
         QCOMPARE(alerts().last().message,
                  QStringLiteral("Current game is landscape only, please switch live mode in setting."));
@@ -371,7 +371,7 @@ private slots:
         AirConfigDialog dialog;
         setTitle(dialog, QStringLiteral("Quiet"));
         QVERIFY(saveAndWait(dialog));
-        lmrSpin(500);
+        lmrWaitNothingMoreArrives(500);
         QVERIFY(m_sim->requests(SharePath).isEmpty());
     }
 
@@ -457,7 +457,7 @@ private slots:
         dialog.show();
         dialog.didClickedOK();
         QVERIFY(m_answerer->waitForAlert());
-        lmrSpin(500);
+        lmrWaitNothingMoreArrives(500);
         QVERIFY(m_sim->requests(FinishPath).isEmpty());
         QCOMPARE(m_sim->broadcast(running).value(QStringLiteral("status")).toInt(), 10);
         QVERIFY(!dialog.isBusy());
@@ -561,7 +561,7 @@ private slots:
         QTest::keyClicks(title, QStringLiteral("c"));
         QCOMPARE(title->toPlainText(), QStringLiteral("abc"));
         QTest::keyClick(&dialog, Qt::Key_Return);
-        lmrSpin(200);
+        lmrWaitNothingMoreArrives(200);
         QVERIFY(dialog.isVisible());
         QVERIFY(m_sim->requests(CreatePath).isEmpty());
     }

@@ -134,7 +134,7 @@ private slots:
         // The end is known: scrolling asks nothing more.
         topicList(dialog)->verticalScrollBar()->setValue(0);
         scrollToEnd(topicList(dialog));
-        lmrSpin(300);
+        lmrWaitNothingMoreArrives(300);
         QCOMPARE(requestCount(RankPath), 2);
     }
 
@@ -158,7 +158,7 @@ private slots:
         for (const QString &topic : found)
             QVERIFY(topic.contains(QLatin1String("Music")));
         scrollToEnd(topicList(dialog));
-        lmrSpin(300);
+        lmrWaitNothingMoreArrives(300);
         QCOMPARE(requestCount(SearchPath), 1);
         QCOMPARE(requestCount(RankPath), 1);
     }
@@ -283,7 +283,7 @@ private slots:
         second.load();
         QCOMPARE(second.gameCount(), 4);
         QVERIFY(lmrWaitFor([&] { return requestCount(GamesPath) == 2; }));
-        lmrSpin(200);
+        lmrWaitNothingMoreArrives(200);
         QCOMPARE(second.gameCount(), 4);
 
         // Signing out empties it.

@@ -151,7 +151,7 @@ private slots:
             dialog.errorCheckLogin();
         QVERIFY(lmrWaitFor([&] { return pollCount() >= 1; }));
         const int start = pollCount();
-        lmrSpin(1500);
+        lmrLetItRun(1500);
         const int polls = pollCount() - start;
         QVERIFY2(polls >= 3 && polls <= 9, qPrintable(QString::number(polls)));
         dialog.didClickedCancel();
@@ -167,7 +167,7 @@ private slots:
         dialog.prepare();
         dialog.didClickedCancel();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        lmrSpin(1500);
+        lmrWaitNothingMoreArrives(1500);
         // Only this dialog's code counts: a poll of the previous test may still arrive late.
         QVERIFY(polledCodes().count(dialog.loginCode()) <= 1);
         QVERIFY(!LMRUserContext::instance()->user());
@@ -181,7 +181,7 @@ private slots:
         auto *dialog = new LoginDialog;
         dialog->prepare();
         delete dialog;
-        lmrSpin(1000);
+        lmrWaitNothingMoreArrives(1000);
         QVERIFY(!LMRUserContext::instance()->user());
     }
 
@@ -244,7 +244,8 @@ private slots:
         QVERIFY(dialog.failedPolls() >= LoginDialog::FailedPollsBeforeHint);
         QVERIFY(!dialog.isClosing());
 
-        QVERIFY(sim.start());
+        // The port was let go for the failures; another program may hold it for a moment.
+        QVERIFY(QTest::qWaitFor([&sim] { return sim.start(); }, 10000));
         QCOMPARE(sim.port(), options.port);
         QVERIFY(QTest::qWaitFor([&] { return answered > 0 && !dialog.isNetworkHintShown(); }, 10000));
         QCOMPARE(dialog.failedPolls(), 0);

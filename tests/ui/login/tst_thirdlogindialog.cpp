@@ -173,7 +173,7 @@ private slots:
                 page->didClickedCancel();
         });
         login.didClickedWBLogin();
-        lmrSpin(200);
+        lmrWaitNothingMoreArrives(200);
         QVERIFY(answerer.seen().isEmpty());
         QVERIFY(m_sim.requests(ExchangePath).isEmpty());
         login.didClickedCancel();

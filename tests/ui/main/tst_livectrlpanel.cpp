@@ -6,17 +6,18 @@
 #include "imagecontrolpanelitemview.h"
 #include "imageselectordialog.h"
 #include "livectrlpanel.h"
+#include "livesourceactions.h"
 #include "livetipswidget.h"
 #include "lmr_fake_control.h"
 #include "lmralertdialog.h"
 #include "lmrapiservice.h"
-#include "lmrapptest.h"
 #include "lmrdisplay.h"
 #include "lmrhealthmark.h"
 #include "lmrobsservice.h"
 #include "lmrservices.h"
 #include "lmrtestwait.h"
 #include "lmrverticalslider.h"
+#include "lmrwindowtestcontext.h"
 #include "mobileselectordialog.h"
 #include "monitorselectordialog.h"
 #include "qelabel.h"
@@ -26,7 +27,10 @@
 #include "textcontrolpanel.h"
 #include "textselectordialog.h"
 #include "windowdriver.h"
+#include "windowselectordialog.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QJsonObject>
 #include <QListWidget>
@@ -63,6 +67,7 @@ class TestLiveCtrlPanel : public QObject
     Q_OBJECT
 
 private:
+    LMRWindowTestContext m_app;
     std::unique_ptr<LiveCtrlPanel> m_panel;
     LMRDisplay *m_display = nullptr;
 
@@ -85,7 +90,7 @@ private slots:
     {
         lmrfake::reset();
         LMROBSService::destroyInstance();
-        m_panel.reset(new LiveCtrlPanel);
+        m_panel.reset(new LiveCtrlPanel(m_app.services(), nullptr));
         m_display = new LMRDisplay(nullptr, Qt::FramelessWindowHint);
         m_panel->setDisplay(m_display);
         m_panel->resize(800, 500);
@@ -219,7 +224,7 @@ private slots:
         QVERIFY(addImage("bottom"));
         QVERIFY(addImage("picture"));
         lmrfake::clearCalls();
-        std::unique_ptr<QMenu> menu(m_panel->createSourceMenu(m_panel.get()));
+        std::unique_ptr<QMenu> menu(m_panel->sourceActions()->createSourceMenu(m_panel.get()));
         QAction *action = findAction(menu.get(), path);
         QVERIFY(action);
         QVERIFY(action->isEnabled());
@@ -231,10 +236,10 @@ private slots:
     void boundTypeIsRemembered()
     {
         QVERIFY(addImage("picture"));
-        std::unique_ptr<QMenu> menu(m_panel->createSourceMenu(m_panel.get()));
+        std::unique_ptr<QMenu> menu(m_panel->sourceActions()->createSourceMenu(m_panel.get()));
         findAction(menu.get(), {"Keep Aspect"})->trigger();
         QCOMPARE(LMROBSService::instance()->currentBoundType(), int(LMR_BOUND_KEEP_ASPECT));
-        std::unique_ptr<QMenu> again(m_panel->createSourceMenu(m_panel.get()));
+        std::unique_ptr<QMenu> again(m_panel->sourceActions()->createSourceMenu(m_panel.get()));
         QVERIFY(findAction(again.get(), {"Keep Aspect"})->isChecked());
         QVERIFY(!findAction(again.get(), {"Free Transform"})->isChecked());
     }
@@ -246,14 +251,56 @@ private slots:
               "pushButtonManage", "pushButtonTheme"}) {
             QVERIFY2(button(tool) && button(tool)->isEnabled(), tool);
         }
-        std::unique_ptr<QMenu> clip(m_panel->createClipMenu(m_panel.get()));
+        std::unique_ptr<QMenu> clip(m_panel->sourceActions()->createClipMenu(m_panel.get()));
         for (const char *item : {"Full screen", "Clip screen", "Select window", "Select game"}) {
             QVERIFY2(findAction(clip.get(), {item})->isEnabled(), item);
         }
-        std::unique_ptr<QMenu> media(m_panel->createSourceKindMenu(m_panel.get()));
+        std::unique_ptr<QMenu> media(m_panel->sourceActions()->createSourceKindMenu(m_panel.get()));
         for (const char *item : {"Mobile Source", "Network Source", "File Source"}) {
             QVERIFY2(findAction(media.get(), {item})->isEnabled(), item);
         }
+    }
+
+    void toolButtonLooksIdleAfterItsMenuCloses_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("source") << "pushButtonSource";
+        QTest::newRow("clip") << "pushButtonClip";
+    }
+
+    // The streamer points at the tool, clicks, moves into its menu and closes it with Escape: the
+    // pointer is no longer over the tool, so nothing may still draw it hovered or pressed.
+    void toolButtonLooksIdleAfterItsMenuCloses()
+    {
+        QFETCH(QString, tool);
+        QPushButton *toolButton = button(qPrintable(tool));
+        QTest::mouseMove(toolButton);
+        QVERIFY(lmrWaitFor([toolButton] { return toolButton->underMouse(); }));
+
+        bool menuShown = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&menuShown] {
+            QWidget *popup = QApplication::activePopupWidget();
+            if (!popup || !popup->isVisible())
+                return;
+            menuShown = true;
+            QCursor::setPos(popup->mapToGlobal(popup->rect().center()));
+            QTest::keyClick(popup, Qt::Key_Escape);
+        });
+        closer.start(20);
+        QSignalSpy clicks(toolButton, &QPushButton::clicked);
+        QTest::mouseClick(toolButton, Qt::LeftButton);
+        closer.stop();
+
+        QCOMPARE(clicks.count(), 1);
+        QVERIFY(menuShown);
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(!toolButton->rect().contains(toolButton->mapFromGlobal(QCursor::pos())));
+        QVERIFY(!toolButton->underMouse());
+        QVERIFY(!toolButton->isDown());
+        // Pointing at it again highlights it again.
+        QTest::mouseMove(toolButton);
+        QVERIFY(lmrWaitFor([toolButton] { return toolButton->underMouse(); }));
     }
 
     // The panel's exclusions: one phone, and a whole screen or a region of it but not both.
@@ -306,8 +353,8 @@ private slots:
         LMRWindowDriver<MonitorSelectorDialog> monitors(cancel);
         LMRWindowDriver<FreeClipSelectorDialog> regions(cancel);
         std::unique_ptr<QMenu> popup(menu == QLatin1String("clip")
-                                         ? m_panel->createClipMenu(m_panel.get())
-                                         : m_panel->createSourceKindMenu(m_panel.get()));
+                                         ? m_panel->sourceActions()->createClipMenu(m_panel.get())
+                                         : m_panel->sourceActions()->createSourceKindMenu(m_panel.get()));
         findAction(popup.get(), {item.toUtf8().constData()})->trigger();
         QCOMPARE(messages, QStringList{QStringLiteral("Tips|") + message});
         QCOMPARE(selectors, 0);
@@ -442,7 +489,7 @@ private slots:
         LMRWindowDriver<MonitorSelectorDialog> driver([](MonitorSelectorDialog *dialog) {
             QMetaObject::invokeMethod(dialog, "didClickedOK", Qt::QueuedConnection);
         });
-        std::unique_ptr<QMenu> clip(m_panel->createClipMenu(m_panel.get()));
+        std::unique_ptr<QMenu> clip(m_panel->sourceActions()->createClipMenu(m_panel.get()));
         findAction(clip.get(), {"Full screen"})->trigger();
         QCOMPARE(driver.handled(), 1);
         QVERIFY(lmrfake::hasSource("[全屏]"));
@@ -469,7 +516,7 @@ private slots:
         LMRWindowDriver<MonitorSelectorDialog> selector([](MonitorSelectorDialog *dialog) {
             QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
         });
-        std::unique_ptr<QMenu> clip(m_panel->createClipMenu(m_panel.get()));
+        std::unique_ptr<QMenu> clip(m_panel->sourceActions()->createClipMenu(m_panel.get()));
         findAction(clip.get(), {"Full screen"})->trigger();
         QCOMPARE(messages, QStringList{QStringLiteral("Tips|Please remove free clip source first.")});
         QCOMPARE(selector.handled(), 0);
@@ -486,6 +533,8 @@ private slots:
         QTest::newRow("whole monitor") << int(LMR_SOURCE_MONITOR) << false << true;
         QTest::newRow("screen region") << int(LMR_SOURCE_MONITOR) << true << true;
         QTest::newRow("media file") << int(LMR_SOURCE_MEDIA) << false << true;
+        QTest::newRow("window") << int(LMR_SOURCE_WINDOW) << false << true;
+        QTest::newRow("game") << int(LMR_SOURCE_GAME) << false << true;
     }
 
     void editOpensTheSelectorOfTheSource()
@@ -507,14 +556,22 @@ private slots:
         media.input = "/nonexistent/clip.mp4";
         media.isLocalFile = 1;
         media.visible = 1;
-        const void *records[] = {&media, nullptr, &text, &image, &monitor};
+        LMRWindowSettings window{};
+        window.id = "0x2";
+        window.name = "Browser";
+        window.visible = 1;
+        LMRGameSettings game{};
+        game.id = "0x7";
+        game.name = "Racer";
+        game.visible = 1;
+        const void *records[] = {&media, nullptr, &text, &image, &monitor, &window, &game};
         QVERIFY(LMROBSService::instance()->createSource(type, QStringLiteral("edited"), records[type], 1,
                                                         -1) >= 0);
         if (cropped) {
             LMRCropFilterSettings crop{10, 0, 0, 0};
             LMROBSService::instance()->updateFilterSetting(LMR_FILTER_CROP, QStringLiteral("crop"), &crop);
         }
-        std::unique_ptr<QMenu> menu(m_panel->createSourceMenu(m_panel.get()));
+        std::unique_ptr<QMenu> menu(m_panel->sourceActions()->createSourceMenu(m_panel.get()));
         QCOMPARE(findAction(menu.get(), {"Edit"})->isEnabled(), editable);
 
         QString opened;
@@ -533,11 +590,24 @@ private slots:
         });
         LMRWindowDriver<FileSelectorDialog> files(
             [&](FileSelectorDialog *d) { cancel(d, d->state().value("lastSourceName").toString()); });
-        m_panel->didSourceEdited();
+        int capturedType = -1;
+        LMRWindowDriver<WindowSelectorDialog> captures([&](WindowSelectorDialog *d) {
+            capturedType = d->sourceType();
+            cancel(d, d->parameters().value("lastSourceName").toString());
+        });
+        m_panel->sourceActions()->editCurrentSource();
         if (editable) {
-            const char *dialogs[] = {"FileSelectorDialog", "", "TextSelectorDialog", "ImageSelectorDialog",
-                                     cropped ? "FreeClipSelectorDialog" : "MonitorSelectorDialog"};
+            const char *dialogs[] = {"FileSelectorDialog",
+                                     "",
+                                     "TextSelectorDialog",
+                                     "ImageSelectorDialog",
+                                     cropped ? "FreeClipSelectorDialog" : "MonitorSelectorDialog",
+                                     "WindowSelectorDialog",
+                                     "WindowSelectorDialog"};
             QCOMPARE(opened, QString::fromLatin1(dialogs[type]) + QStringLiteral("|edited"));
+            if (type == LMR_SOURCE_WINDOW || type == LMR_SOURCE_GAME) {
+                QCOMPARE(capturedType, type);
+            }
         } else {
             QVERIFY(opened.isEmpty());
         }
@@ -564,36 +634,27 @@ private slots:
 
     void soundSliderStoresTheOutputVolume()
     {
-        LumoraAssistantApp::instance()->outputVolume(50);
+        m_app.outputVolume(50);
         QTest::mouseClick(button("buttonSound"), Qt::LeftButton);
         QVERIFY(m_panel->soundSlider());
         QCOMPARE(m_panel->soundSlider()->value(), 50);
         m_panel->soundSlider()->setValue(0);
         QCOMPARE(lmrfake::lastCall("LMRSetOutputVolLevel").intArg(0), 0);
         QCOMPARE(lmrfake::lastCall("LMRSetOutputMute").intArg(0), 1);
-        QCOMPARE(LumoraAssistantApp::instance()->outputVolume(), 0);
+        QCOMPARE(m_app.outputVolume(), 0);
         m_panel->soundSlider()->setValue(70);
         QCOMPARE(lmrfake::lastCall("LMRSetOutputMute").intArg(0), 0);
-        LumoraAssistantApp::instance()->appSettings()->sync();
-        QCOMPARE(LumoraAssistantApp::instance()
-                     ->appSettings()
-                     ->value(QStringLiteral("Output/OutputVolume"))
-                     .toInt(),
-                 70);
+        QCOMPARE(m_app.outputVolume(), 70);
     }
 
     void previewFollowsTheOutputResolution()
     {
         QVERIFY(lmrWaitFor([this] { return m_display->isCreated(); }));
-        const QJsonObject level{
-            {"video", QJsonObject{{"encoding_resolution", QJsonObject{{"pc_h", "960*540"}}},
-                                  {"fps", QJsonObject{{"pc_h", 25}}}}}};
-        LumoraAssistantApp::instance()->setLiveConfig(
-            QJsonObject{{"standard", level}, {"high", level}, {"fluent", level}});
-        emit LumoraAssistantApp::instance()->appSettingChanged();
+        m_app.resolution = QSize(960, 540);
+        emit m_app.appSettingChanged();
         QVERIFY(lmrWaitFor([this] { return m_display->outputSize() == QSize(960, 540); }));
-        LumoraAssistantApp::instance()->setLiveConfig(QJsonObject());
-        emit LumoraAssistantApp::instance()->appSettingChanged();
+        m_app.resolution = QSize(1280, 720);
+        emit m_app.appSettingChanged();
         QVERIFY(lmrWaitFor([this] { return m_display->outputSize() == QSize(1280, 720); }));
     }
 
@@ -653,7 +714,7 @@ private slots:
     void microphoneHintWhileLiving()
     {
         QFETCH(bool, enabled);
-        QSettings *settings = LMRServices::context()->appSettings();
+        QSettings *settings = m_app.services().context->appSettings();
         settings->setValue(QStringLiteral("Output/MutedMicHint"), enabled);
         qint64 now = 0;
         m_panel->setClock([&now] { return now += 200; }); // 200 ms a reading: 3 s pass quickly
@@ -664,7 +725,7 @@ private slots:
         if (enabled) {
             QVERIFY(lmrWaitFor(toast));
         } else {
-            lmrSpin(1500);
+            lmrWaitNothingMoreArrives(1500);
             QVERIFY(!toast());
         }
         // The meter beside the microphone button shows what the muted microphone hears.
@@ -689,9 +750,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    return lmrRunAppTest<TestLiveCtrlPanel>(argc, argv);
-}
+QTEST_MAIN(TestLiveCtrlPanel)
 
 #include "tst_livectrlpanel.moc"

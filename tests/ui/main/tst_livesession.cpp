@@ -7,6 +7,7 @@
 #include "lmrsimfixture.h"
 #include "lmrtestappcontext.h"
 #include "lmrtestrouting.h"
+#include "uplinksettings.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -146,6 +147,60 @@ private slots:
         QCOMPARE(m_session->messageProcess()->program(), QStringLiteral("/bin/true"));
         QCOMPARE(m_session->messageProcess()->arguments().value(0), QStringLiteral("--url"));
         QCOMPARE(lmrfake::callCount("LMRStartRecording"), 0);
+    }
+
+    // The uplink settings go to the engine before the stream starts, every destination in its place.
+    void uplinkSettingsGoWithTheStream()
+    {
+        LMRUplinkSettings uplink(m_app->appSettings());
+        const LMRDestinationEntry backup{"rtmp://127.0.0.1:1/backup", "bk", true};
+        const LMRDestinationEntry off{"rtmp://127.0.0.1:2/off", "", false};
+        QCOMPARE(uplink.store(false, {backup, off}), QString());
+        QVERIFY(goLive());
+        QVERIFY(!lmrfake::adaptiveBitrate());
+        const auto given = lmrfake::destinations();
+        QCOMPARE(int(given.size()), 2);
+        QCOMPARE(QString::fromStdString(given[0].server), backup.address);
+        QCOMPARE(QString::fromStdString(given[0].key), backup.key);
+        QVERIFY(given[0].enabled);
+        QVERIFY(!given[1].enabled);
+        const auto calls = lmrfake::calls();
+        auto position = [&](const std::string &function) {
+            for (size_t i = 0; i < calls.size(); ++i)
+                if (calls[i].function == function)
+                    return int(i);
+            return -1;
+        };
+        QVERIFY(position("LMRSetDestinations") >= 0);
+        QVERIFY(position("LMRSetDestinations") < position("LMRStartStreaming"));
+        m_session->finish();
+    }
+
+    // A destination stored as the broadcast's own push address is left out of it, with a notice;
+    // the broadcast itself goes on.
+    void destinationAtThePushAddressIsLeftOut()
+    {
+        m_session->setLiveConfigDialog([this](const QJsonObject &) {
+            createBroadcast();
+            const QString pushUrl =
+                m_sim->broadcast(scidOfLive()).value(QStringLiteral("rtmpurl")).toString();
+            const int slash = pushUrl.lastIndexOf('/');
+            const LMRDestinationEntry copy{pushUrl.left(slash), pushUrl.mid(slash + 1), true};
+            const LMRDestinationEntry other{"rtmp://127.0.0.1:1/backup", "", true};
+            return LMRUplinkSettings(m_app->appSettings()).store(true, {other, copy}).isEmpty();
+        });
+        QStringList notices;
+        connect(m_session.get(), &LiveSession::alertRequested, this,
+                [&](const QString &, const QString &message) { notices << message; });
+        QVERIFY(goLive());
+        const auto given = lmrfake::destinations();
+        QCOMPARE(int(given.size()), 2);
+        QVERIFY(given[0].enabled);
+        QVERIFY(!given[1].enabled);
+        QVERIFY(QTest::qWaitFor([&] { return !notices.isEmpty(); }));
+        QVERIFY2(notices.first().contains(QStringLiteral("Destination 2 is the platform's own address")),
+                 qPrintable(notices.first()));
+        QVERIFY(lmrfake::streaming());
     }
 
     void recordingFollowsTheSetting()

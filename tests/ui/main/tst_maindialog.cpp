@@ -366,7 +366,7 @@ private slots:
 
         if (stillLiving) {
             QVERIFY(lmrWaitFor([dialog] { return dialog->statusTimer()->isActive(); }));
-            lmrSpin(200);
+            lmrWaitNothingMoreArrives(200);
             QVERIFY(dialog->isLiving());
             QVERIFY(answerer.seen().isEmpty());
             QVERIFY(m_sim->requests(FinishPath).isEmpty());
@@ -451,7 +451,7 @@ private slots:
             QCOMPARE(m_sim->requests(FinishPath).size(), 1);
             QVERIFY(storedMarker().isEmpty());
         } else {
-            lmrSpin(300);
+            lmrWaitNothingMoreArrives(300);
             QVERIFY(dialog->isLiving());
             QVERIFY(m_sim->requests(FinishPath).isEmpty());
             QVERIFY(!storedMarker().isEmpty());
@@ -467,7 +467,7 @@ private slots:
         lmrfake::fireEvent(LMR_EVENT_TYPE_STREAM, -5);
         QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
         lmrfake::fireEvent(LMR_EVENT_TYPE_STREAM, 2);
-        lmrSpin(200);
+        lmrWaitNothingMoreArrives(200);
         QCOMPARE(answerer.seen().size(), 1);
         QVERIFY(m_sim->requests(FinishPath).isEmpty());
     }
@@ -500,7 +500,7 @@ private slots:
         LMRAlertAnswerer answerer(LMRAlertAnswerer::Reject);
         QTest::mouseClick(startButton(dialog), Qt::LeftButton);
         QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
-        lmrSpin(200);
+        lmrWaitNothingMoreArrives(200);
         QVERIFY(dialog->isLiving());
         QVERIFY(lmrfake::streaming());
         QVERIFY(m_sim->requests(FinishPath).isEmpty());
@@ -536,7 +536,7 @@ private slots:
             QVERIFY(lmrWaitFor([dialog] { return !dialog->isLiving(); }));
             QCOMPARE(m_sim->requests(FinishPath).size(), 1);
         } else {
-            lmrSpin(200);
+            lmrWaitNothingMoreArrives(200);
             QVERIFY(dialog->isLiving());
             QVERIFY(lmrfake::streaming());
             QVERIFY(m_sim->requests(FinishPath).isEmpty());
@@ -648,7 +648,7 @@ private slots:
         QTest::mouseClick(startButton(dialog), Qt::LeftButton);
         if (scheduledUsed) {
             QVERIFY(lmrWaitFor([&scheduledInfo] { return !scheduledInfo.isEmpty(); }));
-            lmrSpin(200);
+            lmrWaitNothingMoreArrives(200);
             QVERIFY(m_sim->requests(PermissionPath).isEmpty());
             QCOMPARE(config.handled(), 0);
         } else {
@@ -698,7 +698,7 @@ private slots:
             QCOMPARE(m_sim->broadcast(scid).value("params").toObject().value("resumed").toInt(), 1);
             QVERIFY(dialog->statusTimer()->isActive());
         } else {
-            lmrSpin(300);
+            lmrWaitNothingMoreArrives(300);
             QVERIFY(!dialog->isLiving());
             QVERIFY(m_sim->requests(CreatePath).isEmpty());
         }
@@ -785,7 +785,7 @@ private slots:
             QCOMPARE(call.intArg(2), expiry);
             QCOMPARE(QString::fromStdString(lmrfake::lastSei()), data);
         } else {
-            lmrSpin(400);
+            lmrWaitNothingMoreArrives(400);
             QCOMPARE(lmrfake::callCount("LMRHandleSEI"), 0);
         }
     }
@@ -852,7 +852,7 @@ private slots:
         QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
         QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Tips"),
                         QStringLiteral("Please start to live first.")));
-        lmrSpin(200);
+        lmrWaitNothingMoreArrives(200);
         QVERIFY(!QFile::exists(viewerArgsFile()));
     }
 };

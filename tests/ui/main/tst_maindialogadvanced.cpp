@@ -64,7 +64,7 @@ private slots:
         LMRUserContext::instance()->setCurrentLive({{QStringLiteral("scid"), QStringLiteral("SC1")}});
         LMRUserContext::instance()->setStreaming(true);
         dialog.startMessageViewer();
-        lmrSpin(300);
+        lmrWaitNothingMoreArrives(300);
         QCOMPARE(dialog.messageProcess()->state(), QProcess::NotRunning);
         QVERIFY(viewerArgs().isEmpty());
         LMRUserContext::instance()->setStreaming(false);

@@ -36,7 +36,7 @@ private:
     void waitForMemberInfo(int count)
     {
         QVERIFY(lmrWaitFor([this, count] { return m_sim->requests(MemberInfoPath).size() == count; }));
-        lmrSpin(100);
+        lmrWaitNothingMoreArrives(100);
     }
 
 private slots:

@@ -4,9 +4,11 @@
 #include "lmrapptest.h"
 #include "lmrobsservice.h"
 #include "settingdialog.h"
+#include "uplinksettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -65,6 +67,7 @@ private slots:
         s->setValue(QStringLiteral("Output/AuxID"), QStringLiteral("mic-usb"));
         s->setValue(QStringLiteral("Output/DesktopID"), QStringLiteral("spk-1"));
         s->setValue(QStringLiteral("Output/ShareSNS"), 1);
+        s->remove(QStringLiteral("Uplink"));
         s->sync();
         lmrfake::clearCalls();
     }
@@ -221,6 +224,71 @@ private slots:
         QCOMPARE(stored("DesktopID").toString(), QStringLiteral("disabled"));
     }
 
+    void uplinkShownAndStored()
+    {
+        LMRUplinkSettings uplink(settings());
+        QCOMPARE(uplink.store(false, {{"rtmp://a.example/live", "key-a", true}}), QString());
+        SettingDialog dialog(false);
+        dialog.show(); // laid out: the clicks land on the boxes
+        QVERIFY(!child<QCheckBox>(&dialog, "checkBoxAdaptive")->isChecked());
+        QCOMPARE(child<QLineEdit>(&dialog, "lineEditAddress1")->text(),
+                 QStringLiteral("rtmp://a.example/live"));
+        QCOMPARE(child<QLineEdit>(&dialog, "lineEditKey1")->text(), QStringLiteral("key-a"));
+        QCOMPARE(child<QLineEdit>(&dialog, "lineEditKey1")->echoMode(), QLineEdit::Password);
+        QVERIFY(child<QLineEdit>(&dialog, "lineEditAddress2")->text().isEmpty());
+
+        QTest::mouseClick(child<QCheckBox>(&dialog, "checkBoxAdaptive"), Qt::LeftButton);
+        QTest::mouseClick(child<QCheckBox>(&dialog, "checkBoxDestination1"), Qt::LeftButton);
+        // A row left between filled ones is skipped, not stored empty.
+        QTest::keyClicks(child<QLineEdit>(&dialog, "lineEditAddress3"), "rtmps://b.example/app");
+        QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const QVector<LMRDestinationEntry> expected{{"rtmp://a.example/live", "key-a", false},
+                                                    {"rtmps://b.example/app", "", true}};
+        QCOMPARE(uplink.destinations(), expected);
+        QVERIFY(uplink.adaptiveBitrate());
+    }
+
+    void badDestinationKeepsTheDialogOpen_data()
+    {
+        QTest::addColumn<QString>("address2");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("http") << "http://b.example/live"
+                              << "Destination 2: the address must start with rtmp:// or rtmps://.";
+        QTest::newRow("the first one again") << "RTMP://A.example/live/"
+                                             << "Destination 2 is the same as destination 1.";
+    }
+
+    void badDestinationKeepsTheDialogOpen()
+    {
+        QFETCH(QString, address2);
+        QFETCH(QString, problem);
+        SettingDialog dialog(false);
+        dialog.show();
+        QTest::mouseClick(child<QPushButton>(&dialog, "buttonSD"), Qt::LeftButton);
+        child<QLineEdit>(&dialog, "lineEditAddress1")->setText("rtmp://a.example/live");
+        child<QLineEdit>(&dialog, "lineEditAddress2")->setText(address2);
+        QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QLabel *message = child<QLabel>(&dialog, "labelProblem");
+        QVERIFY(message->isVisible());
+        QCOMPARE(message->text(), problem);
+        // Nothing stored, nothing typed lost.
+        QCOMPARE(stored("Quality").toString(), QStringLiteral("HD"));
+        QVERIFY(LMRUplinkSettings(settings()).destinations().isEmpty());
+        QCOMPARE(lmrfake::callCount("LMRSetNewSettings"), 0);
+        QCOMPARE(child<QLineEdit>(&dialog, "lineEditAddress2")->text(), address2);
+
+        // Corrected, it saves; typing hides the message.
+        QTest::keyClick(child<QLineEdit>(&dialog, "lineEditAddress2"), Qt::Key_Backspace);
+        QVERIFY(!message->isVisible());
+        child<QLineEdit>(&dialog, "lineEditAddress2")->setText("rtmp://c.example/live");
+        QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(LMRUplinkSettings(settings()).destinations().size(), 2);
+    }
+
     void livingLocksTheVideoAndAppliesOnlyAudio()
     {
         SettingDialog dialog(true);
@@ -231,6 +299,8 @@ private slots:
         QVERIFY(!child<QRadioButton>(&dialog, "radioButtonSave")->isEnabled());
         QVERIFY(!child<QCheckBox>(&dialog, "checkBoxShareWB")->isEnabled());
         QVERIFY(!child<QLineEdit>(&dialog, "lineEdit")->isEnabled());
+        QVERIFY(!child<QCheckBox>(&dialog, "checkBoxAdaptive")->isEnabled());
+        QVERIFY(!child<QLineEdit>(&dialog, "lineEditAddress1")->isEnabled());
         QVERIFY(child<QComboBox>(&dialog, "comboBoxAux")->isEnabled());
         QVERIFY(child<QPushButton>(&dialog, "buttonHD")->isChecked());
 

@@ -57,7 +57,7 @@ private slots:
     void imagePanelWithoutPicturesShowsTheAddTile()
     {
         QVERIFY(addSource("words", LMR_SOURCE_TEXT));
-        ImageControlPanel panel;
+        ImageControlPanel panel(LMROBSService::instance());
         QCOMPARE(panel.listWidget()->count(), 1);
         ImageControlPanelItemView *add = panel.tileAt(0);
         QVERIFY(add && add->isAddTile());
@@ -80,7 +80,7 @@ private slots:
         QVERIFY(addSource("pic a", LMR_SOURCE_IMAGE));
         QVERIFY(addSource("pic b", LMR_SOURCE_IMAGE, false));
         lmrfake::clickSelect("");
-        ImageControlPanel panel;
+        ImageControlPanel panel(LMROBSService::instance());
         panel.show();
         QCOMPARE(panel.sourceNames(), QStringList({"pic b", "pic a"}));
         QCOMPARE(tileText(panel.tileAt(1), "buttonVisible"), QString("Show"));
@@ -112,14 +112,14 @@ private slots:
     {
         QVERIFY(addSource("pic", LMR_SOURCE_IMAGE));
         QVERIFY(addSource("words", LMR_SOURCE_TEXT));
-        ImageControlPanel images;
+        ImageControlPanel images(LMROBSService::instance());
         QSignalSpy imageSpy(&images, &ImageControlPanel::clickedImageOnPanel);
         click(images.tileAt(1), "buttonEdit");
         QCOMPARE(imageSpy.count(), 1);
         QCOMPARE(imageSpy.at(0).at(1).toString(), QString("pic"));
         QCOMPARE(LMROBSService::instance()->currentSourceName(), QString("pic"));
 
-        TextControlPanel texts;
+        TextControlPanel texts(LMROBSService::instance());
         QSignalSpy textSpy(&texts, &TextControlPanel::clickedTextOnTCPanel);
         click(texts.tileAt(0), "buttonEdit");
         QCOMPARE(textSpy.count(), 1);
@@ -143,10 +143,10 @@ private slots:
         QVERIFY(addSource("pic", LMR_SOURCE_IMAGE));
         QVERIFY(addSource("words", LMR_SOURCE_TEXT));
         QVERIFY(addSource("cam", LMR_SOURCE_CAMERA));
-        ImageControlPanel images;
-        TextControlPanel texts;
-        AssetsControlPanel assets;
-        AssetsControlDialog dialog;
+        ImageControlPanel images(LMROBSService::instance());
+        TextControlPanel texts(LMROBSService::instance());
+        AssetsControlPanel assets(LMROBSService::instance());
+        AssetsControlDialog dialog(LMROBSService::instance());
         lmrfake::clearCalls();
 
         lmrfake::clickSelect("words");
@@ -170,8 +170,8 @@ private slots:
     void showHideFollowsTheTile()
     {
         QVERIFY(addSource("words", LMR_SOURCE_TEXT));
-        TextControlPanel texts;
-        AssetsControlPanel assets;
+        TextControlPanel texts(LMROBSService::instance());
+        AssetsControlPanel assets(LMROBSService::instance());
         click(texts.tileAt(0), "buttonVisible");
         QVERIFY(!LMROBSService::instance()->sourceVisible("words"));
         QCOMPARE(tileText(texts.tileAt(0), "buttonVisible"), QString("Show"));
@@ -205,12 +205,12 @@ private slots:
         for (const char *source : {"a", "b", "c"}) {
             QVERIFY(addSource(source, LMR_SOURCE_CAMERA));
         }
-        AssetsControlPanel assets;
+        AssetsControlPanel assets(LMROBSService::instance());
         const int row = assets.sourceNames().indexOf(name);
         lmrfake::clearCalls();
         click(assets.tileAt(row), button.toLatin1().constData());
         // Order changes come back through the event loop (the tile goes with the rebuild).
-        lmrSpin(50);
+        QTest::qWait(50);
         QTEST(topFirst(), "order");
         QTEST(assets.sourceNames(), "order");
         QCOMPARE(assets.listWidget()->count(), 3);
@@ -228,15 +228,15 @@ private slots:
         QVERIFY(addSource("pic", LMR_SOURCE_IMAGE));
         QVERIFY(addSource("words", LMR_SOURCE_TEXT));
         QVERIFY(addSource("cam", LMR_SOURCE_CAMERA));
-        ImageControlPanel images;
-        TextControlPanel texts;
-        AssetsControlPanel assets;
+        ImageControlPanel images(LMROBSService::instance());
+        TextControlPanel texts(LMROBSService::instance());
+        AssetsControlPanel assets(LMROBSService::instance());
 
         images.listWidget()->setCurrentRow(1);
         click(images.tileAt(1), "buttonDelete");
         click(texts.tileAt(0), "buttonRemove");
         click(assets.tileAt(0), "labelRemove");
-        lmrSpin(50);
+        QTest::qWait(50);
         QCOMPARE(topFirst(), QStringList());
         QCOMPARE(images.listWidget()->count(), 1);
         QCOMPARE(texts.listWidget()->count(), 0);
@@ -250,8 +250,8 @@ private slots:
         QVERIFY(addSource("LMR_PROGRAM_VIDEO_0", LMR_SOURCE_CAMERA));
         QVERIFY(addSource("default_image_X0", LMR_SOURCE_IMAGE));
         QVERIFY(addSource("cam", LMR_SOURCE_CAMERA));
-        AssetsControlDialog dialog;
-        AssetsControlPanel panel;
+        AssetsControlDialog dialog(LMROBSService::instance());
+        AssetsControlPanel panel(LMROBSService::instance());
         QCOMPARE(dialog.sourceNames(), QStringList({"cam"}));
         QCOMPARE(panel.sourceNames(), QStringList({"cam", "default_image_X0", "LMR_PROGRAM_VIDEO_0"}));
 
@@ -263,9 +263,9 @@ private slots:
 
     void hideLabelsAskToHide()
     {
-        ImageControlPanel images;
-        TextControlPanel texts;
-        AssetsControlPanel assets;
+        ImageControlPanel images(LMROBSService::instance());
+        TextControlPanel texts(LMROBSService::instance());
+        AssetsControlPanel assets(LMROBSService::instance());
         QSignalSpy imageSpy(&images, &ImageControlPanel::clickedHideOnPanel);
         QSignalSpy textSpy(&texts, &TextControlPanel::clickedHideOnTCPanel);
         QSignalSpy assetsSpy(&assets, &AssetsControlPanel::clickedHideOnACPanel);
@@ -280,14 +280,14 @@ private slots:
 
     void dialogCancelCloses()
     {
-        AssetsControlDialog dialog;
+        AssetsControlDialog dialog(LMROBSService::instance());
         QTimer::singleShot(0, &dialog, [&dialog] { click(&dialog, "buttonCancel"); });
         QCOMPARE(lmrExecWithin(dialog, 5000), int(QDialog::Rejected));
     }
 
     void textListRebuildsLater()
     {
-        TextControlPanel texts;
+        TextControlPanel texts(LMROBSService::instance());
         QVERIFY(addSource("words", LMR_SOURCE_TEXT));
         texts.didAsyncUpdatedTextList();
         QCOMPARE(texts.listWidget()->count(), 0);

@@ -58,7 +58,7 @@ private slots:
         QVERIFY(addSource("hidden pic", LMR_SOURCE_IMAGE, false));
         QVERIFY(addSource("LMR_PROGRAM_VIDEO_1", LMR_SOURCE_CAMERA));
 
-        OverlaySourceList images(OverlayListKind::Images);
+        OverlaySourceList images(OverlayListKind::Images, LMROBSService::instance());
         images.reload();
         QCOMPARE(images.names(), QStringList({"hidden pic", "bottom pic"}));
         // Row 0 is the add tile.
@@ -69,23 +69,23 @@ private slots:
         QVERIFY(!images.isVisible(1));
         QVERIFY(images.isVisible(2));
 
-        OverlaySourceList assets(OverlayListKind::Assets);
+        OverlaySourceList assets(OverlayListKind::Assets, LMROBSService::instance());
         assets.reload();
         QCOMPARE(assets.names(), topFirst());
         QCOMPARE(assets.rowOf("LMR_PROGRAM_VIDEO_1"), 0);
 
-        OverlaySourceList dialog(OverlayListKind::AssetsDialog);
+        OverlaySourceList dialog(OverlayListKind::AssetsDialog, LMROBSService::instance());
         dialog.reload();
         QCOMPARE(dialog.names(), QStringList({"hidden pic", "words", "bottom pic"}));
     }
 
     void emptySceneLeavesOnlyTheAddTile()
     {
-        OverlaySourceList images(OverlayListKind::Images);
+        OverlaySourceList images(OverlayListKind::Images, LMROBSService::instance());
         images.reload();
         QCOMPARE(images.rowCount(), 1);
         QVERIFY(!images.isSourceRow(0));
-        OverlaySourceList texts(OverlayListKind::Texts);
+        OverlaySourceList texts(OverlayListKind::Texts, LMROBSService::instance());
         texts.reload();
         QCOMPARE(texts.rowCount(), 0);
     }
@@ -93,7 +93,7 @@ private slots:
     void toggleFlipsTheEngineState()
     {
         QVERIFY(addSource("t", LMR_SOURCE_TEXT));
-        OverlaySourceList texts(OverlayListKind::Texts);
+        OverlaySourceList texts(OverlayListKind::Texts, LMROBSService::instance());
         texts.reload();
         QVERIFY(!texts.toggleVisible(0));
         QVERIFY(!LMROBSService::instance()->sourceVisible("t"));
@@ -109,7 +109,7 @@ private slots:
     void selectingTheAddTileSelectsNothing()
     {
         QVERIFY(addSource("pic", LMR_SOURCE_IMAGE));
-        OverlaySourceList images(OverlayListKind::Images);
+        OverlaySourceList images(OverlayListKind::Images, LMROBSService::instance());
         images.reload();
         images.selectRow(1);
         QCOMPARE(LMROBSService::instance()->currentSourceName(), QString("pic"));
@@ -136,7 +136,7 @@ private slots:
         for (const char *source : {"a", "b", "c"}) {
             QVERIFY(addSource(source, LMR_SOURCE_CAMERA));
         }
-        OverlaySourceList assets(OverlayListKind::Assets);
+        OverlaySourceList assets(OverlayListKind::Assets, LMROBSService::instance());
         assets.reload();
         lmrfake::clearCalls();
         const int row = assets.rowOf(name);
@@ -156,7 +156,7 @@ private slots:
         QVERIFY(addSource("LMR_PROGRAM_VIDEO_0", LMR_SOURCE_CAMERA));
         QVERIFY(addSource("default_image_X0", LMR_SOURCE_IMAGE));
         QVERIFY(addSource("over", LMR_SOURCE_CAMERA));
-        OverlaySourceList dialog(OverlayListKind::AssetsDialog);
+        OverlaySourceList dialog(OverlayListKind::AssetsDialog, LMROBSService::instance());
         dialog.reload();
         QCOMPARE(dialog.names(), QStringList({"over", "under"}));
         QVERIFY(dialog.moveDown(0));
@@ -172,7 +172,7 @@ private slots:
         QVERIFY(addSource("a", LMR_SOURCE_TEXT));
         QVERIFY(addSource("b", LMR_SOURCE_TEXT));
         QSignalSpy deleted(LMROBSService::instance(), &LMROBSService::obsDeletedSource);
-        OverlaySourceList texts(OverlayListKind::Texts);
+        OverlaySourceList texts(OverlayListKind::Texts, LMROBSService::instance());
         texts.reload();
         QVERIFY(texts.remove(texts.rowOf("a")));
         QCOMPARE(texts.names(), QStringList({"b"}));

@@ -57,7 +57,7 @@ private:
             return QColor();
         }
         // The clip needs some length; the engine reports no frame count to wait for.
-        lmrSpin(1500);
+        lmrLetItRun(1500);
         LMROBSService::instance()->stopRecording();
         if (!lmrWaitFor([this] { return hasEvent(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STOPPED); }, 15000)) {
             return QColor();
@@ -115,7 +115,7 @@ private slots:
         QVERIFY(addPicture(QStringLiteral("red"), red));
         QVERIFY(addPicture(QStringLiteral("blue"), blue));
 
-        AssetsControlPanel panel;
+        AssetsControlPanel panel(LMROBSService::instance());
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QCOMPARE(panel.sourceNames(), QStringList({"blue", "red"}));

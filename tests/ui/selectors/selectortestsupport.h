@@ -3,7 +3,9 @@
 // Shared by the selector tests: the engine double started through the engine service, picture
 // fixtures, and reading back what the engine holds.
 #include "lmr_fake_control.h"
+#include "lmrenginehelpers.h"
 #include "lmrobsservice.h"
+#include "lmrwindowtestcontext.h"
 #include "selectorchoosers.h"
 
 #include <QDialog>
@@ -11,6 +13,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
+#include <QtTest>
 
 namespace selectortest {
 
@@ -77,14 +80,7 @@ inline int opacityOf(const QString &name)
     return filter.opacity;
 }
 
-inline QStringList sceneNames()
-{
-    QStringList names;
-    for (const std::string &name : lmrfake::sourceNames()) {
-        names.append(QString::fromStdString(name));
-    }
-    return names;
-}
+using lmrtest::sceneNames;
 
 // "[Kind](yyyy-MM-dd HH:mm:ss)-item" of a generated source name.
 inline bool isGeneratedName(const QString &name, const QString &kind, const QString &item)

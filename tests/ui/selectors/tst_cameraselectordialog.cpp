@@ -1,7 +1,6 @@
 // The camera selector on the engine double: its lists, live effects, Save and Cancel, and the
 // machine without a camera.
 #include "cameraselectordialog.h"
-#include "lmrapptest.h"
 #include "lmrservices.h"
 #include "selectortestsupport.h"
 
@@ -72,6 +71,9 @@ class TestCameraSelectorDialog : public QObject
     Q_OBJECT
 
 private:
+    LMRWindowTestContext m_app;
+
+private:
     template <class T> static T *child(CameraSelectorDialog &dialog, const char *name)
     {
         return dialog.findChild<T *>(QString::fromLatin1(name));
@@ -90,7 +92,7 @@ private slots:
     {
         QVERIFY(startEngine());
         lmrfake::setAudioDevices({{"default", "Default"}, {"usb-mic", "USB Mic"}}, {}, "usb-mic", "default");
-        LMRServices::context()->appSettings()->remove(QStringLiteral("Output/AuxID"));
+        m_app.appSettings()->remove(QStringLiteral("Output/AuxID"));
     }
 
     void cleanup() { stopEngine(); }
@@ -98,7 +100,7 @@ private slots:
     void withoutACameraTheDialogSaysSo()
     {
         lmrfake::setCameras({});
-        CameraSelectorDialog dialog;
+        CameraSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         QVERIFY(!dialog.hasCamera());
         auto *message = child<QLabel>(dialog, "labelNoCamera");
@@ -114,7 +116,7 @@ private slots:
     void choosingACameraAddsItAtOnce()
     {
         giveCameras();
-        CameraSelectorDialog dialog;
+        CameraSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         auto *cameras = child<QComboBox>(dialog, "comboBoxCamera");
         auto *resolutions = child<QComboBox>(dialog, "comboBoxResolution");
@@ -141,7 +143,7 @@ private slots:
     void effectsActOnTheCamera()
     {
         giveCameras();
-        CameraSelectorDialog dialog;
+        CameraSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         const QString name = dialog.parameters().value("sourceName").toString();
         auto *slim = child<QSlider>(dialog, "sliderFaceSlim");
@@ -172,7 +174,7 @@ private slots:
         dialog.didClickedOK();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(sceneNames(), QStringList{name});
-        QSettings *extras = LMRServices::context()->sourceSettings();
+        QSettings *extras = m_app.sourceSettings();
         QCOMPARE(extras->value(name + "/orientation").toInt(), 3);
         QCOMPARE(extras->value(name + "/filter").toInt(), 5);
         const QJsonObject slimState =
@@ -193,7 +195,7 @@ private slots:
     {
         QFETCH(int, slot);
         giveCameras();
-        CameraSelectorDialog dialog;
+        CameraSelectorDialog dialog(m_app.services());
         if (slot >= 0) {
             dialog.setFixedSourceName(slot, Slot1);
         }
@@ -206,7 +208,7 @@ private slots:
         dialog.didClickedCancel();
         QVERIFY(sceneNames().isEmpty());
         QCOMPARE(lmrfake::callCount("LMRRemoveSourceX"), slot >= 0 ? 1 : 0);
-        QVERIFY(!LMRServices::context()->sourceSettings()->childGroups().contains(name));
+        QVERIFY(!m_app.sourceSettings()->childGroups().contains(name));
     }
 
     void cancellingAnEditPutsTheCameraBack()
@@ -222,13 +224,13 @@ private slots:
         camera.visible = 1;
         QVERIFY(LMROBSService::instance()->createSource(LMR_SOURCE_CAMERA, QStringLiteral("cam"), &camera, 1,
                                                         -1) >= 0);
-        QSettings *extras = LMRServices::context()->sourceSettings();
+        QSettings *extras = m_app.sourceSettings();
         extras->setValue(QStringLiteral("cam/filter"), 2);
         extras->setValue(QStringLiteral("cam/orientation"), 1);
         extras->setValue(QStringLiteral("cam/faceslim"), QStringLiteral("{\"value\":40,\"enabled\":true}"));
         LMROBSService::instance()->applyColorPreset(2);
 
-        CameraSelectorDialog dialog;
+        CameraSelectorDialog dialog(m_app.services());
         dialog.open(QStringLiteral("cam"));
         QCOMPARE(dialog.parameters().value("lastResWidth").toInt(), 640);
         QCOMPARE(child<QComboBox>(dialog, "comboBoxResolution")->currentIndex(), 1);
@@ -252,7 +254,7 @@ private slots:
     void theMicrophoneChoiceIsUndoneByCancel()
     {
         giveCameras();
-        CameraSelectorDialog dialog;
+        CameraSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         auto *microphones = child<QComboBox>(dialog, "comboBoxMicrophone");
         QCOMPARE(microphones->count(), 2);
@@ -267,7 +269,7 @@ private slots:
     {
         giveCameras();
         lmrfake::failNext("CreateSource", LMR_ERROR_FAILED);
-        CameraSelectorDialog dialog;
+        CameraSelectorDialog dialog(m_app.services());
         QSignalSpy failures(&dialog, &CameraSelectorDialog::failToCreateSource);
         dialog.open(QString());
         QCOMPARE(failures.count(), 1);
@@ -277,9 +279,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    return lmrRunAppTest<TestCameraSelectorDialog>(argc, argv);
-}
+QTEST_MAIN(TestCameraSelectorDialog)
 
 #include "tst_cameraselectordialog.moc"

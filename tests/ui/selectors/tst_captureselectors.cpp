@@ -1,12 +1,11 @@
 // The window, game and screen-region selectors on the engine double.
 #include "freeclipselectordialog.h"
-#include "gamewindowselectordialog.h"
-#include "lmrapptest.h"
 #include "selectortestsupport.h"
 #include "windowselectordialog.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QScreen>
 
@@ -53,6 +52,9 @@ class TestCaptureSelectors : public QObject
 {
     Q_OBJECT
 
+private:
+    LMRWindowTestContext m_app;
+
 private slots:
     void init()
     {
@@ -66,7 +68,7 @@ private slots:
 
     void aWindowIsAddedAndRenamedOnSave()
     {
-        WindowSelectorDialog dialog;
+        WindowSelectorDialog dialog(m_app.services(), LMR_SOURCE_WINDOW);
         dialog.open(QString());
         auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidgetWindow"));
         QCOMPARE(list->count(), 2);
@@ -87,7 +89,7 @@ private slots:
 
     void refreshKeepsTheChosenWindow()
     {
-        WindowSelectorDialog dialog;
+        WindowSelectorDialog dialog(m_app.services(), LMR_SOURCE_WINDOW);
         dialog.open(QString());
         auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidgetWindow"));
         list->setCurrentRow(1);
@@ -100,6 +102,80 @@ private slots:
         QVERIFY(sceneNames().isEmpty());
     }
 
+    void anEmptyListSaysWhy_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("window") << int(LMR_SOURCE_WINDOW);
+        QTest::newRow("game") << int(LMR_SOURCE_GAME);
+    }
+
+    void anEmptyListSaysWhy()
+    {
+        QFETCH(int, type);
+        lmrfake::setWindows({});
+        lmrfake::setGames({});
+        WindowSelectorDialog dialog(m_app.services(), type);
+        dialog.open(QString());
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidgetWindow"));
+        auto *reason = dialog.findChild<QLabel *>(QStringLiteral("labelEmpty"));
+        QVERIFY(reason);
+        QCOMPARE(list->count(), 0);
+        QVERIFY(reason->isVisibleTo(&dialog));
+        QVERIFY(reason->text().contains(QStringLiteral("window manager")));
+        // Once there is something to choose, the reason goes.
+        lmrfake::setWindows({{"0x1", "Editor"}});
+        lmrfake::setGames({{"0x7", "Racer"}});
+        dialog.didClickedRefresh();
+        QCOMPARE(list->count(), 1);
+        QVERIFY(!reason->isVisibleTo(&dialog));
+        dialog.didClickedCancel();
+    }
+
+    void eachKindListsAndAddsItsOwnCapture_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("preview");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("chosenId");
+        QTest::addColumn<bool>("antiCheatOffered");
+        QTest::newRow("window") << int(LMR_SOURCE_WINDOW) << "WinCapSelector"
+                                << QStringList{"Editor", "Browser"} << "0x2" << false;
+        QTest::newRow("game") << int(LMR_SOURCE_GAME) << "GameCapSelector" << QStringList{"Racer", "Chess"}
+                              << "0x8" << true;
+    }
+
+    void eachKindListsAndAddsItsOwnCapture()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, preview);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, chosenId);
+        QFETCH(bool, antiCheatOffered);
+        WindowSelectorDialog dialog(m_app.services(), type);
+        QCOMPARE(dialog.sourceType(), type);
+        QCOMPARE(WindowSelectorDialog::previewSourceName(type), preview);
+        dialog.open(QString());
+        QVERIFY(lmrfake::hasSource(preview.toStdString()));
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidgetWindow"));
+        QStringList shown;
+        for (int row = 0; row < list->count(); ++row)
+            shown << list->item(row)->text();
+        QCOMPARE(shown, listed);
+        QCOMPARE(dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxAntiCheat"))->isVisibleTo(&dialog),
+                 antiCheatOffered);
+        list->setCurrentRow(1);
+        dialog.didClickedOK();
+        const QString name = dialog.parameters().value("sourceName").toString();
+        // Only the chosen capture stays, of the dialog's kind, on the chosen window.
+        QCOMPARE(sceneNames(), QStringList{name});
+        int createdType = -1;
+        void *record = nullptr;
+        QVERIFY(LMROBSService::instance()->getSourceSettingByName(name, &createdType, &record));
+        LMROBSService::instance()->deleteSourceSetting(createdType, record);
+        QCOMPARE(createdType, type);
+        QCOMPARE(windowOf(name), chosenId);
+    }
+
     void cancellingAGameEditPutsItBack()
     {
         LMRGameSettings game{};
@@ -108,9 +184,9 @@ private slots:
         game.visible = 1;
         QVERIFY(LMROBSService::instance()->createSource(LMR_SOURCE_GAME, QStringLiteral("game"), &game, 1,
                                                         -1) >= 0);
-        GameWindowSelectorDialog dialog;
+        WindowSelectorDialog dialog(m_app.services(), LMR_SOURCE_GAME);
         dialog.open(QStringLiteral("game"));
-        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidgetGame"));
+        auto *list = dialog.findChild<QListWidget *>(QStringLiteral("listWidgetWindow"));
         QCOMPARE(list->currentRow(), 0);
         QCOMPARE(lmrfake::callCount("UpdateSourceSetting"), 0);
         list->setCurrentRow(1);
@@ -127,7 +203,7 @@ private slots:
     void aConfirmedRegionBecomesTheCrop()
     {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        FreeClipSelectorDialog dialog;
+        FreeClipSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         QCOMPARE(dialog.geometry(), screen);
         QVERIFY(!dialog.confirmRegion(QRect()));
@@ -145,7 +221,7 @@ private slots:
         LMROBSService::instance()->deleteSourceSetting(type, record);
 
         // Editing reads the margins back; Esc leaves them.
-        FreeClipSelectorDialog edit;
+        FreeClipSelectorDialog edit(m_app.services());
         edit.open(Region);
         QCOMPARE(edit.parameters().value("lastCropMargin").toString(),
                  QStringLiteral("top:20,left:10,bottom:40,right:30"));
@@ -158,7 +234,7 @@ private slots:
 
     void aDoubleClickWithoutABandConfirmsNothing()
     {
-        FreeClipSelectorDialog dialog;
+        FreeClipSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -170,7 +246,7 @@ private slots:
 
     void aPressPlacesTheBand()
     {
-        FreeClipSelectorDialog dialog;
+        FreeClipSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         QTest::mousePress(&dialog, Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
@@ -180,9 +256,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    return lmrRunAppTest<TestCaptureSelectors>(argc, argv);
-}
+QTEST_MAIN(TestCaptureSelectors)
 
 #include "tst_captureselectors.moc"

@@ -1,6 +1,5 @@
 // The picture selector on the engine double: adding, editing, Save and Cancel.
 #include "imageselectordialog.h"
-#include "lmrapptest.h"
 #include "lmrtestwait.h"
 #include "selectortestsupport.h"
 
@@ -15,11 +14,14 @@ class TestImageSelectorDialog : public QObject
     Q_OBJECT
 
 private:
+    LMRWindowTestContext m_app;
+
+private:
     QTemporaryDir m_dir;
     QString m_red;
     QString m_blue;
 
-    QSettings *extras() const { return LumoraAssistantApp::instance()->sourceSettings(); }
+    QSettings *extras() const { return m_app.sourceSettings(); }
 
     QSlider *slider(ImageSelectorDialog &dialog) const
     {
@@ -62,7 +64,7 @@ private slots:
     void addingCreatesTheSourceUnderAGeneratedName()
     {
         answerFileChoice(m_red);
-        ImageSelectorDialog dialog;
+        ImageSelectorDialog dialog(m_app.services());
         QSignalSpy created(LMROBSService::instance(), &LMROBSService::obsCreatedSource);
         QVERIFY(dialog.open(QString()));
         QCOMPARE(created.count(), 1);
@@ -85,7 +87,8 @@ private slots:
     void cancellingTheFirstChoiceShowsNothing()
     {
         answerFileChoice(QString());
-        QCOMPARE(ImageSelectorDialog::run(nullptr, QString()), int(ImageSelectorDialog::NotShown));
+        QCOMPARE(ImageSelectorDialog::run(m_app.services(), nullptr, QString()),
+                 int(ImageSelectorDialog::NotShown));
         QCOMPARE(lmrfake::callCount("CreateSource"), 0);
         QVERIFY(sceneNames().isEmpty());
     }
@@ -93,7 +96,7 @@ private slots:
     void cancelAfterAddingLeavesNothingBehind()
     {
         answerFileChoice(m_red);
-        ImageSelectorDialog dialog;
+        ImageSelectorDialog dialog(m_app.services());
         QVERIFY(dialog.open(QString()));
         // A second file renames the source in the state only; Cancel still finds the one it created.
         answerFileChoice(m_blue);
@@ -110,7 +113,7 @@ private slots:
     void savingAfterChangingTheFileNamesTheSourceAfterIt()
     {
         answerFileChoice(m_red);
-        ImageSelectorDialog dialog;
+        ImageSelectorDialog dialog(m_app.services());
         QVERIFY(dialog.open(QString()));
         answerFileChoice(m_blue);
         dialog.didClickedExplore();
@@ -136,7 +139,7 @@ private slots:
         QFETCH(int, restored);
         addExisting(stored);
         LMROBSService::instance()->selectSource(QString());
-        ImageSelectorDialog dialog;
+        ImageSelectorDialog dialog(m_app.services());
         QVERIFY(dialog.open(QStringLiteral("pic")));
         QCOMPARE(QString::fromStdString(lmrfake::currentSource()), QStringLiteral("pic"));
         QCOMPARE(slider(dialog)->value(), restored);
@@ -160,7 +163,7 @@ private slots:
     void editSaveRenamesAndMovesTheExtras()
     {
         addExisting(QVariant(80));
-        ImageSelectorDialog dialog;
+        ImageSelectorDialog dialog(m_app.services());
         QVERIFY(dialog.open(QStringLiteral("pic")));
         answerFileChoice(m_blue);
         dialog.didClickedExplore();
@@ -176,7 +179,7 @@ private slots:
     void theSameFileAgainChangesNothing()
     {
         addExisting(QVariant());
-        ImageSelectorDialog dialog;
+        ImageSelectorDialog dialog(m_app.services());
         QVERIFY(dialog.open(QStringLiteral("pic")));
         answerFileChoice(m_red);
         dialog.didClickedExplore();
@@ -191,7 +194,7 @@ private slots:
     {
         addExisting(QVariant());
         answerFileChoice(m_blue);
-        ImageSelectorDialog dialog;
+        ImageSelectorDialog dialog(m_app.services());
         QVERIFY(dialog.open(QStringLiteral("gone")));
         QCOMPARE(imageFile("pic"), m_red);
         QCOMPARE(lmrfake::callCount("CreateSource"), 1);
@@ -199,9 +202,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    return lmrRunAppTest<TestImageSelectorDialog>(argc, argv);
-}
+QTEST_MAIN(TestImageSelectorDialog)
 
 #include "tst_imageselectordialog.moc"

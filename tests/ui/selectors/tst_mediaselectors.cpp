@@ -1,6 +1,5 @@
 // The media file, network stream and phone selectors on the engine double.
 #include "fileselectordialog.h"
-#include "lmrapptest.h"
 #include "lmrservices.h"
 #include "mobileselectordialog.h"
 #include "netstreamselectordialog.h"
@@ -55,6 +54,9 @@ class TestMediaSelectors : public QObject
     Q_OBJECT
 
 private:
+    LMRWindowTestContext m_app;
+
+private:
     QTemporaryDir m_dir;
     QString m_clip;
     QString m_other;
@@ -95,7 +97,7 @@ private slots:
     {
         QFETCH(int, slot);
         answerFileChoice(m_clip);
-        FileSelectorDialog dialog;
+        FileSelectorDialog dialog(m_app.services());
         if (slot >= 0) {
             dialog.setFixedSourceName(slot, Slot3);
         }
@@ -124,7 +126,7 @@ private slots:
     void choosingTheSameFileAgainChangesNothing()
     {
         answerFileChoice(m_clip);
-        FileSelectorDialog dialog;
+        FileSelectorDialog dialog(m_app.services());
         QVERIFY(dialog.open(QString()));
         const QString name = dialog.sourceName();
         lmrfake::clearCalls();
@@ -138,7 +140,7 @@ private slots:
     void aMissingFileIsReportedAndAddsNothing()
     {
         answerFileChoice(m_dir.filePath(QStringLiteral("gone.mp4")));
-        FileSelectorDialog dialog;
+        FileSelectorDialog dialog(m_app.services());
         QSignalSpy failures(&dialog, &FileSelectorDialog::failToCreateSource);
         QVERIFY(dialog.open(QString()));
         QCOMPARE(failures.count(), 1);
@@ -152,7 +154,7 @@ private slots:
     {
         answerFileChoice(m_clip);
         lmrfake::failNext("CreateSource", LMR_ERROR_FAILED);
-        FileSelectorDialog dialog;
+        FileSelectorDialog dialog(m_app.services());
         QSignalSpy failures(&dialog, &FileSelectorDialog::failToCreateSource);
         QVERIFY(dialog.open(QString()));
         QCOMPARE(failures.count(), 1);
@@ -166,7 +168,38 @@ private slots:
     void cancellingTheFirstChoiceShowsNothing()
     {
         answerFileChoice(QString());
-        QCOMPARE(FileSelectorDialog::run(nullptr, QString()), int(FileSelectorDialog::NotShown));
+        QCOMPARE(FileSelectorDialog::run(m_app.services(), nullptr, QString()),
+                 int(FileSelectorDialog::NotShown));
+        QVERIFY(sceneNames().isEmpty());
+    }
+
+    void theNextChoiceOpensWhereTheLastFileWas()
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("talks")));
+        const QString talk = makeFile(m_dir, QStringLiteral("talks/late.mkv"));
+        QVERIFY(!talk.isEmpty());
+        QStringList openedIn;
+        LMRSelectorChoosers::setFileChooser([&](const QString &, const QStringList &, QString &path) {
+            openedIn << path;
+            path = openedIn.size() == 1 ? talk : m_clip;
+            return int(QDialog::Accepted);
+        });
+        FileSelectorDialog first(m_app.services());
+        QVERIFY(first.open(QString()));
+        first.didClickedCancel();
+        FileSelectorDialog second(m_app.services());
+        QVERIFY(second.open(QString()));
+        second.didClickedCancel();
+        QCOMPARE(openedIn.size(), 2);
+        QVERIFY(QFileInfo(openedIn.first()).isDir());
+        QCOMPARE(openedIn.last(), QFileInfo(talk).absolutePath());
+    }
+
+    void choosingAFolderChoosesNothing()
+    {
+        answerFileChoice(m_dir.path());
+        QCOMPARE(FileSelectorDialog::run(m_app.services(), nullptr, QString()),
+                 int(FileSelectorDialog::NotShown));
         QVERIFY(sceneNames().isEmpty());
     }
 
@@ -181,8 +214,8 @@ private slots:
     {
         QFETCH(bool, save);
         addMedia(QStringLiteral("movie"), m_clip.toUtf8().constData(), true);
-        LMRServices::context()->outputVolume(35);
-        FileSelectorDialog dialog;
+        m_app.outputVolume(35);
+        FileSelectorDialog dialog(m_app.services());
         QVERIFY(dialog.open(QStringLiteral("movie")));
         QCOMPARE(dialog.state().value("lastFilePath").toString(), m_clip);
         answerFileChoice(m_other);
@@ -220,7 +253,7 @@ private slots:
     {
         QFETCH(QString, url);
         QFETCH(bool, accepted);
-        NetStreamSelectorDialog dialog;
+        NetStreamSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         typeUrl(dialog, url);
         dialog.didClickedOK();
@@ -244,7 +277,7 @@ private slots:
 
     void aStreamInASlotKeepsTheSlotName()
     {
-        NetStreamSelectorDialog dialog;
+        NetStreamSelectorDialog dialog(m_app.services());
         dialog.setFixedSourceName(2, Slot3);
         dialog.open(QString());
         typeUrl(dialog, QStringLiteral("rtmp://127.0.0.1/live/a"));
@@ -257,7 +290,7 @@ private slots:
     void editingAStreamRenamesItOnSave()
     {
         addMedia(QStringLiteral("feed"), "rtmp://127.0.0.1/live/old", false);
-        NetStreamSelectorDialog dialog;
+        NetStreamSelectorDialog dialog(m_app.services());
         dialog.open(QStringLiteral("feed"));
         QCOMPARE(dialog.findChild<QPlainTextEdit *>(QStringLiteral("plainTextEditUrl"))->toPlainText(),
                  QStringLiteral("rtmp://127.0.0.1/live/old"));
@@ -271,7 +304,7 @@ private slots:
     void aRefusedStreamKeepsTheDialogOpen()
     {
         lmrfake::failNext("CreateSource", LMR_ERROR_FAILED);
-        NetStreamSelectorDialog dialog;
+        NetStreamSelectorDialog dialog(m_app.services());
         QSignalSpy failures(&dialog, &NetStreamSelectorDialog::failToCreateSource);
         dialog.open(QString());
         typeUrl(dialog, QStringLiteral("rtmp://127.0.0.1/live/a"));
@@ -284,7 +317,7 @@ private slots:
     void thePhoneSourceHasOneFixedName()
     {
         {
-            MobileSelectorDialog dialog;
+            MobileSelectorDialog dialog(m_app.services());
             dialog.open(QString());
             QVERIFY(sceneNames().isEmpty()); // nothing before Save
             dialog.didClickedOK();
@@ -299,12 +332,12 @@ private slots:
         const auto *mobile = static_cast<LMRMobileSettings *>(record);
         QCOMPARE(QByteArray(mobile->resolution), QByteArray("1280*720"));
         int fps = 0;
-        LMRServices::context()->outputResolution(nullptr, &fps);
+        m_app.outputResolution(nullptr, &fps);
         QCOMPARE(mobile->fps, fps > 0 ? fps : 25);
         LMROBSService::instance()->deleteSourceSetting(type, record);
 
         // Opening it again edits the same source.
-        MobileSelectorDialog again;
+        MobileSelectorDialog again(m_app.services());
         again.open(name);
         QVERIFY(again.state().value("editMode").toBool());
         again.didClickedOK();
@@ -315,7 +348,7 @@ private slots:
 
     void thePhoneDialogShowsWhereToPush()
     {
-        MobileSelectorDialog dialog;
+        MobileSelectorDialog dialog(m_app.services());
         const QString address = dialog.pushAddress();
         QVERIFY2(address.endsWith(QStringLiteral(":19360/mirror/device")) ||
                      address == QStringLiteral("No network connection found."),
@@ -323,9 +356,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    return lmrRunAppTest<TestMediaSelectors>(argc, argv);
-}
+QTEST_MAIN(TestMediaSelectors)
 
 #include "tst_mediaselectors.moc"

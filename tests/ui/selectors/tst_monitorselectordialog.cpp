@@ -1,5 +1,4 @@
 // The whole-screen selector on the engine double.
-#include "lmrapptest.h"
 #include "monitorselectordialog.h"
 #include "selectortestsupport.h"
 
@@ -35,6 +34,9 @@ class TestMonitorSelectorDialog : public QObject
     Q_OBJECT
 
 private:
+    LMRWindowTestContext m_app;
+
+private:
     static QListWidget *list(MonitorSelectorDialog &dialog)
     {
         return dialog.findChild<QListWidget *>(QStringLiteral("listWidgetMonitor"));
@@ -51,7 +53,7 @@ private slots:
 
     void addingCreatesAMonitorSourceUnderTheFixedName()
     {
-        MonitorSelectorDialog dialog;
+        MonitorSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         int type = -1;
         QCOMPARE(monitorOf(Fixed, &type), 0);
@@ -71,7 +73,7 @@ private slots:
 
     void cancelWhileAddingLeavesNothing()
     {
-        MonitorSelectorDialog dialog;
+        MonitorSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         QVERIFY(sceneNames().contains(Fixed));
         dialog.didClickedCancel();
@@ -88,7 +90,7 @@ private slots:
         QVERIFY(LMROBSService::instance()->createSource(LMR_SOURCE_MONITOR, Fixed, &existing, 1, -1) >= 0);
         lmrfake::clearCalls();
 
-        MonitorSelectorDialog dialog;
+        MonitorSelectorDialog dialog(m_app.services());
         dialog.open(Fixed);
         QCOMPARE(list(dialog)->currentRow(), 1);
         QCOMPARE(lmrfake::callCount("CreateSource"), 0);
@@ -101,7 +103,7 @@ private slots:
 
     void refreshKeepsTheChosenMonitor()
     {
-        MonitorSelectorDialog dialog;
+        MonitorSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         list(dialog)->setCurrentRow(1);
         lmrfake::setMonitors({{5, "Screen 5 (800x600)"}, {1, "Screen 1 (1280x1024)"}});
@@ -117,7 +119,7 @@ private slots:
     void noMonitorsLeavesSaveWithoutEffect()
     {
         lmrfake::setMonitors({});
-        MonitorSelectorDialog dialog;
+        MonitorSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         dialog.show();
         dialog.didClickedOK();
@@ -127,9 +129,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    return lmrRunAppTest<TestMonitorSelectorDialog>(argc, argv);
-}
+QTEST_MAIN(TestMonitorSelectorDialog)
 
 #include "tst_monitorselectordialog.moc"

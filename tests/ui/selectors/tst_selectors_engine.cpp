@@ -5,9 +5,11 @@
 #include "fileselectordialog.h"
 #include "freeclipselectordialog.h"
 #include "lmrapptest.h"
+#include "lmrenginehelpers.h"
 #include "lmrobsservice.h"
 #include "lmrtestsupport.h"
 #include "lmrtestwait.h"
+#include "lmrwindowtestcontext.h"
 #include "mobileselectordialog.h"
 #include "netstreamselectordialog.h"
 #include "selectorchoosers.h"
@@ -26,53 +28,56 @@
 
 namespace {
 
-// ffmpeg sending a clip in a loop, in real time, until the object goes.
+// ffmpeg sending a clip in a loop, in real time, until the object goes (or the test dies).
 class Publisher
 {
 public:
-    // serve: wait for one client on url (an http:// address) instead of pushing to it.
+    // serve: wait for one client on url (an http:// address) instead of pushing to it; a client that
+    // stalls for 30 s ends it.
     Publisher(const QString &clip, const QString &url, bool serve = false)
     {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_clock.start();
         QStringList args{"-v", "error", "-re", "-stream_loop", "-1", "-i", clip, "-c", "copy", "-f", "flv"};
         if (serve) {
             args << "-listen"
-                 << "1";
+                 << "1"
+                 << "-rw_timeout"
+                 << "30000000";
         }
-        m_process.start(QStringLiteral("ffmpeg"), args << url);
+        m_process->start(QStringLiteral("ffmpeg"), args << url);
     }
     ~Publisher()
     {
-        m_process.kill();
-        m_process.waitForFinished(5000);
+        m_process->kill();
+        m_process->waitForFinished(5000);
     }
-    bool running() const { return m_process.state() == QProcess::Running; }
+    bool running() const { return m_process->state() == QProcess::Running; }
     // Still starting counts as alive: on a loaded machine the exec takes longer than a poll.
-    bool ended() const { return m_process.state() == QProcess::NotRunning; }
+    bool ended() const { return m_process->state() == QProcess::NotRunning; }
     // Milliseconds since the start while it still runs; 0 once it ended.
     qint64 runningFor() const { return running() ? m_clock.elapsed() : 0; }
 
 private:
-    QProcess m_process;
+    std::unique_ptr<QProcess> m_process = makeChildProcess();
     QElapsedTimer m_clock;
 };
 
 bool near(const QColor &a, const QColor &b)
 {
-    return qAbs(a.red() - b.red()) < 60 && qAbs(a.green() - b.green()) < 60 && qAbs(a.blue() - b.blue()) < 60;
+    return lmrtest::near(a, b, 59);
 }
 
-QString describe(const QColor &c)
-{
-    return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
-}
+using lmrtest::describe;
 
 } // namespace
 
 class TestSelectorsEngine : public QObject
 {
     Q_OBJECT
+
+private:
+    LMRWindowTestContext m_app;
 
 private:
     QTemporaryDir m_media;
@@ -98,7 +103,7 @@ private:
             },
             20000);
         // The stream must carry a few seconds of the scene (two keyframes at least).
-        lmrSpin(started ? 5000 : 0);
+        lmrLetItRun(started ? 5000 : 0);
         m_service->stopStreaming();
         const QString recording = m_server.recordingOf(key);
         if (!lmrWaitFor([&] { return probe(recording).ok && probe(recording).duration > 2; }, 20000)) {
@@ -142,7 +147,7 @@ private slots:
         if (!QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System).isEmpty()) {
             QSKIP("this machine has a camera");
         }
-        CameraSelectorDialog dialog;
+        CameraSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         QVERIFY(!dialog.hasCamera());
         QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("labelNoCamera"))->isVisibleTo(&dialog));
@@ -160,7 +165,7 @@ private slots:
             chosen = clip;
             return int(QDialog::Accepted);
         });
-        FileSelectorDialog dialog;
+        FileSelectorDialog dialog(m_app.services());
         QVERIFY(dialog.open(QString()));
         dialog.didClickedOK();
         QCOMPARE(m_service->currentSourceName(), dialog.sourceName());
@@ -173,12 +178,20 @@ private slots:
     {
         const QString clip = m_media.filePath(QStringLiteral("green.mp4"));
         QVERIFY(makeColourClip(clip, QStringLiteral("0x00FF00"), 4));
-        // ffmpeg serves the clip over HTTP to the one client that connects: the engine's player.
-        const QString source = QStringLiteral("http://127.0.0.1:%1/live.flv").arg(freeTcpPort());
-        Publisher server(clip, source, true);
-        QVERIFY(lmrWaitFor([&] { return server.runningFor() > 500; }, 5000));
+        // ffmpeg serves the clip over HTTP to the one client that connects: the engine's player. A
+        // port taken in between ends it; another one is tried.
+        std::unique_ptr<Publisher> server;
+        QString source;
+        for (int attempt = 0; attempt < 5 && !server; ++attempt) {
+            const int port = freeTcpPort();
+            source = QStringLiteral("http://127.0.0.1:%1/live.flv").arg(port);
+            server = std::make_unique<Publisher>(clip, source, true);
+            if (!lmrWaitFor([&] { return server->ended() || isListening(port); }, 30000) || server->ended())
+                server.reset();
+        }
+        QVERIFY2(server, "ffmpeg did not listen");
 
-        NetStreamSelectorDialog dialog;
+        NetStreamSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         // Written in capitals: the check and the player still take it.
         dialog.findChild<QPlainTextEdit *>(QStringLiteral("plainTextEditUrl"))
@@ -186,7 +199,7 @@ private slots:
         dialog.didClickedOK();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         stretchCurrent();
-        lmrSpin(2000); // the engine's player connects and buffers
+        lmrLetItRun(2000); // the engine's player connects and buffers
         const QColor centre = pushedCentre(QStringLiteral("netstream"));
         QVERIFY2(near(centre, Qt::green), qPrintable(describe(centre)));
     }
@@ -211,7 +224,7 @@ private slots:
             },
             10000));
 
-        FreeClipSelectorDialog dialog;
+        FreeClipSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         QVERIFY(
             dialog.confirmRegion(region.translated(QGuiApplication::primaryScreen()->geometry().topLeft())));
@@ -238,7 +251,7 @@ private slots:
     {
         const QString clip = m_media.filePath(QStringLiteral("yellow.mp4"));
         QVERIFY(makeColourClip(clip, QStringLiteral("0xFFFF00"), 4));
-        MobileSelectorDialog dialog;
+        MobileSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         dialog.didClickedOK();
         QCOMPARE(m_service->currentSourceName(), MobileSelectorDialog::fixedSourceName());

@@ -1,6 +1,5 @@
 // The text selector on the engine double: live changes, Save, Cancel and the form's rules.
 #include "lmralertanswerer.h"
-#include "lmrapptest.h"
 #include "selectorrecords.h"
 #include "selectortestsupport.h"
 #include "textselectordialog.h"
@@ -51,7 +50,10 @@ class TestTextSelectorDialog : public QObject
     Q_OBJECT
 
 private:
-    QSettings *extras() const { return LumoraAssistantApp::instance()->sourceSettings(); }
+    LMRWindowTestContext m_app;
+
+private:
+    QSettings *extras() const { return m_app.sourceSettings(); }
 
     template <class T> static T *child(TextSelectorDialog &dialog, const char *name)
     {
@@ -91,7 +93,7 @@ private slots:
 
     void newTextIsCreatedAndChangedLive()
     {
-        TextSelectorDialog dialog;
+        TextSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         QCOMPARE(lmrfake::callCount("CreateSource"), 0);
         QCOMPARE(child<QComboBox>(dialog, "comboBoxFontSize")->currentText(), QStringLiteral("36"));
@@ -135,7 +137,7 @@ private slots:
 
     void cancelRemovesANewText()
     {
-        TextSelectorDialog dialog;
+        TextSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         child<QPlainTextEdit>(dialog, "textEdit")->setPlainText("Short");
         QCOMPARE(sceneNames().size(), 1);
@@ -148,7 +150,7 @@ private slots:
     void editCancelRestoresTheLastValues()
     {
         addCaption();
-        TextSelectorDialog dialog;
+        TextSelectorDialog dialog(m_app.services());
         dialog.open("caption");
         QCOMPARE(child<QPlainTextEdit>(dialog, "textEdit")->toPlainText(), QStringLiteral("Old words"));
         QCOMPARE(child<QComboBox>(dialog, "comboBoxAlignment")->currentIndex(), 1);
@@ -179,7 +181,7 @@ private slots:
     void editSaveRenamesAfterTheText()
     {
         addCaption();
-        TextSelectorDialog dialog;
+        TextSelectorDialog dialog(m_app.services());
         dialog.open("caption");
         child<QPlainTextEdit>(dialog, "textEdit")->setPlainText("Renamed");
         dialog.didClickedOK();
@@ -194,7 +196,7 @@ private slots:
     void anEmptyTextCannotBeSaved()
     {
         addCaption();
-        TextSelectorDialog dialog;
+        TextSelectorDialog dialog(m_app.services());
         dialog.open("caption");
         dialog.show();
         LMRAlertAnswerer answerer(LMRAlertAnswerer::Accept);
@@ -211,7 +213,7 @@ private slots:
 
     void marqueeFollowsAutoWrap()
     {
-        TextSelectorDialog dialog;
+        TextSelectorDialog dialog(m_app.services());
         dialog.open(QString());
         auto *extra = child<QCheckBox>(dialog, "checkBoxExtraSize");
         auto *wrap = child<QCheckBox>(dialog, "checkBoxAutoWrap");
@@ -243,7 +245,7 @@ private slots:
     {
         addCaption();
         LMROBSService::instance()->setBoundType(LMR_BOUND_KEEP_ASPECT);
-        TextSelectorDialog dialog;
+        TextSelectorDialog dialog(m_app.services());
         dialog.open("caption");
         QCOMPARE(dialog.state().value("lastBoundType").toInt(), int(LMR_BOUND_KEEP_ASPECT));
         lmrfake::clearCalls();
@@ -253,9 +255,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    return lmrRunAppTest<TestTextSelectorDialog>(argc, argv);
-}
+QTEST_MAIN(TestTextSelectorDialog)
 
 #include "tst_textselectordialog.moc"

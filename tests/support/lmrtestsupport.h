@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QPair>
@@ -9,6 +10,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <lmr/lmr.h>
+#include <memory>
+
+class QProcess;
 
 // Engine callbacks recorded for the test thread (they may arrive on engine threads).
 class EngineEvents
@@ -59,25 +63,56 @@ struct Profile
 
 int setStreamTarget(const QByteArray &server, const QByteArray &key);
 
-// A local RTMP server (scripts/rtmp-server.sh) on a free 127.0.0.1 port.
+// Time on an output (LMR_EVENT_TYPE_STREAM or LMR_EVENT_TYPE_RECORD) from its first frame, the
+// zero of what it writes: an output starts at the encoder's next keyframe, later than its start
+// event on a loaded machine, so times taken from the event do not match the media.
+class OutputClock
+{
+public:
+    // Waits until the output has sent its first frame; false when none comes within timeoutMs.
+    bool start(int output, int timeoutMs = 20000);
+    double now() const;
+    // Lets the output run until `seconds` after its first frame.
+    void runUntil(double seconds) const;
+
+private:
+    QElapsedTimer m_sinceFirstFrame;
+};
+
+// Waits until the output has sent `frames` frames (the engine's own count).
+bool waitForFramesSent(int output, long long frames, int timeoutMs);
+
+// A local RTMP server (scripts/rtmp-server.sh) on a free 127.0.0.1 port, run as a child of the test
+// that dies with it. start() returns once the server holds its port (another port is tried when the
+// chosen one was taken in between).
 class RtmpServer
 {
 public:
     RtmpServer();
     ~RtmpServer();
     bool start();
+    // Ends the server; recordings are complete afterwards.
     void stop();
     int port() const { return m_port; }
     QByteArray url() const;
     QString recordingOf(const QString &key) const;
 
 private:
+    bool startOn(int port);
+
     QTemporaryDir m_dir;
     int m_port = 0;
-    bool m_running = false;
+    std::unique_ptr<QProcess> m_process;
 };
 
+// A port nothing listened on a moment ago; a server started on it must still handle a failed bind.
 int freeTcpPort();
+
+// Whether something listens on 127.0.0.1:`port` (read from /proc/net/tcp, without connecting).
+bool isListening(int port);
+
+// A process that is killed when the test ends, however it ends (PR_SET_PDEATHSIG).
+std::unique_ptr<QProcess> makeChildProcess();
 
 // What ffprobe reports about a media file.
 struct Probe
@@ -90,12 +125,19 @@ struct Probe
     int sampleRate = 0;
     int channels = 0;
     double duration = 0;
+    // Where the first video frame lies after the start of the file (its audio may begin earlier).
+    double videoOffset = 0;
     QString error;
 };
 Probe probe(const QString &path);
 
-// A frame of a video file as RGB888 bytes (empty on failure).
-QByteArray grabFrame(const QString &path, double atSeconds, int *width, int *height);
+// A frame of a video file as RGB888 bytes (empty on failure), `seconds` after the file's first
+// video frame. Times measured on the engine's output (OutputClock) match these.
+QByteArray grabFrame(const QString &path, double seconds, int *width, int *height);
+// Times (seconds) of the first video stream's packets, in file order.
+QList<double> videoPacketTimes(const QString &path);
+// The longest stretch without a video packet.
+double largestVideoGap(const QList<double> &times);
 QColor pixelAt(const QByteArray &rgb, int width, int x, int y);
 
 // Test media made with ffmpeg.

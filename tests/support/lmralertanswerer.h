@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 
 class LMRAlertAnswerer : public QObject
 {
@@ -28,6 +29,13 @@ public:
         m_timer.setInterval(20);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
         m_timer.start();
+    }
+
+    // Each alert is answered as `decide` says from what it shows.
+    explicit LMRAlertAnswerer(std::function<Answer(const Seen &)> decide, QObject *parent = nullptr)
+        : LMRAlertAnswerer(Accept, parent)
+    {
+        m_decide = std::move(decide);
     }
 
     void setAnswer(Answer answer) { m_answer = answer; }
@@ -52,7 +60,7 @@ private:
             m_answered.append(dialog);
             m_seen.append(
                 {dialog->title(), dialog->message(), dialog->isCancelVisible(), dialog->hasTipsIcon()});
-            if (m_answer == Accept)
+            if ((m_decide ? m_decide(m_seen.last()) : m_answer) == Accept)
                 dialog->accept();
             else
                 dialog->reject();
@@ -64,6 +72,7 @@ private:
     }
 
     Answer m_answer;
+    std::function<Answer(const Seen &)> m_decide;
     QTimer m_timer;
     QList<Seen> m_seen;
     QList<QPointer<LMRAlertDialog>> m_answered;

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QThread>
+#include <csignal>
+#include <sys/prctl.h>
 
 EngineEvents &EngineEvents::instance()
 {
@@ -111,6 +113,36 @@ int freeTcpPort()
     return probe.serverPort();
 }
 
+bool isListening(int port)
+{
+    QFile table("/proc/net/tcp");
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    // "sl local_address rem_address st ...": 127.0.0.1 is 0100007F, state 0A is LISTEN.
+    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3 && fields.at(1) == local && fields.at(3) == "0A")
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+class ChildProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
+};
+
+} // namespace
+
+std::unique_ptr<QProcess> makeChildProcess()
+{
+    return std::make_unique<ChildProcess>();
+}
+
 static QString serverScript()
 {
     return QString::fromLocal8Bit(qgetenv("LMR_SOURCE_DIR")) + "/scripts/rtmp-server.sh";
@@ -125,21 +157,55 @@ RtmpServer::~RtmpServer()
 
 bool RtmpServer::start()
 {
-    for (int attempt = 0; attempt < 3 && !m_running; ++attempt) {
-        m_port = freeTcpPort();
-        int code = -1;
-        runTool(serverScript(), {"start", QString::number(m_port), m_dir.path() + "/srv"}, 30000, &code);
-        m_running = code == 0;
+    for (int attempt = 0; attempt < 5 && !m_process; ++attempt) {
+        if (!startOn(freeTcpPort()))
+            m_process.reset();
     }
-    return m_running;
+    return m_process != nullptr;
+}
+
+bool RtmpServer::startOn(int port)
+{
+    if (port <= 0)
+        return false;
+    const QString dir = m_dir.path() + "/srv";
+    m_port = port;
+    m_process = makeChildProcess();
+    m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process->start("bash", {serverScript(), "run", QString::number(port), dir});
+    if (!m_process->waitForStarted(30000))
+        return false;
+    // nginx writes its pid file only after it bound the port; a failed bind ends it.
+    const QString pidFile = dir + "/nginx.pid";
+    const QByteArray pid = QByteArray::number(m_process->processId());
+    const bool bound = waitUntil(
+        [&] {
+            QFile file(pidFile);
+            return m_process->state() != QProcess::Running ||
+                   (file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == pid);
+        },
+        30000);
+    if (bound && m_process->state() == QProcess::Running)
+        return true;
+    m_process->kill();
+    m_process->waitForFinished(5000);
+    return false;
 }
 
 void RtmpServer::stop()
 {
-    if (!m_running)
+    if (!m_process)
         return;
-    runTool(serverScript(), {"stop", m_dir.path() + "/srv"}, 30000);
-    m_running = false;
+    // QUIT lets nginx close its recordings; a publisher that stays connected keeps it waiting, so
+    // fall back to TERM and finally KILL.
+    const pid_t pid = pid_t(m_process->processId());
+    for (int sig : {SIGQUIT, SIGTERM, SIGKILL}) {
+        if (m_process->state() == QProcess::NotRunning)
+            break;
+        ::kill(pid, sig);
+        m_process->waitForFinished(3000);
+    }
+    m_process.reset();
 }
 
 QByteArray RtmpServer::url() const
@@ -154,7 +220,9 @@ QString RtmpServer::recordingOf(const QString &key) const
 
 QString runTool(const QString &program, const QStringList &args, int timeoutMs, int *exitCode)
 {
-    QProcess p;
+    // A child of the test: a test killed while ffmpeg works leaves no ffmpeg behind.
+    const std::unique_ptr<QProcess> process = makeChildProcess();
+    QProcess &p = *process;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
     if (!p.waitForFinished(timeoutMs)) {
@@ -194,17 +262,83 @@ Probe probe(const QString &path)
     }
     r.duration = root.value("format").toObject().value("duration").toString().toDouble();
     r.ok = !streams.isEmpty();
+    const double start = root.value("format").toObject().value("start_time").toString().toDouble();
+    for (const QJsonValue &v : streams) {
+        const QJsonObject s = v.toObject();
+        if (s.value("codec_type").toString() == "video") {
+            bool known = false;
+            const double videoStart = s.value("start_time").toString().toDouble(&known);
+            r.videoOffset = known ? qMax(0.0, videoStart - start) : 0.0;
+            break;
+        }
+    }
     return r;
 }
 
-QByteArray grabFrame(const QString &path, double atSeconds, int *width, int *height)
+QList<double> videoPacketTimes(const QString &path)
+{
+    QProcess p;
+    p.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=dts_time", "-of",
+                        "csv=p=0", path});
+    QList<double> times;
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return times;
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        bool ok = false;
+        const double t = line.trimmed().toDouble(&ok);
+        if (ok)
+            times << t;
+    }
+    return times;
+}
+
+double largestVideoGap(const QList<double> &times)
+{
+    double largest = 0;
+    for (int i = 1; i < times.size(); ++i)
+        largest = qMax(largest, times.at(i) - times.at(i - 1));
+    return largest;
+}
+
+bool OutputClock::start(int output, int timeoutMs)
+{
+    if (!waitForFramesSent(output, 1, timeoutMs))
+        return false;
+    m_sinceFirstFrame.start();
+    return true;
+}
+
+double OutputClock::now() const
+{
+    return m_sinceFirstFrame.isValid() ? m_sinceFirstFrame.elapsed() / 1000.0 : 0.0;
+}
+
+void OutputClock::runUntil(double seconds) const
+{
+    const double left = seconds - now();
+    if (left > 0)
+        sleepMs(static_cast<int>(left * 1000));
+}
+
+bool waitForFramesSent(int output, long long frames, int timeoutMs)
+{
+    return waitUntil(
+        [&] {
+            LMROutputStats stats = {};
+            return LMRGetOutputStats(output, &stats) == LMR_OK && stats.framesSent >= frames;
+        },
+        timeoutMs);
+}
+
+QByteArray grabFrame(const QString &path, double seconds, int *width, int *height)
 {
     Probe info = probe(path);
     if (!info.ok || info.width <= 0)
         return QByteArray();
     QProcess p;
-    p.start("ffmpeg", {"-v", "error", "-ss", QString::number(atSeconds), "-i", path, "-frames:v", "1", "-f",
-                       "rawvideo", "-pix_fmt", "rgb24", "-"});
+    // ffmpeg seeks from the start of the file, which is the earliest of its streams.
+    p.start("ffmpeg", {"-v", "error", "-ss", QString::number(info.videoOffset + seconds), "-i", path,
+                       "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return QByteArray();
     QByteArray rgb = p.readAllStandardOutput();

@@ -1,0 +1,21 @@
+#pragma once
+
+// Helper programs run by tests (xdotool, ImageMagick) to their end.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// The program's trimmed standard output, or a null text when it failed or did not end in time.
+inline QString lmrRunForOutput(const QString &program, const QStringList &args, int timeoutMs = 15000)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return QString();
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}

@@ -1,0 +1,7 @@
+#include "qecompositor.h"
+
+// The desktop composes every window on the other supported systems.
+bool qeCompositingActive()
+{
+    return true;
+}
