@@ -14,6 +14,11 @@ void switchDesktopAudio(const QString &deviceId)
     LMROBSService::instance()->switchDesktopAudio(deviceId);
 }
 
+void setAuxNoiseSuppression(bool on)
+{
+    LMROBSService::instance()->setAuxNoiseSuppression(on);
+}
+
 void setOutputVolume(int level)
 {
     LMROBSService::instance()->setOutputVolLevel(level);

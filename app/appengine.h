@@ -11,6 +11,7 @@ namespace LMRAppEngine {
 
 void switchAux(const QString &deviceId);
 void switchDesktopAudio(const QString &deviceId);
+void setAuxNoiseSuppression(bool on);
 void setOutputVolume(int level);
 void setOutputProfile(const LMROutputProfile &profile);
 // The output profile the engine was last given.
@@ -28,6 +29,7 @@ class LMRAppOutputEngine : public LMROutputEngine
 public:
     void switchAux(const QString &deviceId) override { LMRAppEngine::switchAux(deviceId); }
     void switchDesktopAudio(const QString &deviceId) override { LMRAppEngine::switchDesktopAudio(deviceId); }
+    void setAuxNoiseSuppression(bool on) override { LMRAppEngine::setAuxNoiseSuppression(on); }
     void setOutputVolume(int level) override { LMRAppEngine::setOutputVolume(level); }
     void setOutputProfile(const LMROutputProfile &profile) override
     {

@@ -47,10 +47,12 @@ void LMROutputConfiguration::apply(bool audioOnly)
     s->beginGroup(QStringLiteral("Output"));
     const QString aux = s->value(QStringLiteral("AuxID"), QStringLiteral("default")).toString();
     const QString desktop = s->value(QStringLiteral("DesktopID"), QStringLiteral("default")).toString();
+    const bool noiseSuppression = s->value(QStringLiteral("NoiseSuppression"), false).toBool();
     s->endGroup();
 
     m_engine->switchAux(aux);
     m_engine->switchDesktopAudio(desktop);
+    m_engine->setAuxNoiseSuppression(noiseSuppression);
     m_engine->setOutputVolume(outputVolume());
     if (audioOnly)
         return;

@@ -17,6 +17,7 @@ public:
     virtual ~LMROutputEngine() = default;
     virtual void switchAux(const QString &deviceId) = 0;
     virtual void switchDesktopAudio(const QString &deviceId) = 0;
+    virtual void setAuxNoiseSuppression(bool on) = 0;
     virtual void setOutputVolume(int level) = 0;
     virtual void setOutputProfile(const LMROutputProfile &profile) = 0;
     // The profile the engine was last given.
@@ -44,7 +45,8 @@ public:
 
     LMROutputChoice choice() const;
     QSize outputResolution(bool *portrait = nullptr, int *frameRate = nullptr) const;
-    // Devices, volume and (unless audioOnly) the profile to the engine; emits settingChanged.
+    // Devices, noise suppression, volume and (unless audioOnly) the profile to the engine; emits
+    // settingChanged.
     void apply(bool audioOnly = false);
     // The custom-push encoder settings over the current profile; only with the advanced option.
     void applyAdvanced();

@@ -192,6 +192,11 @@ void LMROBSService::setAuxMute(bool mute)
     LMRSetAuxMute(mute);
 }
 
+void LMROBSService::setAuxNoiseSuppression(bool on)
+{
+    LMRSetAuxNoiseSuppression(on);
+}
+
 void LMROBSService::getCurOutputVolLevel(int *level, bool *muted)
 {
     LMRGetCurOutputVolLevel(level, muted);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lmraudiolevels.h"
 #include "lmrhealthsampler.h"
 #include "lmrobssourcecontrol.h"
 
@@ -79,6 +80,7 @@ public:
     void setOutputMute(bool mute);
     void setAuxVolLevel(int level);
     void setAuxMute(bool mute);
+    void setAuxNoiseSuppression(bool on);
     void getCurOutputVolLevel(int *level, bool *muted);
     void getCurAuxVolLevel(int *level, bool *muted);
 
@@ -93,6 +95,8 @@ public:
     // The stream's health, read once a second while the stream runs.
     LMRStreamHealth *streamHealth() { return m_healthSampler.health(); }
     LMRHealthSampler *healthSampler() { return &m_healthSampler; }
+    // Signal levels, read while something listens.
+    LMRAudioLevels *audioLevels() { return &m_audioLevels; }
 
     // Operations on the current source.
     void moveCurrentSource(int direction);
@@ -178,5 +182,6 @@ private:
     LMRWindowHandle m_programWindow = 0;
     LMROutputProfileCopy m_output;
     LMRHealthSampler m_healthSampler;
+    LMRAudioLevels m_audioLevels;
     static LMROBSService *s_instance;
 };

@@ -13,6 +13,7 @@ PACKAGES=(
   libqrencode-dev zbar-tools
   xvfb xauth libegl1 libgl1-mesa-dri xdotool imagemagick openbox
   ffmpeg nginx-light libnginx-mod-rtmp
+  pulseaudio pulseaudio-utils
   fonts-dejavu-core fonts-wqy-microhei fonts-noto-cjk fonts-noto-color-emoji
   procps ccache
   qttranslations5-l10n

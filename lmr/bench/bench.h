@@ -14,11 +14,12 @@ struct BenchConfig
     std::string server; // rtmp://127.0.0.1:<port>/live
     std::string key = "bench";
     std::string recordFolder;
-    std::string clip;     // looping video
-    std::string image;    // overlay picture
-    int statsEveryMs = 0; // read the output figures this often (0: never)
-    int destinations = 0; // extra destinations (to the same server, keys of their own)
-    int previewWidth = 0; // a preview display of this size, as the program shows (0: none)
+    std::string clip;      // looping video
+    std::string image;     // overlay picture
+    int statsEveryMs = 0;  // read the output figures this often (0: never)
+    int levelsEveryMs = 0; // read the signal levels this often (0: never)
+    int destinations = 0;  // extra destinations (to the same server, keys of their own)
+    int previewWidth = 0;  // a preview display of this size, as the program shows (0: none)
     int previewHeight = 0;
 };
 
@@ -39,6 +40,9 @@ struct BenchResult
     double cpuAtSample = 0;            // ... and when the counters were sampled
     long statsCalls = 0;               // readings of the output figures
     double statsCpuSeconds = 0;        // CPU they took
+    long levelsCalls = 0;              // readings of the signal levels
+    int levelsSignals = 0;             // signals the last reading reported
+    double levelsCpuSeconds = 0;       // CPU they took
     std::vector<double> memoryReports; // peak memory (MB) at each minute's report
     int encoderPreset = 0;             // LMR_ENCODER_PRESET_* the engine fitted (engine runs only)
     int encoderThreads = 0;

@@ -3,11 +3,13 @@
 // peak memory. "--baseline" runs the same work on libobs directly, so the engine's overhead shows.
 //
 //   lmr_bench [--seconds N] [--baseline] [--size WxH] [--fps N] [--bitrate kbps] [--server URL]
-//             [--stats-every MS] [--destinations N] [--destination-cost] [--preview WxH]
+//             [--stats-every MS] [--levels-every MS] [--destinations N] [--destination-cost] [--preview WxH]
 // "--destinations" streams to N extra destinations beside the stream (the same local server under
 // keys of their own); "--destination-cost" runs the scene with no extra destination and then with one
 // and prints what the extra one costs in CPU, relative to the single-destination run.
 // "--preview" shows the composition in a window of that size, as the program's main window does.
+// "--levels-every" reads the signal levels (LMRGetAudioLevels) at that interval, as the program's
+// meters do (50 ms), and prints what the reading cost.
 // "--stats-every" reads the output figures (LMRGetOutputStats) at that interval, as the program's
 // health mark does, and prints what the reading cost. Every minute (and at the end) a line gives
 // the resident and peak memory and the frames lagged since the previous line, so a long run shows
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <fstream>
 #include <lmr/lmr.h>
+#include <memory>
 #include <obs.h>
 #include <string>
 #include <sys/resource.h>
@@ -190,6 +193,8 @@ BenchResult runEngine(const BenchConfig &cfg)
     unsigned long long renderedAtReport = rendered0, laggedAtReport = lagged0;
     double statsCpu = 0;
     long statsCalls = 0;
+    auto nextLevels = start;
+    auto levels = std::make_unique<LMRAudioLevelList>();
     auto report = [&](Clock::time_point now) {
         rusage self = {};
         getrusage(RUSAGE_SELF, &self);
@@ -215,11 +220,19 @@ BenchResult runEngine(const BenchConfig &cfg)
             ++statsCalls;
             nextStats += std::chrono::milliseconds(cfg.statsEveryMs);
         }
+        if (cfg.levelsEveryMs > 0 && now >= nextLevels) {
+            const double before = threadCpuSeconds();
+            LMRGetAudioLevels(levels.get());
+            r.levelsCpuSeconds += threadCpuSeconds() - before;
+            r.levelsSignals = levels->count;
+            ++r.levelsCalls;
+            nextLevels += std::chrono::milliseconds(cfg.levelsEveryMs);
+        }
         if (now >= nextReport) {
             report(now);
             nextReport += std::chrono::minutes(1);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(cfg.levelsEveryMs > 0 ? 5 : 20));
     }
     report(Clock::now());
     LMROutputStats fitted = {};
@@ -251,11 +264,11 @@ BenchResult runEngine(const BenchConfig &cfg)
 
 void usage(const char *argv0)
 {
-    std::fprintf(
-        stderr,
-        "usage: %s [--seconds N] [--baseline] [--size WxH] [--fps N] [--bitrate kbps] "
-        "[--server rtmp://...] [--stats-every MS] [--destinations N] [--destination-cost] [--preview WxH]\n",
-        argv0);
+    std::fprintf(stderr,
+                 "usage: %s [--seconds N] [--baseline] [--size WxH] [--fps N] [--bitrate kbps] "
+                 "[--server rtmp://...] [--stats-every MS] [--levels-every MS] [--destinations N] "
+                 "[--destination-cost] [--preview WxH]\n",
+                 argv0);
 }
 
 } // namespace
@@ -307,6 +320,8 @@ int main(int argc, char **argv)
             cfg.bitrate = std::max(100, std::atoi(v));
         } else if (a == "--stats-every" && (v = next())) {
             cfg.statsEveryMs = std::max(0, std::atoi(v));
+        } else if (a == "--levels-every" && (v = next())) {
+            cfg.levelsEveryMs = std::max(0, std::atoi(v));
         } else if (a == "--destinations" && (v = next())) {
             cfg.destinations = std::max(0, std::min(LMR_MAX_DESTINATIONS, std::atoi(v)));
         } else if (a == "--destination-cost") {
@@ -428,6 +443,10 @@ int main(int argc, char **argv)
     if (r.memoryReports.size() > 1)
         std::printf("memory growth        %.1f %% after the first minute\n",
                     100.0 * (r.memoryReports.back() - r.memoryReports.front()) / r.memoryReports.front());
+    if (r.levelsCalls > 0)
+        std::printf("signal levels read   %ld times (%d signals), %.1f us CPU each, %.4f %% of one core\n",
+                    r.levelsCalls, r.levelsSignals, 1e6 * r.levelsCpuSeconds / r.levelsCalls,
+                    100.0 * r.levelsCpuSeconds / r.seconds);
     if (r.statsCalls > 0)
         std::printf("output figures read  %ld times, %.1f us CPU each, %.4f %% of one core\n", r.statsCalls,
                     1e6 * r.statsCpuSeconds / r.statsCalls, 100.0 * r.statsCpuSeconds / r.seconds);

@@ -23,6 +23,8 @@ void AudioMixer::applyAudioDevice(bool aux)
     if (id == "disabled" || id.empty()) {
         obs_set_output_source(channel, nullptr);
         src = nullptr;
+        if (aux)
+            applyAuxCleanup();
         return;
     }
     OBSDataAutoRelease s = obs_data_create();
@@ -40,6 +42,58 @@ void AudioMixer::applyAudioDevice(bool aux)
     float master = m_outputMuted ? 0.f : m_outputLevel / 100.f;
     float own = aux ? (m_auxMuted ? 0.f : m_auxLevel / 100.f) : 1.f;
     obs_source_set_volume(src, master * own);
+    if (aux)
+        applyAuxCleanup();
+}
+
+namespace {
+
+OBSSource makeFilter(const char *id, const char *name, obs_data_t *settings)
+{
+    OBSSourceAutoRelease f = obs_source_create_private(id, name, settings);
+    return f.Get();
+}
+
+} // namespace
+
+void AudioMixer::applyAuxCleanup()
+{
+    const bool wanted = m_auxCleanup && m_auxSource;
+    const bool onAux =
+        !m_cleanupFilters.empty() && obs_filter_get_parent(m_cleanupFilters.front()) == m_auxSource;
+    if (!m_cleanupFilters.empty() && (!wanted || !onAux)) {
+        for (OBSSource &f : m_cleanupFilters)
+            if (obs_source_t *parent = obs_filter_get_parent(f))
+                obs_source_filter_remove(parent, f);
+        m_cleanupFilters.clear();
+    }
+    if (!wanted || !m_cleanupFilters.empty())
+        return;
+    // Speex for the steady noise (fan, hiss, hum), then a gate that closes on what is left between
+    // words. RNNoise is not used: on steady white noise it took off only 2 to 10 dB, and after the
+    // gate it let the noise back through in half of the runs.
+    OBSDataAutoRelease steady = obs_data_create();
+    obs_data_set_string(steady, "method", "speex");
+    obs_data_set_int(steady, "suppress_level", -30);
+    OBSDataAutoRelease gate = obs_data_create();
+    obs_data_set_double(gate, "open_threshold", -32.0);
+    obs_data_set_double(gate, "close_threshold", -40.0);
+    obs_data_set_int(gate, "attack_time", 25);
+    obs_data_set_int(gate, "hold_time", 200);
+    obs_data_set_int(gate, "release_time", 150);
+    m_cleanupFilters.push_back(makeFilter("noise_suppress_filter_v2", "lmr_noise_suppression", steady));
+    m_cleanupFilters.push_back(makeFilter("noise_gate_filter", "lmr_noise_gate", gate));
+    // Applied in the order added.
+    for (OBSSource &f : m_cleanupFilters)
+        if (f)
+            obs_source_filter_add(m_auxSource, f);
+}
+
+void AudioMixer::setAuxNoiseSuppression(bool on)
+{
+    m_auxCleanup = on;
+    if (m_s.initialized)
+        applyAuxCleanup();
 }
 
 void AudioMixer::applyAll()
@@ -182,6 +236,7 @@ void AudioMixer::startSession()
 
 void AudioMixer::releaseDevices()
 {
+    m_cleanupFilters.clear();
     m_auxSource = nullptr;
     m_desktopSource = nullptr;
 }
@@ -189,6 +244,7 @@ void AudioMixer::releaseDevices()
 void AudioMixer::endSession()
 {
     releaseDevices();
+    m_auxCleanup = false;
     m_auxId.clear();
     m_desktopId.clear();
 }

@@ -3,6 +3,7 @@
 #include "enginestate.h"
 
 #include <string>
+#include <vector>
 
 namespace lmr {
 
@@ -33,6 +34,11 @@ public:
     void chooseAux(const std::string &deviceId);
     void chooseDesktop(const std::string &deviceId);
     void applyAudioDevice(bool aux);
+    // The microphone's (aux) or desktop audio's capture source, null when none runs.
+    obs_source_t *deviceSource(bool aux) const { return aux ? m_auxSource : m_desktopSource; }
+    // Noise suppression and a gate on the microphone; kept until the session ends.
+    void setAuxNoiseSuppression(bool on);
+    bool auxNoiseSuppression() const { return m_auxCleanup; }
     void applyVolume(SourceEntry &e);
     // A new session: levels back to full, devices as chosen before it.
     void startSession();
@@ -43,6 +49,7 @@ public:
 
 private:
     void applyAll();
+    void applyAuxCleanup();
 
     EngineState &m_s;
     int m_outputLevel = 100;
@@ -52,6 +59,8 @@ private:
     std::string m_auxId;     // empty until chosen
     std::string m_desktopId; // empty until chosen
     OBSSource m_auxSource, m_desktopSource;
+    bool m_auxCleanup = false;
+    std::vector<OBSSource> m_cleanupFilters; // on m_auxSource while m_auxCleanup, in order
 };
 
 } // namespace lmr

@@ -383,6 +383,25 @@ LMR_EXPORT int LMRSwitchDesktopAudio(const char *deviceId)
     return LMR_OK;
 }
 
+LMR_EXPORT void LMRSetAuxNoiseSuppression(bool on)
+{
+    engine().locked([&](EngineParts &p) { p.mixer.setAuxNoiseSuppression(on); });
+}
+LMR_EXPORT bool LMRGetAuxNoiseSuppression(void)
+{
+    return engine().locked([](EngineParts &p) { return p.mixer.auxNoiseSuppression(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Audio levels
+
+LMR_EXPORT int LMRGetAudioLevels(LMRAudioLevelList *list)
+{
+    if (list)
+        list->count = 0;
+    return engine().running(kNotRunning, [&](EngineParts &p) { return p.levels.read(list); });
+}
+
 // ---------------------------------------------------------------------------------------------
 // Displays (the canvas sizes callers pass are the engine's own: only widget sizes are taken)
 

@@ -98,6 +98,7 @@ void Engine::uninit()
     obs_set_output_source(0, nullptr);
     obs_set_output_source(1, nullptr);
     obs_set_output_source(3, nullptr);
+    m_parts.levels.release();
     m_parts.mixer.endSession();
     s.normal.destroy();
     s.dirPreview.destroy();

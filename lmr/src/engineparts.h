@@ -2,6 +2,7 @@
 
 // The engine's parts, bottom to top: each is built on the ones above it in this list and knows
 // nothing of those after it. EngineFlows holds what one call does across several of them.
+#include "audiolevels.h"
 #include "audiomixer.h"
 #include "datafolder.h"
 #include "director.h"
@@ -19,7 +20,7 @@ namespace lmr {
 struct EngineParts
 {
     explicit EngineParts(EngineState &s)
-        : state(s), mixer(s), displays(s), editor(s, displays), library(s, mixer, editor),
+        : state(s), mixer(s), levels(s, mixer), displays(s), editor(s, displays), library(s, mixer, editor),
           director(s, library, editor, displays, folder), mouse(s, displays, editor, director),
           persistence(s, folder, mixer, library, editor, director),
           flows(s, mixer, displays, editor, library, director, mouse, persistence), output(s, flows)
@@ -31,6 +32,7 @@ struct EngineParts
     EngineState &state;
     DataFolder folder;
     AudioMixer mixer;
+    AudioLevels levels;
     Displays displays;
     SceneEditor editor;
     SourceLibrary library;

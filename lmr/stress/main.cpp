@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <lmr/lmr.h>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -324,6 +325,8 @@ const std::vector<std::string> kOps = {"Init",
                                        "Sync",
                                        "RemoveSlot",
                                        "SlotValidity",
+                                       "SignalLevels",
+                                       "NoiseSuppression",
                                        "Adaptive",
                                        "Destinations",
                                        "BitrateStats",
@@ -750,6 +753,12 @@ void execute(const Call &c)
         std::free(desktop);
     } else if (op == "SwitchAux") {
         LMRSwitchAux(i[2] ? "disabled" : s[1].c_str());
+    } else if (op == "SignalLevels") {
+        auto list = std::make_unique<LMRAudioLevelList>();
+        LMRGetAudioLevels(i[2] ? nullptr : list.get());
+    } else if (op == "NoiseSuppression") {
+        LMRSetAuxNoiseSuppression(i[2] != 0);
+        LMRGetAuxNoiseSuppression();
     } else if (op == "SwitchDesktop") {
         LMRSwitchDesktopAudio(i[2] ? "disabled" : s[1].c_str());
     } else if (op == "Resize") {

@@ -14,6 +14,7 @@ class RecordingEngine : public LMROutputEngine
 public:
     QStringList auxIds;
     QStringList desktopIds;
+    QList<bool> noiseSuppression;
     QList<int> volumes;
     QList<LMROutputProfile> profiles;
     bool hasDevices = false;
@@ -21,6 +22,7 @@ public:
 
     void switchAux(const QString &deviceId) override { auxIds << deviceId; }
     void switchDesktopAudio(const QString &deviceId) override { desktopIds << deviceId; }
+    void setAuxNoiseSuppression(bool on) override { noiseSuppression << on; }
     void setOutputVolume(int level) override { volumes << level; }
     void setOutputProfile(const LMROutputProfile &profile) override { profiles << profile; }
     LMROutputProfile outputProfile() const override
@@ -63,16 +65,21 @@ private slots:
     {
         QTest::addColumn<bool>("audioOnly");
         QTest::addColumn<bool>("record");
-        QTest::newRow("everything, recording") << false << true;
-        QTest::newRow("everything") << false << false;
-        QTest::newRow("audio only") << true << false;
+        QTest::addColumn<QVariant>("noiseSuppression"); // stored value, invalid for none
+        QTest::newRow("everything, recording") << false << true << QVariant();
+        QTest::newRow("everything") << false << false << QVariant(true);
+        QTest::newRow("audio only") << true << false << QVariant(true);
+        QTest::newRow("noise suppression switched off") << true << false << QVariant(false);
     }
 
     void applyReachesTheEngine()
     {
         QFETCH(bool, audioOnly);
         QFETCH(bool, record);
+        QFETCH(QVariant, noiseSuppression);
         m_settings->setValue(QStringLiteral("Output/AuxID"), QStringLiteral("mic-2"));
+        if (noiseSuppression.isValid())
+            m_settings->setValue(QStringLiteral("Output/NoiseSuppression"), noiseSuppression);
         m_settings->setValue(QStringLiteral("Output/OutputVolume"), 70);
         m_output->setSettings(m_settings.get());
         QVERIFY(!m_output->recordEnabled());
@@ -83,6 +90,8 @@ private slots:
         QCOMPARE(m_engine.auxIds, QStringList{QStringLiteral("mic-2")});
         QCOMPARE(m_engine.desktopIds, QStringList{QStringLiteral("default")});
         QCOMPARE(m_engine.volumes, QList<int>{70});
+        // Off unless chosen; a running broadcast takes it too (it is sound, not picture).
+        QCOMPARE(m_engine.noiseSuppression, QList<bool>{noiseSuppression.toBool()});
         // The profile and the size announcement go together: panels re-fit only when the size may change.
         QCOMPARE(m_engine.profiles.size(), audioOnly ? 0 : 1);
         QCOMPARE(changed.size(), audioOnly ? 0 : 1);

@@ -171,6 +171,8 @@ private slots:
     void outputStatsArguments();
     void outputStatsFollowRecording();
     void audioDevices();
+    void audioLevelsArguments();
+    void audioLevelsOnlyForSignals();
     void destinationsArguments_data();
     void destinationsArguments();
     void destinationStatsArguments_data();
@@ -308,6 +310,11 @@ void TestEngineContract::callsBeforeStartFail()
     QCOMPARE(devices.auxCount, 0);
     QCOMPARE(devices.desktopCount, 0);
     QVERIFY(!aux && !desktop);
+    LMRAudioLevelList levels;
+    memset(&levels, 0xAB, sizeof levels);
+    QCOMPARE(LMRGetAudioLevels(&levels), notStarted);
+    QCOMPARE(levels.count, 0);
+    QCOMPARE(LMRGetAudioLevels(nullptr), notStarted);
 }
 
 // The application hands its output settings and devices over whenever it applies them, the
@@ -324,6 +331,7 @@ void TestEngineContract::settingsBeforeStartAreKept()
     QCOMPARE(LMRSetNewSettings(9, &out), int(LMR_ERROR_INVALID_ARGUMENT));
     QCOMPARE(LMRSwitchAux("disabled"), int(LMR_OK));
     QCOMPARE(LMRSwitchDesktopAudio(""), int(LMR_OK));
+    LMRSetAuxNoiseSuppression(true);
 
     auto devicesNow = [](QString *aux, QString *desktop) {
         LMRAudioDeviceList list;
@@ -344,6 +352,7 @@ void TestEngineContract::settingsBeforeStartAreKept()
     QCOMPARE(devicesNow(&aux, &desktop), int(LMR_OK));
     QCOMPARE(aux, QString("disabled"));
     QCOMPARE(desktop, QString("default"));
+    QVERIFY(LMRGetAuxNoiseSuppression());
 
     LMRUnInit();
     QCOMPARE(start(), int(LMR_OK));
@@ -351,6 +360,11 @@ void TestEngineContract::settingsBeforeStartAreKept()
     QCOMPARE(QSize(outW, outH), QSize(1920, 1080));
     QCOMPARE(devicesNow(&aux, &desktop), int(LMR_OK));
     QCOMPARE(aux, QString("default"));
+    QVERIFY(!LMRGetAuxNoiseSuppression());
+    LMRSetAuxNoiseSuppression(true);
+    QVERIFY(LMRGetAuxNoiseSuppression());
+    LMRSetAuxNoiseSuppression(false);
+    QVERIFY(!LMRGetAuxNoiseSuppression());
 }
 
 void TestEngineContract::secondStartIsRefused()
@@ -1085,6 +1099,37 @@ void TestEngineContract::audioDevices()
     free(desktop);
     QCOMPARE(LMRSwitchAux("default"), int(LMR_OK));
     QCOMPARE(LMRSwitchDesktopAudio("disabled"), int(LMR_OK));
+}
+
+void TestEngineContract::audioLevelsArguments()
+{
+    QCOMPARE(LMRGetAudioLevels(nullptr), int(LMR_ERROR_INVALID_ARGUMENT));
+    QCOMPARE(LMRSwitchAux("default"), int(LMR_OK));
+    LMRAudioLevelList list;
+    memset(&list, 0xAB, sizeof list); // filled, not trusted
+    QCOMPARE(LMRGetAudioLevels(&list), int(LMR_OK));
+    QVERIFY(list.count >= 0 && list.count <= LMR_MAX_LIST_ITEMS);
+    for (int i = 0; i < list.count; ++i) {
+        const LMRAudioLevel &l = list.items[i];
+        QVERIFY(l.kind == LMR_LEVEL_AUX || l.kind == LMR_LEVEL_DESKTOP || l.kind == LMR_LEVEL_SOURCE);
+        QVERIFY(memchr(l.name, 0, sizeof l.name));
+        for (float db : {l.peak, l.rms, l.inputPeak})
+            QVERIFY2(db >= LMR_LEVEL_FLOOR_DB && db <= 0.f, qPrintable(QString::number(db)));
+        QVERIFY(l.muted == 0 || l.muted == 1);
+    }
+}
+
+// Disabled devices and sources without sound report nothing.
+void TestEngineContract::audioLevelsOnlyForSignals()
+{
+    QCOMPARE(LMRSwitchAux("disabled"), int(LMR_OK));
+    QCOMPARE(LMRSwitchDesktopAudio("disabled"), int(LMR_OK));
+    LMRTextSettings text = textRecord("quiet");
+    QVERIFY(CreateSource(LMR_SOURCE_TEXT, "quiet", &text, 1, -1) >= 0);
+    LMRAudioLevelList list;
+    memset(&list, 0xAB, sizeof list);
+    QCOMPARE(LMRGetAudioLevels(&list), int(LMR_OK));
+    QCOMPARE(list.count, 0);
 }
 
 void TestEngineContract::destinationsArguments_data()

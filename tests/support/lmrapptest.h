@@ -22,14 +22,14 @@ struct LMRAppTestOptions
     bool shutdown = false;
 };
 
-// Everything the program writes (settings, data folder, caches, local sockets) goes to a private home
-// that is removed afterwards: the developer's own files are never touched.
 // The services the program hands its windows, for tests that build a window inside the application.
 inline LMRWindowServices lmrAppServices()
 {
     return LumoraAssistantApp::instance()->windowServices();
 }
 
+// Everything the program writes (settings, data folder, caches, local sockets) goes to a private home
+// that is removed afterwards: the developer's own files are never touched.
 template <class TestObject> int lmrRunAppTest(int argc, char **argv, const LMRAppTestOptions &options = {})
 {
     QTemporaryDir home;

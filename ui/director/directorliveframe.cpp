@@ -4,6 +4,7 @@
 #include "lmrdisplay.h"
 #include "lmrhealthmark.h"
 #include "lmrobsservice.h"
+#include "qelevelmeter.h"
 #include "ui_directorliveframe.h"
 
 #include <QTimer>
@@ -26,6 +27,12 @@ DirectorLiveFrame::DirectorLiveFrame(const LMRWindowServices &services, QWidget 
 {
     ui->setupUi(this);
     setUpScene(QStringLiteral("directorliveframe.qss"), ui->layoutVideo);
+    auto *meter = new QELevelMeter(ui->frameBar);
+    meter->setObjectName(QStringLiteral("meterSound"));
+    ui->layoutBar->insertWidget(ui->layoutBar->indexOf(ui->labelSound) + 1, meter);
+    engine()->audioLevels()->watch(meter, LMRAudioLevels::kProgram, [meter](const LMRSignalLevel &l) {
+        meter->setSignal(l.peak, l.rms, l.inputPeak, l.muted);
+    });
 
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);

@@ -6,9 +6,11 @@
 #include "lmrhealthmark.h"
 #include "lmrobsservice.h"
 #include "lmrverticalslider.h"
+#include "microphonehints.h"
 #include "overlaypanelhost.h"
 #include "qedialogs.h"
 #include "qedropshadow.h"
+#include "qelevelmeter.h"
 #include "qetoast.h"
 #include "ui_livectrlpanel.h"
 
@@ -16,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QStyle>
 #include <QTimer>
 
@@ -59,6 +62,55 @@ LiveCtrlPanel::LiveCtrlPanel(const LMRWindowServices &services, QWidget *parent)
     LMRStreamHealth *health = services.engine->streamHealth();
     m_healthMark->setHealth(health);
     connect(health, &LMRStreamHealth::lowerQualitySuggested, this, &LiveCtrlPanel::didSuggestLowerQuality);
+
+    // Level meters beside the microphone and the output volume buttons.
+    LMRAudioLevels *levels = services.engine->audioLevels();
+    for (auto [button, kind] :
+         {std::pair{ui->buttonMicro, int(LMR_LEVEL_AUX)}, {ui->buttonSound, LMRAudioLevels::kProgram}}) {
+        auto *meter = new QELevelMeter(ui->widgetLive, Qt::Vertical);
+        meter->setObjectName(kind == LMR_LEVEL_AUX ? QStringLiteral("meterMicro")
+                                                   : QStringLiteral("meterSound"));
+        ui->layoutLiveButtons->insertWidget(ui->layoutLiveButtons->indexOf(button) + 1, meter);
+        levels->watch(meter, kind, [meter](const LMRSignalLevel &l) {
+            meter->setSignal(l.peak, l.rms, l.inputPeak, l.muted);
+        });
+    }
+
+    m_micHints = new LMRMicrophoneHints(this);
+    connect(m_micHints, &LMRMicrophoneHints::hintChanged, this,
+            [this](LMRMicrophoneHints::Hint hint) { didChangedMicrophoneHint(hint); });
+}
+
+void LiveCtrlPanel::followMicrophone(bool living)
+{
+    m_micHints->setLive(living);
+    disconnect(m_micLevels);
+    if (!living)
+        return;
+    if (LMRAppContext *app = m_services.context) {
+        QSettings *settings = app->appSettings();
+        m_micHints->setHintEnabled(LMRMicrophoneHints::MutedWhileTalking,
+                                   settings->value(QStringLiteral("Output/MutedMicHint"), true).toBool());
+        m_micHints->setHintEnabled(LMRMicrophoneHints::SilentMicrophone,
+                                   settings->value(QStringLiteral("Output/SilentMicHint"), true).toBool());
+    }
+    LMRAudioLevels *levels = m_services.engine->audioLevels();
+    m_micLevels = connect(levels, &LMRAudioLevels::levelsChanged, this, [this, levels] {
+        const LMRSignalLevel mic = levels->level(LMR_LEVEL_AUX);
+        if (mic.present)
+            m_micHints->addReading(m_now(), mic.inputPeak, mic.muted);
+    });
+}
+
+void LiveCtrlPanel::didChangedMicrophoneHint(int hint)
+{
+    const bool muted = hint == LMRMicrophoneHints::MutedWhileTalking;
+    const QString text = muted ? tr("Your microphone is muted, but it hears you.")
+                               : tr("Your microphone has heard nothing for a minute. Check in Settings that "
+                                    "the right device is chosen and that it is plugged in.");
+    QEToast *toast = QEToast::showToast(text, window(), 500);
+    toast->setObjectName(muted ? QStringLiteral("toastMutedMicrophone")
+                               : QStringLiteral("toastSilentMicrophone"));
 }
 
 void LiveCtrlPanel::connectTools()
@@ -171,6 +223,7 @@ void LiveCtrlPanel::disconnectLiveMode()
 void LiveCtrlPanel::setLiving(bool living)
 {
     m_living = living;
+    followMicrophone(living);
     if (living) {
         ui->buttonStart->setText(tr("Stop"));
         m_liveStartMs = m_now();

@@ -10,6 +10,7 @@
 #include <functional>
 
 class LMRHealthMark;
+class LMRMicrophoneHints;
 class LiveSourceActions;
 class LiveTipsWidget;
 class OverlayPanelHost;
@@ -78,6 +79,7 @@ public slots:
     void didLiveTimeInterval();
     // The stream stayed unhealthy: suggest a lower quality (nothing changes by itself).
     void didSuggestLowerQuality();
+    void didChangedMicrophoneHint(int hint);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -88,6 +90,8 @@ protected:
 
 private:
     void connectTools();
+    // While living the microphone hints hear the microphone (switched as the settings say).
+    void followMicrophone(bool living);
     void connectLiveMode();
     void disconnectLiveMode();
     // Runs a tool's menu below its button.
@@ -111,6 +115,8 @@ private:
     QTimer *m_clockTimer = nullptr;
     Clock m_now;
     qint64 m_liveStartMs = -1; // -1 while not living
+    LMRMicrophoneHints *m_micHints = nullptr;
+    QMetaObject::Connection m_micLevels; // the hints hear the microphone while living
     QPointer<LMRVerticalSlider> m_soundSlider;
     QPointer<LMRVerticalSlider> m_microSlider;
 };

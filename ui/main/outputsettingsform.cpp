@@ -15,6 +15,9 @@ LMROutputSettingsForm LMROutputSettingsForm::load(const QSettings &settings, con
     // Portrait takes precedence over the landscape shape, as it does for the output profile.
     form.shape = portrait ? Portrait916 : aspect == 1 ? Landscape43 : Landscape169;
     form.share = settings.value(QStringLiteral("Output/ShareSNS"), 1).toInt() != 0;
+    form.noiseSuppression = settings.value(QStringLiteral("Output/NoiseSuppression"), false).toBool();
+    form.mutedMicHint = settings.value(QStringLiteral("Output/MutedMicHint"), true).toBool();
+    form.silentMicHint = settings.value(QStringLiteral("Output/SilentMicHint"), true).toBool();
     return form;
 }
 
@@ -31,6 +34,9 @@ void LMROutputSettingsForm::store(QSettings &settings, const QualityLabels &labe
     settings.setValue(QStringLiteral("Output/Orientation"), shape == Portrait916);
     settings.setValue(QStringLiteral("Output/Aspect"), shape == Landscape43 ? 1 : 0);
     settings.setValue(QStringLiteral("Output/ShareSNS"), share ? 1 : 0);
+    settings.setValue(QStringLiteral("Output/NoiseSuppression"), noiseSuppression);
+    settings.setValue(QStringLiteral("Output/MutedMicHint"), mutedMicHint);
+    settings.setValue(QStringLiteral("Output/SilentMicHint"), silentMicHint);
     settings.setValue(QStringLiteral("Output/AuxID"), auxId.isEmpty() ? QStringLiteral("disabled") : auxId);
     settings.setValue(QStringLiteral("Output/DesktopID"),
                       desktopId.isEmpty() ? QStringLiteral("disabled") : desktopId);

@@ -24,6 +24,10 @@ struct LMROutputSettingsForm
     bool record = true;
     QString savePath;
     bool share = true;
+    // The microphone: noise suppression (off unless chosen) and the two hints while live.
+    bool noiseSuppression = false;
+    bool mutedMicHint = true;
+    bool silentMicHint = true;
 
     static LMROutputSettingsForm load(const QSettings &settings, const QualityLabels &labels);
     // Also stores the device ids (an empty id is stored as "disabled"). Syncs.

@@ -6,6 +6,7 @@
 #include "lmrservices.h"
 #include "qedialogs.h"
 #include "qedropshadow.h"
+#include "qelevelmeter.h"
 #include "ui_settingdialog.h"
 #include "uplinksettings.h"
 #include "uplinksettingsform.h"
@@ -23,6 +24,17 @@ SettingDialog::SettingDialog(const LMRWindowServices &services, bool living, QWi
     ui->layoutForm->addWidget(m_uplink);
     setWindowTitle(tr("Settings"));
     setStyleSheet(QEDialogs::readTextFile(QStringLiteral(":/skin/settingdialog.qss")));
+    // A chosen device shows that it hears something before going live.
+    for (auto [layout, kind] :
+         {std::pair{ui->layoutAux, int(LMR_LEVEL_AUX)}, {ui->layoutDesktop, int(LMR_LEVEL_DESKTOP)}}) {
+        auto *meter = new QELevelMeter(ui->frameForm);
+        meter->setObjectName(kind == LMR_LEVEL_AUX ? QStringLiteral("meterAux")
+                                                   : QStringLiteral("meterDesktop"));
+        layout->addWidget(meter);
+        m_services.engine->audioLevels()->watch(meter, kind, [meter](const LMRSignalLevel &l) {
+            meter->setSignal(l.peak, l.rms, l.inputPeak, l.muted);
+        });
+    }
     qeApplyDropShadow(this);
     setTarget(this);
     setDragArea(ui->frameTitleBar);
@@ -67,6 +79,9 @@ void SettingDialog::loadSettings()
                                                         : ui->buttonLandscape169)
         ->setChecked(true);
     ui->checkBoxShareWB->setChecked(form.share);
+    ui->checkBoxNoiseSuppression->setChecked(form.noiseSuppression);
+    ui->checkBoxMutedMicHint->setChecked(form.mutedMicHint);
+    ui->checkBoxSilentMicHint->setChecked(form.silentMicHint);
     const LMRUplinkSettings uplink(settings);
     m_uplink->setValues(uplink.adaptiveBitrate(), uplink.destinations());
     m_uplink->setLocked(m_living);
@@ -167,6 +182,9 @@ void SettingDialog::didClickedOK()
         form.record = ui->radioButtonSave->isChecked();
         form.savePath = ui->lineEdit->text();
         form.share = ui->checkBoxShareWB->isChecked();
+        form.noiseSuppression = ui->checkBoxNoiseSuppression->isChecked();
+        form.mutedMicHint = ui->checkBoxMutedMicHint->isChecked();
+        form.silentMicHint = ui->checkBoxSilentMicHint->isChecked();
         form.store(*settings, qualityLabels(), selectedId(ui->comboBoxAux), selectedId(ui->comboBoxDesktop));
         context->applyOutputSettings(m_living);
     }

@@ -3,6 +3,7 @@
 #include "lmralertdialog.h"
 #include "lmrobsservice.h"
 #include "lmrservices.h"
+#include "qelevelmeter.h"
 #include "selectorparams.h"
 #include "selectorrecords.h"
 #include "ui_cameraselectordialog.h"
@@ -79,6 +80,12 @@ CameraSelectorDialog::CameraSelectorDialog(const LMRWindowServices &services, QW
     : LMRSelectorFrame(services, parent), ui(new Ui::CameraSelectorDialog)
 {
     ui->setupUi(this);
+    auto *meter = new QELevelMeter(ui->widgetSettings);
+    meter->setObjectName(QStringLiteral("meterMicrophone"));
+    ui->layoutDevices->addWidget(meter, 2, 2);
+    services.engine->audioLevels()->watch(meter, LMR_LEVEL_AUX, [meter](const LMRSignalLevel &l) {
+        meter->setSignal(l.peak, l.rms, l.inputPeak, l.muted);
+    });
     setWindowTitle(tr("Camera"));
     ui->labelTitle->setText(windowTitle());
     setUpFrame(QStringLiteral("cameraselectordialog.qss"), ui->frameTitleBar);

@@ -637,6 +637,49 @@ LMR_EXPORT int LMRGetAuxDesktopInfo(LMRAudioDeviceList *list, char **aux, char *
 LMR_EXPORT int LMRSwitchAux(const char *deviceId);
 LMR_EXPORT int LMRSwitchDesktopAudio(const char *deviceId);
 
+/* Noise suppression on the microphone: libobs' noise suppression (Speex, for steady noise)
+ * followed by a noise gate that closes between words. Off by default; like LMRSwitchAux, a choice
+ * given before LMRInit is taken at the next start and every session starts from off unless told. */
+LMR_EXPORT void LMRSetAuxNoiseSuppression(bool on);
+LMR_EXPORT bool LMRGetAuxNoiseSuppression(void);
+
+/* ---- Audio levels --------------------------------------------------------------------------- */
+#define LMR_LEVEL_FLOOR_DB (-100.0f) /* silence, nothing measured yet, or below this */
+#define LMR_LEVEL_NAME_SIZE 1025     /* a source name (at most 1024 bytes) and its NUL */
+enum {
+    LMR_LEVEL_AUX = 0,     /* the microphone (LMRSwitchAux) */
+    LMR_LEVEL_DESKTOP = 1, /* the desktop audio (LMRSwitchDesktopAudio) */
+    LMR_LEVEL_SOURCE = 2   /* a scene source with audio, by name */
+};
+/* One signal's levels over the engine's last meter interval (about 50 ms), loudest channel, in
+ * dBFS clamped to [LMR_LEVEL_FLOOR_DB, 0]. peak and rms are what reaches the mix (after the
+ * program's volume and mute); inputPeak is what the device or source delivers before them, so a
+ * muted microphone still shows whether it hears something. A signal that delivered nothing for
+ * half a second reads LMR_LEVEL_FLOOR_DB. */
+typedef struct LMRAudioLevel
+{
+    int32_t kind;                   /* LMR_LEVEL_* */
+    char name[LMR_LEVEL_NAME_SIZE]; /* the source's name; "" for the microphone and desktop audio */
+    float peak;
+    float rms;
+    float inputPeak;
+    int32_t muted; /* 1 when the program mutes it (its own mute or the master's) */
+} LMRAudioLevel;
+
+typedef struct LMRAudioLevelList
+{
+    int32_t count;
+    LMRAudioLevel items[LMR_MAX_LIST_ITEMS]; /* the first LMR_MAX_LIST_ITEMS signals */
+} LMRAudioLevelList;
+
+/* Fills list with the levels of the microphone and desktop audio (when chosen and not
+ * "disabled") and of each source with audio, in name order. Copies what the meters last stored:
+ * it never waits on the audio or render threads and is cheap enough for 20 calls a second.
+ * Metering starts with the first call after a signal appears (it reads the floor until then).
+ * LMR_OK; LMR_ERROR_NOT_INITIALIZED before LMRInit (list emptied); LMR_ERROR_INVALID_ARGUMENT
+ * for NULL. */
+LMR_EXPORT int LMRGetAudioLevels(LMRAudioLevelList *list);
+
 /* ---- Displays ------------------------------------------------------------------------------- */
 /* The display widget of index (0 preview, 1 program) was resized. */
 LMR_EXPORT void LMRResizeWindow(int canvasWidth, int canvasHeight, int widgetWidth, int widgetHeight,

@@ -166,6 +166,14 @@
         <source>The stream keeps losing frames. Lower the quality in Settings, or let Auto Configuration choose it.</source>
         <translation>直播持续丢帧。请在设置中降低画质，或使用自动配置选择画质。</translation>
     </message>
+    <message>
+        <source>Your microphone is muted, but it hears you.</source>
+        <translation>麦克风已静音，但它听到了你的声音。</translation>
+    </message>
+    <message>
+        <source>Your microphone has heard nothing for a minute. Check in Settings that the right device is chosen and that it is plugged in.</source>
+        <translation>麦克风已有一分钟没有收到任何声音。请在设置中检查是否选择了正确的设备，以及设备是否已连接。</translation>
+    </message>
 </context>
 <context>
     <name>LiveSourceActions</name>
@@ -457,6 +465,18 @@
     <message>
         <source>Choose the folder of recordings</source>
         <translation>选择录制文件夹</translation>
+    </message>
+    <message>
+        <source>Noise suppression on the microphone</source>
+        <translation>麦克风降噪</translation>
+    </message>
+    <message>
+        <source>Tell me when I talk into the muted microphone</source>
+        <translation>麦克风静音时说话，提醒我</translation>
+    </message>
+    <message>
+        <source>Tell me when the microphone hears nothing for a minute</source>
+        <translation>麦克风一分钟没有声音时，提醒我</translation>
     </message>
 </context>
 <context>

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -297,6 +298,8 @@ struct Engine
     int outputLevel = 100, auxLevel = 100;
     bool outputMuted = false, auxMuted = false;
     std::string currentAux = "default", currentDesktop = "default";
+    bool auxNoiseSuppression = false;
+    std::vector<lmrfake::Level> levels; // what LMRGetAudioLevels reports
     std::vector<std::pair<std::string, std::string>> auxDevices, desktopDevices;
     std::vector<lmrfake::CameraDevice> cameras;
     std::vector<std::pair<int, std::string>> monitors;
@@ -669,6 +672,8 @@ void reset()
     e.previews.clear();
     e.tplt = 0;
     e.statsOverride.clear();
+    e.auxNoiseSuppression = false;
+    e.levels.clear();
     e.adaptive = false;
     e.destinations.clear();
     e.bitrateGiven = false;
@@ -878,6 +883,17 @@ void setAudioDevices(const std::vector<std::pair<std::string, std::string>> &aux
     engine().currentDesktop = currentDesktop;
 }
 
+void setAudioLevels(const std::vector<Level> &levels)
+{
+    std::lock_guard<std::recursive_mutex> lock(engine().mutex);
+    engine().levels = levels;
+}
+
+bool auxNoiseSuppression()
+{
+    return readLocked(&Engine::auxNoiseSuppression);
+}
+
 void setSourceValid(const std::string &name, bool valid)
 {
     std::lock_guard<std::recursive_mutex> lock(engine().mutex);
@@ -1050,6 +1066,7 @@ void LMRUnInit(void)
     // Settings given for a session end with it.
     e.startOutputWidth = e.startOutputHeight = 0;
     e.currentAux = e.currentDesktop = "default";
+    e.auxNoiseSuppression = false;
     e.adaptive = false;
     e.destinations.clear();
 }
@@ -2023,6 +2040,59 @@ int LMRSwitchDesktopAudio(const char *deviceId)
     logCall("LMRSwitchDesktopAudio", {str(deviceId)});
     Lock lock(engine().mutex);
     engine().currentDesktop = deviceId && *deviceId ? deviceId : "default";
+    return LMR_OK;
+}
+
+void LMRSetAuxNoiseSuppression(bool on)
+{
+    logCall("LMRSetAuxNoiseSuppression", {num(int(on))});
+    Lock lock(engine().mutex);
+    engine().auxNoiseSuppression = on;
+}
+
+bool LMRGetAuxNoiseSuppression(void)
+{
+    logCall("LMRGetAuxNoiseSuppression");
+    Lock lock(engine().mutex);
+    return engine().auxNoiseSuppression;
+}
+
+int LMRGetAudioLevels(LMRAudioLevelList *list)
+{
+    logCall("LMRGetAudioLevels");
+    if (list)
+        list->count = 0;
+    Opening call;
+    if (int opening = call.check())
+        return opening;
+    if (!list)
+        return LMR_ERROR_INVALID_ARGUMENT;
+    Engine &e = call.e;
+    auto dbfs = [](float v) {
+        return std::isfinite(v) ? std::max(LMR_LEVEL_FLOOR_DB, std::min(0.f, v)) : LMR_LEVEL_FLOOR_DB;
+    };
+    for (const auto &level : e.levels) {
+        if (list->count == LMR_MAX_LIST_ITEMS)
+            break;
+        bool muted = e.outputMuted;
+        if (level.kind == LMR_LEVEL_AUX) {
+            muted = muted || e.auxMuted;
+        } else if (level.kind == LMR_LEVEL_SOURCE) {
+            const Source *s = e.find(level.name);
+            if (!s)
+                continue;
+            muted = muted || s->muted;
+        }
+        LMRAudioLevel &out = list->items[list->count++];
+        memset(&out, 0, sizeof out);
+        out.kind = level.kind;
+        if (level.kind == LMR_LEVEL_SOURCE)
+            strncpy(out.name, level.name.c_str(), sizeof out.name - 1);
+        out.peak = dbfs(level.peak);
+        out.rms = dbfs(level.rms);
+        out.inputPeak = dbfs(level.inputPeak);
+        out.muted = muted ? 1 : 0;
+    }
     return LMR_OK;
 }
 

@@ -111,6 +111,20 @@ void setGames(const std::vector<std::pair<std::string, std::string>> &games);
 void setAudioDevices(const std::vector<std::pair<std::string, std::string>> &aux,
                      const std::vector<std::pair<std::string, std::string>> &desktop,
                      const std::string &currentAux, const std::string &currentDesktop);
+// One signal's levels (dBFS) for LMRGetAudioLevels. muted is not given: the fake derives it from
+// its own volume state, as the engine does; source levels count only while the source exists.
+struct Level
+{
+    int kind = LMR_LEVEL_AUX;
+    std::string name; // LMR_LEVEL_SOURCE only
+    float peak = LMR_LEVEL_FLOOR_DB;
+    float rms = LMR_LEVEL_FLOOR_DB;
+    float inputPeak = LMR_LEVEL_FLOOR_DB;
+};
+// Levels reported while the engine runs, in this order, until reset or the next call.
+void setAudioLevels(const std::vector<Level> &levels);
+// The last LMRSetAuxNoiseSuppression of the session (false after LMRUnInit).
+bool auxNoiseSuppression();
 // Validity reported by LMRGetSourceXValidity for an existing source (default true).
 void setSourceValid(const std::string &name, bool valid);
 

@@ -14,12 +14,14 @@
 #include "lmrdisplay.h"
 #include "lmrhealthmark.h"
 #include "lmrobsservice.h"
+#include "lmrservices.h"
 #include "lmrtestwait.h"
 #include "lmrverticalslider.h"
 #include "lmrwindowtestcontext.h"
 #include "mobileselectordialog.h"
 #include "monitorselectordialog.h"
 #include "qelabel.h"
+#include "qelevelmeter.h"
 #include "qetoast.h"
 #include "selectorchoosers.h"
 #include "textcontrolpanel.h"
@@ -701,6 +703,37 @@ private slots:
 
         LMROBSService::instance()->stopStreaming();
         QVERIFY(lmrWaitFor([&] { return !mark->isVisible(); }));
+    }
+
+    void microphoneHintWhileLiving_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("muted microphone that hears speech") << true;
+        QTest::newRow("hint switched off in the settings") << false;
+    }
+    void microphoneHintWhileLiving()
+    {
+        QFETCH(bool, enabled);
+        QSettings *settings = m_app.services().context->appSettings();
+        settings->setValue(QStringLiteral("Output/MutedMicHint"), enabled);
+        qint64 now = 0;
+        m_panel->setClock([&now] { return now += 200; }); // 200 ms a reading: 3 s pass quickly
+        lmrfake::setAudioLevels({{LMR_LEVEL_AUX, "", -20.f, -23.f, -20.f}});
+        LMROBSService::instance()->setAuxMute(true);
+        m_panel->setLiving(true);
+        auto toast = [this] { return m_panel->window()->findChild<QEToast *>("toastMutedMicrophone"); };
+        if (enabled) {
+            QVERIFY(lmrWaitFor(toast));
+        } else {
+            lmrWaitNothingMoreArrives(1500);
+            QVERIFY(!toast());
+        }
+        // The meter beside the microphone button shows what the muted microphone hears.
+        auto *meter = m_panel->findChild<QELevelMeter *>("meterMicro");
+        QVERIFY(meter);
+        QVERIFY(lmrWaitFor([meter] { return meter->muted() && meter->shownPeakDb() == -20.f; }));
+        m_panel->setLiving(false);
+        settings->remove(QStringLiteral("Output/MutedMicHint"));
     }
 
     void tipsFollowTheScene()

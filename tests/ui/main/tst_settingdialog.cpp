@@ -176,6 +176,35 @@ private slots:
         QCOMPARE(lastSwitch("LMRSwitchAux"), QStringLiteral("mic-hdmi"));
     }
 
+    void microphoneChoices_data()
+    {
+        QTest::addColumn<QVariantList>("given"); // stored NoiseSuppression, MutedMicHint, SilentMicHint
+        QTest::addColumn<QList<bool>>("shown");
+        QTest::newRow("nothing stored: suppression off, hints on")
+            << QVariantList{} << QList<bool>{false, true, true};
+        QTest::newRow("all switched") << QVariantList{true, false, false} << QList<bool>{true, false, false};
+    }
+    void microphoneChoices()
+    {
+        QFETCH(QVariantList, given);
+        QFETCH(QList<bool>, shown);
+        const QStringList keys{"NoiseSuppression", "MutedMicHint", "SilentMicHint"};
+        const QStringList boxes{"checkBoxNoiseSuppression", "checkBoxMutedMicHint", "checkBoxSilentMicHint"};
+        for (int i = 0; i < given.size(); ++i)
+            settings()->setValue("Output/" + keys[i], given[i]);
+        SettingDialog dialog(lmrAppServices(), true); // sound may change while living
+        for (int i = 0; i < boxes.size(); ++i) {
+            QCheckBox *box = child<QCheckBox>(&dialog, boxes[i].toLatin1().constData());
+            QCOMPARE(box->isChecked(), shown[i]);
+            QVERIFY(box->isEnabled());
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        }
+        QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
+        for (int i = 0; i < keys.size(); ++i)
+            QCOMPARE(stored(keys[i].toLatin1().constData()).toBool(), !shown[i]);
+        QCOMPARE(lmrfake::auxNoiseSuppression(), !shown[0]);
+    }
+
     void portraitIsStoredAsOrientation()
     {
         SettingDialog dialog(lmrAppServices(), false);
