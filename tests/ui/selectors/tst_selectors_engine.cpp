@@ -104,16 +104,37 @@ private:
             20000);
         if (!started)
             qWarning("the stream to %s did not start within 20 s", qPrintable(key));
-        // The stream must carry a few seconds of the scene (two keyframes at least).
-        lmrLetItRun(started ? 5000 : 0);
+        // The stream must carry a few seconds of the scene (two keyframes at least): counted in frames
+        // the engine sent, since a loaded machine sends its first frame well after the start event.
+        const auto framesSent = [] {
+            LMROutputStats stats = {};
+            return LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &stats) == LMR_OK ? stats.framesSent : -1LL;
+        };
+        const long long before = framesSent();
+        if (started && !lmrWaitFor([&] { return framesSent() >= before + 4 * 15; }, 60000))
+            qWarning("the stream to %s sent too few frames", qPrintable(key));
         m_service->stopStreaming();
+        // Stopping ends in the background; the next push may only start once it has.
+        if (!lmrWaitFor(
+                [] {
+                    LMROutputStats stats = {};
+                    return LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &stats) == LMR_OK &&
+                           stats.state == LMR_OUTPUT_STOPPED;
+                },
+                20000))
+            qWarning("the stream to %s did not stop within 20 s", qPrintable(key));
         const QString recording = m_server.recordingOf(key);
-        if (!lmrWaitFor([&] { return probe(recording).ok && probe(recording).duration > 2; }, 20000)) {
-            qWarning("the server's recording of %s: %s, %.1f s", qPrintable(key),
-                     qPrintable(probe(recording).error), probe(recording).duration);
+        // Its length counts from its first video frame, which may come after the file's start.
+        const auto videoLength = [&recording] {
+            const Probe info = probe(recording);
+            return info.ok ? info.duration - info.videoOffset : 0.0;
+        };
+        if (!lmrWaitFor([&] { return videoLength() > 2; }, 20000)) {
+            qWarning("the server's recording of %s: %s, %.1f s of video", qPrintable(key),
+                     qPrintable(probe(recording).error), videoLength());
             return QByteArray();
         }
-        return grabFrame(recording, probe(recording).duration - 1.0, width, height);
+        return grabFrame(recording, videoLength() - 1.0, width, height);
     }
 
     // The colour at the centre of pushedFrame.
