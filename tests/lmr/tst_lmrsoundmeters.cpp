@@ -77,6 +77,8 @@ void TestLMRSoundMeters::initTestCase()
 
 void TestLMRSoundMeters::cleanupTestCase()
 {
+    // The engine stops before its display and its service go: it draws into the one and calls the other.
+    LMROBSService::instance()->uninitEngine();
     LMROBSService::destroyInstance();
     m_display.reset();
 }
