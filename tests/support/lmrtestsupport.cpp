@@ -357,64 +357,28 @@ QColor pixelAt(const QByteArray &rgb, int width, int x, int y)
     return QColor(uchar(rgb[i]), uchar(rgb[i + 1]), uchar(rgb[i + 2]));
 }
 
-bool makeClip(const QString &path, int seconds, int width, int height)
+namespace {
+// A short H.264/AAC clip from ffmpeg's generated video and a sine tone.
+bool makeGeneratedClip(const QString &path, const QString &video, int toneHz, int seconds)
 {
     int code = -1;
     runTool("ffmpeg",
-            {"-v",
-             "error",
-             "-y",
-             "-f",
-             "lavfi",
-             "-i",
-             QString("testsrc=size=%1x%2:rate=15").arg(width).arg(height),
-             "-f",
-             "lavfi",
-             "-i",
-             "sine=frequency=440:sample_rate=44100",
-             "-t",
-             QString::number(seconds),
-             "-c:v",
-             "libx264",
-             "-preset",
-             "ultrafast",
-             "-pix_fmt",
-             "yuv420p",
-             "-c:a",
-             "aac",
-             path},
+            {"-v", "error", "-y", "-f", "lavfi", "-i", video, "-f", "lavfi", "-i",
+             QString("sine=frequency=%1:sample_rate=44100").arg(toneHz), "-t", QString::number(seconds), "-c:v",
+             "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", path},
             120000, &code);
     return code == 0 && QFile::exists(path);
+}
+} // namespace
+
+bool makeClip(const QString &path, int seconds, int width, int height)
+{
+    return makeGeneratedClip(path, QString("testsrc=size=%1x%2:rate=15").arg(width).arg(height), 440, seconds);
 }
 
 bool makeColourClip(const QString &path, const QString &color, int seconds)
 {
-    int code = -1;
-    runTool("ffmpeg",
-            {"-v",
-             "error",
-             "-y",
-             "-f",
-             "lavfi",
-             "-i",
-             QString("color=c=%1:size=640x360:rate=15").arg(color),
-             "-f",
-             "lavfi",
-             "-i",
-             "sine=frequency=330:sample_rate=44100",
-             "-t",
-             QString::number(seconds),
-             "-c:v",
-             "libx264",
-             "-preset",
-             "ultrafast",
-             "-pix_fmt",
-             "yuv420p",
-             "-c:a",
-             "aac",
-             path},
-            120000, &code);
-    return code == 0 && QFile::exists(path);
+    return makeGeneratedClip(path, QString("color=c=%1:size=640x360:rate=15").arg(color), 330, seconds);
 }
 
 bool makeImage(const QString &path, const QString &color, int width, int height)
