@@ -363,9 +363,28 @@ bool makeGeneratedClip(const QString &path, const QString &video, int toneHz, in
 {
     int code = -1;
     runTool("ffmpeg",
-            {"-v", "error", "-y", "-f", "lavfi", "-i", video, "-f", "lavfi", "-i",
-             QString("sine=frequency=%1:sample_rate=44100").arg(toneHz), "-t", QString::number(seconds), "-c:v",
-             "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", path},
+            {"-v",
+             "error",
+             "-y",
+             "-f",
+             "lavfi",
+             "-i",
+             video,
+             "-f",
+             "lavfi",
+             "-i",
+             QString("sine=frequency=%1:sample_rate=44100").arg(toneHz),
+             "-t",
+             QString::number(seconds),
+             "-c:v",
+             "libx264",
+             "-preset",
+             "ultrafast",
+             "-pix_fmt",
+             "yuv420p",
+             "-c:a",
+             "aac",
+             path},
             120000, &code);
     return code == 0 && QFile::exists(path);
 }
@@ -373,7 +392,8 @@ bool makeGeneratedClip(const QString &path, const QString &video, int toneHz, in
 
 bool makeClip(const QString &path, int seconds, int width, int height)
 {
-    return makeGeneratedClip(path, QString("testsrc=size=%1x%2:rate=15").arg(width).arg(height), 440, seconds);
+    return makeGeneratedClip(path, QString("testsrc=size=%1x%2:rate=15").arg(width).arg(height), 440,
+                             seconds);
 }
 
 bool makeColourClip(const QString &path, const QString &color, int seconds)
