@@ -2,6 +2,7 @@
 #include "apitestbench.h"
 #include "httpcapture.h"
 #include "lmrapiservice.h"
+#include "lmrtestwait.h"
 
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
@@ -252,7 +253,7 @@ private Q_SLOTS:
         api()->getLiveStatus("s1", &owner, [&answers](const LMRApiReply &reply) { answers << reply; });
         QCOMPARE(answers.size(), 0); // never from inside the call that sent it
         QTRY_COMPARE(answers.size(), 1);
-        QTest::qWait(100);
+        lmrWaitNothingMoreArrives(100);
         QCOMPARE(answers.size(), 1);
         QTEST(answers.first().answered, "answered");
         QTEST(answers.first().result, "result");
@@ -270,7 +271,7 @@ private Q_SLOTS:
         delete owner;
         // The pending request is aborted: the server sees its client go away.
         QTRY_VERIFY(m_server->clientsGone());
-        QTest::qWait(100);
+        lmrWaitNothingMoreArrives(100);
         QCOMPARE(calls, 0);
     }
 

@@ -2,6 +2,7 @@
 // each signal over as the engine reported it.
 #include "lmr_fake_control.h"
 #include "lmraudiolevels.h"
+#include "lmrtestwait.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -65,7 +66,7 @@ void TestLMRAudioLevels::readsOnlyWhileSomeoneListens()
     listener.reset();
     QTRY_VERIFY_WITH_TIMEOUT(!levels.polling(), 2000);
     const int reads = lmrfake::callCount("LMRGetAudioLevels");
-    QTest::qWait(3 * LMRAudioLevels::kIntervalMs); // nothing may read in the meantime
+    lmrWaitNothingMoreArrives(3 * LMRAudioLevels::kIntervalMs); // nothing may read in the meantime
     QCOMPARE(lmrfake::callCount("LMRGetAudioLevels"), reads);
 }
 

@@ -2,6 +2,7 @@
 // slots laid out by templates. What goes on air is checked on the stream a local RTMP server receives.
 #include "lmrenginehelpers.h"
 #include "lmrtestsupport.h"
+#include "lmrtestwait.h"
 
 #include <QApplication>
 #include <QFile>
@@ -411,21 +412,21 @@ void TestDirector::syncAndLiveDropReachTheStream()
     // An overlay drawn in the preview (top-left corner) goes on air with the next sync.
     QVERIFY(addImage("overlay", m_white) >= 0);
     QVERIFY(LMRSetSourceTransformInfo("overlay", 0, 0, 300, 300));
-    sleepMs(800); // first frames of the clips
+    lmrLetItRun(800); // first frames of the clips
 
     double dropAt = 0, syncAt = 0, liveAt = 0, endAt = 0;
     QVERIFY(streamFor("sync", [&](const OutputClock &clock) {
-        sleepMs(1500);
+        lmrLetItRun(1500);
         dropAt = clock.now();
         QCOMPARE(LMRDragSource2Preview(1, 320, 180), int(LMR_OK));
-        sleepMs(1800);
+        lmrLetItRun(1800);
         syncAt = clock.now();
         LMRSync();
-        sleepMs(1800);
+        lmrLetItRun(1800);
         liveAt = clock.now();
         // Straight onto the program display: on air without a sync.
         QCOMPARE(LMRDragSource2Live(2, 320, 180), int(LMR_OK));
-        sleepMs(1800);
+        lmrLetItRun(1800);
         endAt = clock.now();
     }));
     const QString flv = m_server.recordingOf("sync");
@@ -456,17 +457,17 @@ void TestDirector::switchingModesKeepsTheStream()
     double toDirector = 0, toNormal = 0, endAt = 0;
     QStringList directorNames, normalNames;
     QVERIFY(streamFor("switch", [&](const OutputClock &clock) {
-        sleepMs(1500);
+        lmrLetItRun(1500);
         toDirector = clock.now();
         QCOMPARE(LMRSwitchScene(LMR_SCENE_DIRECTOR, LMRWindowHandle(m_programWidget->winId()), kOutW, kOutH),
                  int(LMR_OK));
         LMRSync();
         directorNames = sceneNames();
-        sleepMs(1800);
+        lmrLetItRun(1800);
         toNormal = clock.now();
         QCOMPARE(LMRSwitchScene(LMR_SCENE_NORMAL, 0, 0, 0), int(LMR_OK));
         normalNames = sceneNames();
-        sleepMs(1800);
+        lmrLetItRun(1800);
         endAt = clock.now();
     }));
     // No stop and no failure while switching (streamFor fails on a negative event).
@@ -500,16 +501,16 @@ void TestDirector::programWindowDestroyedAfterTheEngineLetGo()
     auto first = showWindow();
     QVERIFY(QTest::qWaitForWindowExposed(first.get()));
     QCOMPARE(LMRSwitchScene(LMR_SCENE_DIRECTOR, LMRWindowHandle(first->winId()), 320, 180), int(LMR_OK));
-    sleepMs(300);
+    lmrLetItRun(300); // a few frames drawn into the window
     QCOMPARE(LMRSwitchScene(LMR_SCENE_NORMAL, 0, 0, 0), int(LMR_OK));
     first.reset();
     QCoreApplication::processEvents();
-    sleepMs(300);
+    lmrLetItRun(300); // a few frames drawn into the window
 
     auto second = showWindow();
     QVERIFY(QTest::qWaitForWindowExposed(second.get()));
     QCOMPARE(LMRSwitchScene(LMR_SCENE_DIRECTOR, LMRWindowHandle(second->winId()), 320, 180), int(LMR_OK));
-    sleepMs(300);
+    lmrLetItRun(300); // a few frames drawn into the window
     QCOMPARE(LMRSwitchScene(LMR_SCENE_DIRECTOR, LMRWindowHandle(m_programWidget->winId()), kOutW, kOutH),
              int(LMR_OK));
     second.reset();
@@ -613,7 +614,7 @@ void TestDirector::slotValidity()
         r.visible = 1;
         QVERIFY(CreateSource(LMR_SOURCE_MEDIA, name.constData(), &r, 1, 2) >= 0);
     }
-    sleepMs(500);
+    lmrLetItRun(500); // the media source opens (or fails to) on its own thread
     bool isValid = !valid;
     QCOMPARE(LMRGetSourceXValidity(name.constData(), &isValid), result);
     QCOMPARE(isValid, valid);

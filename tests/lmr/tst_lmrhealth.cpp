@@ -3,6 +3,7 @@
 // follows the link; a dropped connection is retried and resumed while the recording goes on.
 #include "lmrstreamhealth.h"
 #include "lmrtestsupport.h"
+#include "lmrtestwait.h"
 #include "throttledrelay.h"
 
 #include <QDir>
@@ -189,7 +190,7 @@ void TestLmrHealth::startBroadcast(const QByteArray &key, const QString &recordF
 void TestLmrHealth::figuresMatchTheServer()
 {
     startBroadcast("figures");
-    QTest::qWait(10000);
+    lmrLetItRun(10000);
     LMROutputStats stats = {};
     QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &stats), int(LMR_OK));
     const long long relayed = m_relay->upstreamBytes();
@@ -218,7 +219,7 @@ void TestLmrHealth::markFollowsTheLink()
     connect(health, &LMRStreamHealth::markChanged, this, [&](int mark) { marks << mark; });
     startBroadcast("link");
     QVERIFY(QTest::qWaitFor([&] { return health->hasSample(); }, 3000));
-    QTest::qWait(5000);
+    lmrLetItRun(5000); // an open link stays green
     QCOMPARE(health->mark(), LMRStreamHealth::Good);
 
     // A third of the stream's rate gets through: frames are dropped and the mark worsens to red
@@ -246,13 +247,13 @@ void TestLmrHealth::outageIsBridged()
     startBroadcast("outage", folder);
     QElapsedTimer broadcast;
     broadcast.start();
-    QTest::qWait(3000);
+    lmrLetItRun(3000);
     const int connections = m_relay->connections();
 
     // The server is out of reach for 20 s: the engine retries, the mark says so.
     m_relay->setDown(true);
     QVERIFY(QTest::qWaitFor([&] { return health->mark() == LMRStreamHealth::Reconnecting; }, 10000));
-    QTest::qWait(17000);
+    lmrLetItRun(17000); // the outage lasts its 20 s
     LMROutputStats stats = {};
     QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &stats), int(LMR_OK));
     QCOMPARE(stats.state, int(LMR_OUTPUT_RECONNECTING));
@@ -266,9 +267,9 @@ void TestLmrHealth::outageIsBridged()
     QVERIFY(QTest::qWaitFor(
         [&] { return health->mark() == LMRStreamHealth::Good || health->mark() == LMRStreamHealth::Warning; },
         10000));
-    QTest::qWait(3000);
+    QVERIFY(QTest::qWaitFor([&] { return m_relay->upstreamBytes() > before + 100 * 1000; }, 10000));
     QVERIFY(m_relay->connections() > connections);
-    QVERIFY(m_relay->upstreamBytes() > before + 100 * 1000);
+    lmrLetItRun(3000); // the resumed stream makes a file of its own on the server
     for (const auto &e : EngineEvents::instance().events())
         QVERIFY2(e.second >= 0, qPrintable(QString("failure event %1 %2").arg(e.first).arg(e.second)));
     QCOMPARE(EngineEvents::instance().events().count(
@@ -311,7 +312,7 @@ void TestLmrHealth::fullRecordFolderKeepsTheStream()
     std::signal(SIGPIPE, SIG_DFL);
     startBroadcast("full", folder);
     QVERIFY(EngineEvents::instance().waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STARTED, 15000));
-    QTest::qWait(3000);
+    lmrLetItRun(3000);
     // Fill the file system but for about a second of the recording.
     QCOMPARE(QProcess::execute("sh", {"-c", QString("dd if=/dev/zero of='%1/filler' bs=64k 2>/dev/null; "
                                                     "truncate -s -160K '%1/filler'")
@@ -330,7 +331,7 @@ void TestLmrHealth::fullRecordFolderKeepsTheStream()
     QCOMPARE(recordFailures(), QList<int>{LMR_EVENT_NO_SPACE});
 
     // The stream goes on; what was recorded stays readable.
-    QTest::qWait(2000);
+    lmrLetItRun(2000);
     LMROutputStats stats = {};
     QCOMPARE(LMRGetOutputStats(LMR_EVENT_TYPE_STREAM, &stats), int(LMR_OK));
     QCOMPARE(stats.state, int(LMR_OUTPUT_LIVE));

@@ -2,6 +2,7 @@
 // failure events, and recordings that survive a killed process.
 #include "lmrenginehelpers.h"
 #include "lmrtestsupport.h"
+#include "lmrtestwait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -384,7 +385,7 @@ void TestLmrOutputs::lostConnectionIsRetriedThenReported()
     QCOMPARE(LMRStartStreaming(), int(LMR_OK));
     QCOMPARE(LMRStartRecording(), int(LMR_OK));
     QVERIFY(ev.waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED, 15000));
-    sleepMs(1000);
+    QVERIFY(waitForFramesSent(LMR_EVENT_TYPE_STREAM, 10, 15000)); // the server has had a stream
 
     server.stop();
     QElapsedTimer lost;

@@ -2,6 +2,7 @@
 // frame (in the preview only), and editing with the mouse.
 #include "lmrenginehelpers.h"
 #include "lmrtestsupport.h"
+#include "lmrtestwait.h"
 #include "nativewindow.h"
 
 #include <QTemporaryDir>
@@ -172,7 +173,7 @@ void TestLmrPreview::selectionFrameOnlyInPreview()
 
     QCOMPARE(LMRStartRecording(), int(LMR_OK));
     QVERIFY(EngineEvents::instance().waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STARTED, 15000));
-    sleepMs(1500);
+    lmrLetItRun(1500);
     LMRStopRecording();
     QVERIFY(EngineEvents::instance().waitFor(LMR_EVENT_TYPE_RECORD, LMR_EVENT_STOPPED, 15000));
     const QStringList files = QDir(folder).entryList(QDir::Files);

@@ -3,6 +3,7 @@
 #include "lmraudiolevels.h"
 #include "lmrtestsound.h"
 #include "lmrtestsupport.h"
+#include "lmrtestwait.h"
 #include "microphonehints.h"
 
 #include <QDir>
@@ -146,7 +147,7 @@ void TestLMRSound::levelsFollowTheMicrophone()
     QVERIFY2(waitUntil(inRange, 10000), qPrintable(describe()));
     // It stays there: a second of readings at the reader's pace.
     for (int i = 0; i < 20; ++i) {
-        sleepMs(50);
+        lmrLetItRun(50);
         QVERIFY2(inRange(), qPrintable(describe()));
         QVERIFY(!level.muted);
         QVERIFY(std::abs(level.inputPeak - level.peak) < 0.5f);
@@ -249,13 +250,14 @@ void TestLMRSound::mutingWhileTalkingRaisesTheHintOnce()
     hints.setLive(true);
     m_sound.play(LMRTestSoundServer::Tone);
     QVERIFY(QTest::qWaitFor([&] { return levels.level(LMR_LEVEL_AUX).peak > -25.f; }, 15000));
-    QTest::qWait(LMRMicrophoneHints::kTalkingMs + 1000); // talking, unmuted: nothing to say
+    lmrWaitNothingMoreArrives(LMRMicrophoneHints::kTalkingMs + 1000); // talking, unmuted: nothing to say
     QCOMPARE(raised.count(), 0);
 
     LMRSetAuxMute(true);
     QVERIFY(QTest::qWaitFor([&] { return raised.count() > 0; }, LMRMicrophoneHints::kTalkingMs + 10000));
     QCOMPARE(raised.first().first().value<LMRMicrophoneHints::Hint>(), LMRMicrophoneHints::MutedWhileTalking);
-    QTest::qWait(2 * LMRMicrophoneHints::kTalkingMs); // still talking, still muted: no second hint
+    // Still talking, still muted: no second hint.
+    lmrWaitNothingMoreArrives(2 * LMRMicrophoneHints::kTalkingMs);
     QCOMPARE(raised.count(), 1);
 }
 

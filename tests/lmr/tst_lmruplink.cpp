@@ -3,6 +3,7 @@
 // once it clears; an extra destination gets the same broadcast and its outage never reaches the
 // stream.
 #include "lmrtestsupport.h"
+#include "lmrtestwait.h"
 #include "throttledrelay.h"
 
 #include <QElapsedTimer>
@@ -174,7 +175,7 @@ void TestLmrUplink::bitrateFollowsAThrottledLink()
         LMRGetBitrateStats(&bitrate);
     });
     sampling.start();
-    QTest::qWait(5000);
+    lmrLetItRun(5000); // settled at the chosen rate
     QCOMPARE(bitrate.currentKbps, kChosenKbps);
     QCOMPARE(bitrate.adapting, 0);
 
@@ -185,7 +186,7 @@ void TestLmrUplink::bitrateFollowsAThrottledLink()
     QList<int> encoderKbps;
     long long droppedAt20 = -1;
     while (watch.now() - throttled < 60000) {
-        QTest::qWait(1000);
+        lmrLetItRun(1000); // a reading a second
         QVERIFY2(stream.state == LMR_OUTPUT_LIVE && !failureEvent(), qPrintable(describe(stream, bitrate)));
         const qint64 in = watch.now() - throttled;
         if (in >= 20000) {
@@ -270,7 +271,7 @@ void TestLmrUplink::extraDestinationBesideTheStream()
             return extra.state == LMR_OUTPUT_RECONNECTING;
         },
         10000));
-    QTest::qWait(10000);
+    lmrLetItRun(10000); // the extra destination stays out of reach
     extraRelay.setDown(false);
     QVERIFY2(QTest::qWaitFor(
                  [&] {
@@ -279,7 +280,7 @@ void TestLmrUplink::extraDestinationBesideTheStream()
                  },
                  15000),
              qPrintable(QString("extra state %1 attempt %2").arg(extra.state).arg(extra.reconnectAttempt)));
-    QTest::qWait(3000);
+    lmrLetItRun(3000); // the main stream goes on beside the returned one
     const qint64 stall = mainWatch.longestStallMs(outage, mainWatch.now());
     QVERIFY2(stall < 1000, qPrintable(QString("the stream stalled %1 ms").arg(stall)));
     LMROutputStats mainStats = {};

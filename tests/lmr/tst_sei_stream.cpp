@@ -2,6 +2,7 @@
 // the frames of its time window only. Checked on what the local RTMP server recorded, with our
 // own H.264 reader and with ffprobe's decoder.
 #include "lmrtestsupport.h"
+#include "lmrtestwait.h"
 #include "sei.h"
 #include "tst_sei_h264.h"
 
@@ -218,7 +219,7 @@ bool TestSeiStream::startOutputs(const QByteArray &key, bool record)
         return false;
     if (record && !waitUntil([&] { return recordingSize() > 0; }, 20000))
         return false;
-    sleepMs(1200);
+    lmrLetItRun(1200); // past the next keyframe (one a second)
     return true;
 }
 
@@ -262,10 +263,10 @@ void TestSeiStream::streamAndRecordingCarryDataInItsWindow()
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(LMRHandleSEI(timed.constData(), timed.size(), 2), int(LMR_OK));
-    sleepMs(3500);
+    lmrLetItRun(3500); // the timed data repeats for its 2 s, then stops
     const qint64 oncePushedAt = clock.elapsed();
     QCOMPARE(LMRHandleSEI(once.constData(), once.size(), 0), int(LMR_OK));
-    sleepMs(2500);
+    lmrLetItRun(2500);
     stopOutputs(true);
 
     const QStringList recordings = QDir(m_work->path() + "/rec").entryList(QDir::Files);
@@ -331,10 +332,10 @@ void TestSeiStream::nextStreamStartsWithoutOldData()
 {
     QVERIFY(startOutputs("first", false));
     QCOMPARE(LMRHandleSEI("long-lived", 10, 60), int(LMR_OK));
-    sleepMs(500);
+    lmrLetItRun(500);
     stopOutputs(false);
     QVERIFY(startOutputs("second", false));
-    sleepMs(1500);
+    lmrLetItRun(1500); // long enough for old data to show if it were carried over
     stopOutputs(false);
 
     std::vector<Frame> first, second;

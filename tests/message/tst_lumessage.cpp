@@ -1,5 +1,6 @@
 // The viewer program as the main program starts it: command line, single instance, commands.
 #include "lmrcommandchannel.h"
+#include "lmrtestwait.h"
 #include "xwindows.h"
 
 #include <QProcess>
@@ -189,14 +190,14 @@ void TestLuMessage::commandFromThePageReachesTheMainProgram()
     clock.start();
     while (received.isEmpty() && clock.elapsed() < WindowTimeout) {
         QVERIFY(m_x.click(window, 200, 300));
-        QTest::qWait(1500);
+        (void)QTest::qWaitFor([&] { return !received.isEmpty(); }, 1500); // else click again
     }
     QCOMPARE(received.count(), 1);
     const LMRCommand command = LMRCommand::parse(received.first().first().toUrl());
     QVERIFY(command.isPushSei());
     QCOMPARE(command.item(QStringLiteral("data")), QStringLiteral("{\"sei\":7}"));
     QCOMPARE(command.item(QStringLiteral("expiredin")), QStringLiteral("60"));
-    QTest::qWait(1000);
+    lmrWaitNothingMoreArrives(1000);
     QCOMPARE(received.count(), 1);
     closeAndExpectExit(viewer, window);
 }

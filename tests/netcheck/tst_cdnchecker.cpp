@@ -4,7 +4,6 @@
 #include "lmrautoconfig.h"
 #include "lmrcdnchecker.h"
 #include "lmrplatformsimulator.h"
-#include "lmrtestwait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -209,13 +208,14 @@ private slots:
         checker->startCheck();
         // Cancelled while the simulator holds the upload: its answer is due 600 ms after it arrived.
         QVERIFY(QTest::qWaitFor([this] { return !m_sim.requests(UploadPath).isEmpty(); }, 10000));
+        const int answered = m_sim.answersGiven();
         QVERIFY(checker->isRunning());
         checker->cancel();
         QVERIFY(!checker->isRunning());
-        // What the abort queued is handed on at once; the answer's time then passes, and nothing of it
-        // may reach the checker (there is no event to wait for).
+        // The simulator's late answer goes out; nothing of it may reach the checker.
+        QVERIFY(QTest::qWaitFor([&] { return m_sim.answersGiven() > answered; }, 10000));
         QCoreApplication::sendPostedEvents();
-        lmrWaitNothingMoreArrives(1000);
+        QCoreApplication::processEvents();
         QVERIFY(finished.isEmpty());
         QVERIFY(errors.isEmpty());
         QVERIFY(checker->nodes().at(0).speeds.isEmpty());

@@ -115,7 +115,7 @@ private slots:
         checker.setProbeHost(QStringLiteral("127.0.0.1"), 9);
         QSignalSpy spy(&checker, &LMRNetworkChecker::networkCheckerNotifyChanged);
         checker.start();
-        QTest::qWait(50);
+        lmrLetItRun(50); // into its sleep
         checker.requestInterruption();
         checker.quit();
         // Stopping must not wait for the hour-long sleep to end.

@@ -9,6 +9,7 @@
 #include "lmrplatformsimulator.h"
 #include "lmrscreendriver.h"
 #include "lmrtestsupport.h"
+#include "lmrtestwait.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -318,7 +319,7 @@ private slots:
             QVERIFY(namespaceOf(renderer.pid) != namespaceOf(viewerProcess.pid));
 
         // A few seconds on air, then the program ends and the server closes what it received.
-        QTest::qWait(qMax<qint64>(0, 10000 - onAir.elapsed()));
+        lmrLetItRun(int(qMax<qint64>(0, 10000 - onAir.elapsed())));
         const QString shot = qEnvironmentVariable("LMR_PACKAGE_SCREENSHOT");
         if (!shot.isEmpty())
             QVERIFY(m_screen.screen().save(shot));

@@ -317,7 +317,7 @@ void OutputClock::runUntil(double seconds) const
 {
     const double left = seconds - now();
     if (left > 0)
-        sleepMs(static_cast<int>(left * 1000));
+        QThread::msleep(static_cast<unsigned long>(left * 1000)); // running to a media time is the point
 }
 
 bool waitForFramesSent(int output, long long frames, int timeoutMs)
@@ -409,9 +409,4 @@ bool makeImage(const QString &path, const QString &color, int width, int height)
              QString("color=c=%1:size=%2x%3").arg(color).arg(width).arg(height), "-frames:v", "1", path},
             60000, &code);
     return code == 0 && QFile::exists(path);
-}
-
-void sleepMs(int ms)
-{
-    QThread::msleep(static_cast<unsigned long>(ms));
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <lmr/lmr.h>
 #include <memory>
 
@@ -148,15 +149,13 @@ bool makeImage(const QString &path, const QString &color, int width, int height)
 
 QString runTool(const QString &program, const QStringList &args, int timeoutMs, int *exitCode = nullptr);
 
-void sleepMs(int ms);
-
 // Sleeps in small steps while the condition is false.
 template <typename F> bool waitUntil(F condition, int timeoutMs)
 {
     for (int waited = 0; waited < timeoutMs; waited += 50) {
         if (condition())
             return true;
-        sleepMs(50);
+        QThread::msleep(50);
     }
     return condition();
 }

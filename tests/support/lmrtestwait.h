@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
@@ -28,8 +27,9 @@ inline void lmrLetItRun(int ms)
     QTest::qWait(ms);
 }
 
-// exec() with a guard: a dialog that does not close by itself ends with -1 after `ms`.
-inline int lmrExecWithin(QDialog &dialog, int ms)
+// exec() with a guard: a dialog that does not close by itself ends with -1 after `ms`. (A template so
+// that engine tests, which have no widgets, can use the waits above.)
+template <class Dialog> int lmrExecWithin(Dialog &dialog, int ms)
 {
     QTimer::singleShot(ms, &dialog, [&dialog] { dialog.done(-1); });
     return dialog.exec();

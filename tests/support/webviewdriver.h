@@ -18,8 +18,7 @@ public:
             result = v;
             done = true;
         });
-        for (int i = 0; i < 500 && !done; ++i)
-            QTest::qWait(20);
+        (void)QTest::qWaitFor([&done] { return done; }, 10000); // an unfinished script gives an empty value
         return result;
     }
 

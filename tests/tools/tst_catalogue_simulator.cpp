@@ -2,6 +2,7 @@
 // what the platform receives (path, signed fields, raw fields) and what the client hands back.
 #include "lmrapiservice.h"
 #include "lmrplatformsimulator.h"
+#include "lmrtestwait.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -366,7 +367,7 @@ void TestCatalogueSimulator::operations()
 
     // What the client handed back.
     if (!callback) {
-        QTest::qWait(50);
+        lmrWaitNothingMoreArrives(50);
         QCOMPARE(receiver.finished + receiver.errors, 0);
         return;
     }
@@ -420,7 +421,7 @@ void TestCatalogueSimulator::failuresReachTheReceiver()
     LMRApiService::instance()->getMemberLivePermission(QStringLiteral("10001"), &receiver,
                                                        CatalogueReceiver::callbacks());
     QTRY_COMPARE(receiver.finished + receiver.errors, 1);
-    QTest::qWait(50);
+    lmrWaitNothingMoreArrives(50);
     QCOMPARE(receiver.finished, finished);
     QCOMPARE(receiver.errors, errors);
     if (finished) {

@@ -1,5 +1,6 @@
 // The simulator's HTTP/1.1 server on raw sockets: framing, keep-alive order, chunked and multipart
 // bodies, refusals, the pause of a stalled platform and closing while requests wait.
+#include "lmrtestwait.h"
 #include "simhttpserver.h"
 
 #include <QTcpSocket>
@@ -48,12 +49,12 @@ QByteArray TestSimHttpServer::exchange(const QByteArray &request, int expectedRe
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 5000 && received.count("HTTP/1.1 ") < expectedResponses) {
-        QTest::qWait(20);
+        socket.waitForReadyRead(20);
         received += socket.readAll();
         if (socket.state() != QAbstractSocket::ConnectedState)
             break;
     }
-    QTest::qWait(100); // nothing more may follow
+    lmrWaitNothingMoreArrives(100);
     received += socket.readAll();
     return received;
 }
@@ -155,7 +156,7 @@ void TestSimHttpServer::expectContinue()
     QByteArray received;
     QTRY_VERIFY((received += socket.readAll()).contains("\r\n\r\n"));
     QCOMPARE(received, QByteArray("HTTP/1.1 100 Continue\r\n\r\n"));
-    QTest::qWait(100);
+    lmrWaitNothingMoreArrives(100);
     QVERIFY(socket.readAll().isEmpty());
     socket.write("ok");
     received.clear();
@@ -176,7 +177,7 @@ void TestSimHttpServer::pauseHoldsRequestsUntilResumed()
     second.write("POST /held2 HTTP/1.1\r\nContent-Length: 2\r\n\r\nhi");
     // Both are read (and so counted) but neither is answered.
     QTRY_COMPARE(m_server->heldRequests(), 2);
-    QTest::qWait(200);
+    lmrWaitNothingMoreArrives(200);
     QVERIFY(first.readAll().isEmpty());
     QVERIFY(second.readAll().isEmpty());
 

@@ -1,4 +1,5 @@
 #include "lmrcommandchannel.h"
+#include "lmrtestwait.h"
 
 #include <QDataStream>
 #include <QLocalSocket>
@@ -86,7 +87,7 @@ void TestCommandChannel::commandArrivesOnce()
     QTRY_COMPARE(received.count(), 1);
     const QUrl got = received.first().first().toUrl();
     QCOMPARE(got, link);
-    QTest::qWait(100);
+    lmrWaitNothingMoreArrives(100);
     QCOMPARE(received.count(), 1);
 
     // Non-ASCII text survives as UTF-8.
@@ -132,10 +133,10 @@ void TestCommandChannel::badFramesIgnored()
     {
         QLocalSocket socket;
         QVERIFY(writeRaw(socket, m_name, bytes));
-        QTest::qWait(150);
+        lmrWaitNothingMoreArrives(150); // the server reads the frame while the client is still there
         socket.disconnectFromServer();
     }
-    QTest::qWait(100);
+    lmrWaitNothingMoreArrives(100);
     QCOMPARE(received.count(), 0);
     // The server still serves well-formed commands afterwards.
     QVERIFY(lmrSendCommand(QUrl(QString::fromLatin1(SeiLink))));
@@ -151,16 +152,16 @@ void TestCommandChannel::stalledClientDoesNotBlockOthers()
         QVERIFY(writeRaw(*socket, m_name, frame(0x56, 200, QByteArray("lumoratool://x"))));
         stalled.append(socket);
     }
-    QTest::qWait(200);
+    lmrLetItRun(200); // the stalled clients take their slots
     // Every slot may be taken now; the stalled clients are dropped after the timeout.
     QElapsedTimer clock;
     clock.start();
     bool sent = false;
     while (!sent && clock.elapsed() < LMRCommandChannel::ClientTimeoutMs + 3000) {
         sent = lmrSendCommand(QUrl(QString::fromLatin1(SeiLink)), m_name, 500) &&
-               (QTest::qWait(100), received.count() > 0);
+               QTest::qWaitFor([&] { return received.count() > 0; }, 300);
         if (!sent)
-            QTest::qWait(200);
+            lmrLetItRun(200); // try again a little later
     }
     QVERIFY(sent);
     QTRY_VERIFY_WITH_TIMEOUT(

@@ -1,3 +1,4 @@
+#include "lmrtestwait.h"
 #include "qetoast.h"
 
 #include <QLabel>
@@ -51,8 +52,8 @@ void TestQEToast::closedWhileAppearingStillFinishes()
 {
     QPointer<QEToast> toast = QEToast::showToast(QStringLiteral("Live Start"), nullptr, 500);
     QSignalSpy hidden(toast.data(), &QEToast::hidden);
-    QTest::qWait(100);
-    toast->close(); // e.g. a click elsewhere closes the pop-up during its appearance
+    lmrLetItRun(100); // into its appearance
+    toast->close();   // e.g. a click elsewhere closes the pop-up during its appearance
     QVERIFY(!toast->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(hidden.count(), 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 1000);

@@ -277,6 +277,11 @@ int LMRPlatformSimulator::heldRequests() const
     return m_server ? m_server->heldRequests() : 0;
 }
 
+int LMRPlatformSimulator::answersGiven() const
+{
+    return m_server ? m_server->answersGiven() : 0;
+}
+
 void LMRPlatformSimulator::pauseAfterNext(const QString &path)
 {
     QMutexLocker lock(&m_pauseMutex);

@@ -383,5 +383,6 @@ SimHttpResponse SimHttpServer::answer(const SimHttpRequest &request)
     if (response.delayMs > 0 && gate->changed.wait_for(lock, std::chrono::milliseconds(response.delayMs),
                                                        [&gate] { return gate->closing; }))
         return dropped;
+    ++m_answersGiven;
     return response;
 }

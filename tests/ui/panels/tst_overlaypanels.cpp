@@ -210,9 +210,9 @@ private slots:
         lmrfake::clearCalls();
         click(assets.tileAt(row), button.toLatin1().constData());
         // Order changes come back through the event loop (the tile goes with the rebuild).
-        QTest::qWait(50);
-        QTEST(topFirst(), "order");
-        QTEST(assets.sourceNames(), "order");
+        QFETCH(QStringList, order);
+        QTRY_COMPARE(assets.sourceNames(), order);
+        QCOMPARE(topFirst(), order);
         QCOMPARE(assets.listWidget()->count(), 3);
         if (QTest::currentDataTag() == QByteArray("down on the last row")) {
             QCOMPARE(lmrfake::callCount("LMRCurrentSourceMove"), 0);
@@ -236,10 +236,9 @@ private slots:
         click(images.tileAt(1), "buttonDelete");
         click(texts.tileAt(0), "buttonRemove");
         click(assets.tileAt(0), "labelRemove");
-        QTest::qWait(50);
+        QTRY_COMPARE(texts.listWidget()->count(), 0);
+        QTRY_COMPARE(images.listWidget()->count(), 1);
         QCOMPARE(topFirst(), QStringList());
-        QCOMPARE(images.listWidget()->count(), 1);
-        QCOMPARE(texts.listWidget()->count(), 0);
         QCOMPARE(assets.listWidget()->count(), 2); // the other forms' removals arrive by a rebuild
         assets.updateList();
         QCOMPARE(assets.listWidget()->count(), 0);
