@@ -320,8 +320,7 @@ private slots:
         AirConfigDialog config(lmrAppServices());
         config.applyPermissions(QJsonObject{{"course_pay", 1}});
         config.show();
-        QCOMPARE(config.liveKind(), LiveKind::Normal);
-        QTest::mouseClick(child<QPushButton>(&config, "buttonClass"), Qt::LeftButton);
+        QCOMPARE(config.liveKind(), LiveKind::Class);
         QVERIFY(child<QWidget>(&config, "frameClassSelector")->isVisible());
         QVERIFY(!child<QWidget>(&config, "frameNormal")->isVisible());
         auto *list = child<QListWidget>(&config, "listWidgetCourseSelector");

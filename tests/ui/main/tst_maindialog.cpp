@@ -97,6 +97,8 @@ private:
     bool goLive(MainDialog *dialog)
     {
         LMRWindowDriver<AirConfigDialog> config([](AirConfigDialog *d) {
+            // The Class tab comes first for this account, locked while its course list loads.
+            lmrWaitFor([d] { return d->isEnabled(); });
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("buttonNormal")), Qt::LeftButton);
             d->findChild<QTextEdit *>(QStringLiteral("textEditTitle"))
                 ->setPlainText(QStringLiteral("Evening show"));
@@ -568,6 +570,8 @@ private slots:
         // The director panel's broadcast button runs the same start flow.
         auto *start = dialog->directorCtrlPanel()->findChild<QPushButton *>(QStringLiteral("buttonLive"));
         LMRWindowDriver<AirConfigDialog> config([](AirConfigDialog *d) {
+            // The Class tab comes first for this account, locked while its course list loads.
+            lmrWaitFor([d] { return d->isEnabled(); });
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("buttonNormal")), Qt::LeftButton);
             d->findChild<QTextEdit *>(QStringLiteral("textEditTitle"))
                 ->setPlainText(QStringLiteral("Two screens"));
