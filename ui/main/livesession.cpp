@@ -131,11 +131,8 @@ void LiveSession::start()
     const QString member = memberId();
     if (member.isEmpty())
         return;
-    if (usesCustomPush()) {
-        // A custom push owes the platform nothing: no scheduled broadcast, no permission to ask for.
-        runDialog(m_customPushDialog, QJsonObject());
-        return;
-    }
+    // A custom push too goes through the scheduled broadcast and the permission check: the account
+    // must still be allowed to broadcast.
     emit startEnabledChanged(false);
     m_services.api->getLastestPrevue(
         member, this, LMRApiRoute::replies(this, "didCheckedLatestPrevue", "errorCheckedLatestPrevue"));

@@ -73,7 +73,9 @@ private slots:
                 {QStringLiteral("rtmpurl"), QStringLiteral("rtmp://127.0.0.1:1/live/k")}};
             return LiveSession::DialogOutcome{LMRBroadcast::fromReply(created), false};
         });
-        dialog.liveSession()->start();
+        // The platform allowed the account to broadcast: the custom push dialog runs.
+        QJsonObject allowed{{QStringLiteral("result"), 1}, {QStringLiteral("data"), QJsonObject()}};
+        dialog.liveSession()->finishedCheckPermission(1, &allowed);
         QVERIFY(dialog.isLiving());
         dialog.startMessageViewer();
         lmrWaitNothingMoreArrives(300);
