@@ -326,6 +326,11 @@ private slots:
         auto *list = child<QListWidget>(&config, "listWidgetCourseSelector");
         QVERIFY(lmrWaitFor([&] { return list->count() == 3 && config.isEnabled(); }));
         QCOMPARE(requestCount(PeriodsPath), 1);
+        // Each row has the room its two lines need: none runs under the next one.
+        for (int row = 0; row < list->count(); ++row) {
+            QWidget *view = list->itemWidget(list->item(row));
+            QCOMPARE(list->visualItemRect(list->item(row)).height(), view->height());
+        }
         auto *second = qobject_cast<CourseItemView *>(list->itemWidget(list->item(1)));
         QVERIFY(second);
         QVERIFY(!second->isSelected());
