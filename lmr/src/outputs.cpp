@@ -161,7 +161,8 @@ void Outputs::applyEncoderSettings()
     obs_data_set_string(v, "rate_control", m_settings.videoMode == 1 ? "VBR" : "CBR");
     obs_data_set_int(v, "bitrate", bitrate);
     obs_data_set_int(v, "buffer_size", bitrate);
-    obs_data_set_int(v, "keyint_sec", m_settings.keyframeSeconds > 0 ? m_settings.keyframeSeconds : 2);
+    obs_data_set_int(v, "keyint_sec",
+                     m_settings.keyframeSeconds > 0 ? m_settings.keyframeSeconds : LMR_AUTO_KEYFRAME_SECONDS);
     obs_data_set_string(v, "preset", presetName(m_fit.preset));
     const std::string threads =
         m_fit.threads > 0 ? "threads=" + std::to_string(m_fit.threads) : std::string();

@@ -23,10 +23,10 @@ namespace lmr {
 // Encoder and recording settings from the output profile.
 struct EncodeSettings
 {
-    int videoMode = 2;       // 1 VBR, 2 CBR
-    int videoBitrate = 800;  // kbit/s
-    int keyframeSeconds = 2; // 0: encoder default
-    int audioBitrate = 64;   // kbit/s
+    int videoMode = 2;                               // 1 VBR, 2 CBR
+    int videoBitrate = 800;                          // kbit/s
+    int keyframeSeconds = LMR_AUTO_KEYFRAME_SECONDS; // 0: the same
+    int audioBitrate = 64;                           // kbit/s
     std::string recordFolder;
     int recordMode = 2; // 1 mp4 (fragmented), otherwise flv
 };

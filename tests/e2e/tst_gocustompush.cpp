@@ -1,6 +1,7 @@
 // A custom push, end to end, with the program started with "-advconfig 1": sign-in, the main window
 // with the real engine, Start, the custom push form with typed encoder settings, the stream at a
-// local RTMP server in that size and frame rate, Stop; the platform is asked nothing on the way.
+// local RTMP server in that size and frame rate, Stop; the platform is only asked for a scheduled
+// broadcast and the account's permission on the way.
 #include "airadvanceconfigdialog.h"
 #include "lmre2efixture.h"
 #include "lmrobsservice.h"
@@ -25,6 +26,8 @@ const QString VersionPath = QStringLiteral("/openapi/pc_live_tool/check_version"
 const QString MemberInfoPath = QStringLiteral("/openapi/member/get_member_info");
 const QString LiveConfigPath = QStringLiteral("/openapi/live_v2/get_live_config");
 const QString AvatarPath = QStringLiteral("/static/avatar/10001.png");
+const QString PrevuePath = QStringLiteral("/openapi/live_v2/lastest_prevue");
+const QString PermissionPath = QStringLiteral("/openapi/live_v2/member_live_permission");
 
 // The video stream's frame rate as ffprobe reports it ("num/den"), 0 when unknown.
 double frameRateOf(const QString &path)
@@ -155,14 +158,15 @@ private slots:
         QCOMPARE(QSize(recorded.width, recorded.height), QSize(640, 360));
         QCOMPARE(qRound(frameRateOf(recording)), 15);
 
-        // No platform request of its own from Start to Stop (no scheduled broadcast, permission,
-        // creation, status or finish); a late repeat of a start-up request is not one.
+        // From Start to Stop the platform is asked only whether a scheduled broadcast is due and
+        // whether the account may broadcast; nothing is created, polled or finished there. A late
+        // repeat of a start-up request is not one of its own.
         QStringList own;
         for (const QString &path : requestedPaths(before)) {
             if (!startUp.contains(path))
                 own << path;
         }
-        QVERIFY2(own.isEmpty(), qPrintable(own.join(QLatin1Char(' '))));
+        QCOMPARE(own, (QStringList{PrevuePath, PermissionPath}));
     }
 };
 

@@ -99,14 +99,16 @@ private slots:
         QCOMPARE(live1.audioCodec, QStringLiteral("aac"));
         QCOMPARE(start->text(), QStringLiteral("停止直播"));
 
-        // The message viewer got the signed message page of this broadcast.
+        // The message viewer got the signed message page of this broadcast and where the window is.
         QStringList viewerArgs;
         QVERIFY(lmrWaitFor([this, &viewerArgs] {
             viewerArgs = m_fixture.viewerArguments();
-            return viewerArgs.size() == 2;
+            return viewerArgs.size() == 6;
         }));
         QCOMPARE(viewerArgs.at(0), QStringLiteral("--url"));
         QCOMPARE(QUrlQuery(QUrl(viewerArgs.at(1))).queryItemValue(QStringLiteral("scid")), scid);
+        QCOMPARE(viewerArgs.at(2), QStringLiteral("--mainrect"));
+        QCOMPARE(viewerArgs.at(4), QStringLiteral("--previewrect"));
 
         // A status poll is answered with a heartbeat carrying the status; polling goes on.
         QMetaObject::invokeMethod(dialog->statusTimer(), "timeout");

@@ -10,6 +10,8 @@
 #include "settingdialog.h"
 #include "windowdriver.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -69,6 +71,41 @@ private slots:
     }
 
     void cleanupTestCase() { m_fixture.cleanup(); }
+
+    // Over the main window, with the program's look: the open microphone list shows every entry's
+    // text, the current one included (with or without a sound server, Default and Disabled are there).
+    void deviceListPopupIsReadable()
+    {
+        QStringList blankRows;
+        int rows = 0;
+        LMRWindowDriver<SettingDialog> settingsDriver([&](SettingDialog *d) {
+            auto *aux = d->findChild<QComboBox *>(QStringLiteral("comboBoxAux"));
+            aux->showPopup();
+            QAbstractItemView *view = aux->view();
+            QTest::qWaitForWindowExposed(view->window());
+            const QImage shown = view->grab().toImage();
+            rows = aux->count();
+            for (int row = 0; row < rows; ++row) {
+                const QRect rect = view->visualRect(aux->model()->index(row, 0)).intersected(shown.rect());
+                // Text: pixels inside the row (off its frame) far from its background at its right end.
+                const QRect inside = rect.adjusted(4, 4, -rect.width() / 2, -4);
+                const QColor background = shown.pixelColor(rect.right() - 4, rect.center().y());
+                int ink = 0;
+                for (int y = inside.top(); y <= inside.bottom(); ++y)
+                    for (int x = inside.left(); x <= inside.right(); ++x)
+                        ink += qAbs(shown.pixelColor(x, y).lightness() - background.lightness()) > 60 ? 1 : 0;
+                if (ink < 10)
+                    blankRows << aux->itemText(row);
+            }
+            aux->hidePopup();
+            d->reject();
+        });
+        QTest::mouseClick(m_dialog->findChild<QPushButton *>(QStringLiteral("buttonSetting")),
+                          Qt::LeftButton);
+        QCOMPARE(settingsDriver.handled(), 1);
+        QVERIFY(rows >= 2);
+        QVERIFY2(blankRows.isEmpty(), qPrintable(blankRows.join(QLatin1String(", "))));
+    }
 
     void qualityAndRecordingReachTheEngine()
     {

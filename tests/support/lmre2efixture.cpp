@@ -81,6 +81,9 @@ QPushButton *LMRE2EFixture::startButton() const
 std::function<void(AirConfigDialog *)> LMRE2EFixture::liveConfiguration(const QString &title)
 {
     return [title](AirConfigDialog *d) {
+        // An account that may give class broadcasts gets the Class tab first, locked while its
+        // course list loads.
+        lmrWaitFor([d] { return d->isEnabled(); }, 30000);
         QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("buttonNormal")), Qt::LeftButton);
         auto *edit = d->findChild<QTextEdit *>(QStringLiteral("textEditTitle"));
         edit->setFocus();

@@ -43,7 +43,11 @@ AdvancedPushForm AirAdvanceConfigDialog::engineDefaults() const
     AdvancedPushForm form;
     form.videoBitrate = number(output.videoBitrate);
     form.frameRate = QString::fromLatin1(output.frameRate);
-    form.keyframeDistance = number(output.keyframeInterval * form.frameRate.toInt());
+    // An interval of 0 is the engine's automatic one: show the frames it really puts between
+    // keyframes, so that the form saves as it opens.
+    const int keyframeSeconds =
+        output.keyframeInterval > 0 ? output.keyframeInterval : LMR_AUTO_KEYFRAME_SECONDS;
+    form.keyframeDistance = number(qRound(keyframeSeconds * form.frameRate.toDouble()));
     form.audioBitrate = number(output.audioBitrate);
     form.audioSampleRate = number(output.audioSampleRate);
     form.audioChannels = number(output.audioChannels);

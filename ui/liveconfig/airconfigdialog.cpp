@@ -325,7 +325,8 @@ void AirConfigDialog::rebuildCourseList()
         connect(view, &CourseItemView::clickedSelectedButtonOnCItemView, this,
                 &AirConfigDialog::didClickedSelectedButtonOnCItemView);
         auto *item = new QListWidgetItem(list);
-        item->setSizeHint(view->sizeHint());
+        // The row's own hint is taken before the style sheet sets its fonts: it is too short.
+        item->setSizeHint(QSize(view->sizeHint().width(), CourseItemView::RowHeight));
         list->setItemWidget(item, view);
     }
     if (m_courseList.isEmpty())

@@ -21,6 +21,5 @@ QList<LiveKind> LiveTabs::visibleKinds(const QJsonObject &permissions)
 
 LiveKind LiveTabs::initialKind(const QJsonObject &permissions)
 {
-    // Normal comes first and needs nothing but a title.
-    return visibleKinds(permissions).constFirst();
+    return permits(permissions, "course_pay") ? LiveKind::Class : LiveKind::Normal;
 }

@@ -11,8 +11,8 @@ class LiveTabs
 public:
     // Tab order: Normal, Game, then Paid ("single_pay"), Class ("course_pay"), Private ("secret").
     static QList<LiveKind> visibleKinds(const QJsonObject &permissions);
-    // The tab the dialog opens on: the first one every account can complete. A class broadcast needs
-    // a course picked first, so it is never where the dialog opens.
+    // The tab the dialog opens on: Class for an account that may give class broadcasts (it opens on
+    // its course list), Normal otherwise.
     static LiveKind initialKind(const QJsonObject &permissions);
     static bool permits(const QJsonObject &permissions, const char *key);
 };

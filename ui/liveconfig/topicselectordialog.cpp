@@ -170,14 +170,8 @@ void TopicSelectorDialog::didItemSelectionChanged()
 
 void TopicSelectorDialog::didClickedOK()
 {
+    // A topic comes from a row of the list: "Add" on an empty list asks for one as "Confirm" does.
     if (!m_topic.isEmpty()) {
-        accept();
-        return;
-    }
-    // "Add" takes the searched text as a new topic, as the no-result label offers.
-    const QString typed = ui->lineEditTopic->text().trimmed();
-    if (ui->frameNoResult->isVisibleTo(this) && !typed.isEmpty()) {
-        m_topic = typed;
         accept();
         return;
     }

@@ -131,11 +131,8 @@ void LiveSession::start()
     const QString member = memberId();
     if (member.isEmpty())
         return;
-    if (usesCustomPush()) {
-        // A custom push owes the platform nothing: no scheduled broadcast, no permission to ask for.
-        runDialog(m_customPushDialog, QJsonObject());
-        return;
-    }
+    // A custom push too goes through the scheduled broadcast and the permission check: the account
+    // must still be allowed to broadcast.
     emit startEnabledChanged(false);
     m_services.api->getLastestPrevue(
         member, this, LMRApiRoute::replies(this, "didCheckedLatestPrevue", "errorCheckedLatestPrevue"));
@@ -434,11 +431,12 @@ void LiveSession::closeViewers()
     closeProcess(m_consoleProc);
 }
 
-void LiveSession::startViewer(QProcess *process, const QStringList &arguments)
+void LiveSession::startViewer(QProcess *process, const QString &pageOption, const QString &address)
 {
     closeProcess(process);
     qDebug("Starting the message viewer: %s", qPrintable(QDir::toNativeSeparators(m_viewerProgram)));
-    process->start(m_viewerProgram, arguments);
+    const LMRViewerPlace place = m_viewerPlace ? m_viewerPlace() : LMRViewerPlace();
+    process->start(m_viewerProgram, LMRViewerArguments::build(pageOption, address, place));
 }
 
 void LiveSession::startMessageViewer()
@@ -449,12 +447,12 @@ void LiveSession::startMessageViewer()
     const QString scid = currentScid();
     if (member.isEmpty() || scid.isEmpty())
         return;
-    startViewer(m_messageProc, {QStringLiteral("--url"), m_services.api->liveMessageUrl(member, scid)});
+    startViewer(m_messageProc, QStringLiteral("--url"), m_services.api->liveMessageUrl(member, scid));
 }
 
 void LiveSession::startConsole()
 {
-    startViewer(m_consoleProc, {QStringLiteral("--advurl"), m_services.context->advUrl()});
+    startViewer(m_consoleProc, QStringLiteral("--advurl"), m_services.context->advUrl());
 }
 
 void LiveSession::handleCommand(const QUrl &url)

@@ -3,6 +3,7 @@
 #include "lmrapireply.h"
 #include "lmrbroadcast.h"
 #include "lmrservices.h"
+#include "viewerarguments.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -61,6 +62,8 @@ public:
     QString messageViewerProgram() const { return m_viewerProgram; }
     QProcess *messageProcess() const { return m_messageProc; }
     QProcess *consoleProcess() const { return m_consoleProc; }
+    // Where the main window is when a viewer starts; without it the window manager places the viewer.
+    void setViewerPlace(std::function<LMRViewerPlace()> place) { m_viewerPlace = std::move(place); }
 
     QTimer *statusTimer() { return &m_statusTimer; }
     // A broadcast is running: one was started and the engine was told to push it.
@@ -122,7 +125,7 @@ private:
     void checkPermission();
     void startLiveAndAnnounce();
     void runDialog(const LiveDialog &dialog, const QJsonObject &input);
-    void startViewer(QProcess *process, const QStringList &arguments);
+    void startViewer(QProcess *process, const QString &pageOption, const QString &address);
     void setLiving(bool living);
     void alert(const char *title, const QString &message);
     QString storedScid() const;
@@ -133,6 +136,7 @@ private:
     QProcess *m_messageProc = nullptr;
     QProcess *m_consoleProc = nullptr;
     QString m_viewerProgram;
+    std::function<LMRViewerPlace()> m_viewerPlace;
     LiveDialog m_scheduledLiveDialog;
     LiveDialog m_customPushDialog;
     LiveDialog m_liveConfigDialog;

@@ -10,6 +10,7 @@
 #include "qetoast.h"
 #include "settingdialog.h"
 #include "ui_maindialog.h"
+#include "viewerplace.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -77,6 +78,10 @@ void MainDialog::connectSession()
     m_session->setLiveConfigDialog(
         [this](const QJsonObject &permissions) { return runLiveConfig(permissions); });
     m_session->setQuestionHook([this](LiveSession::Question question) { return m_prompts.ask(question); });
+    // The viewer may cover the display on the right: the preview, or the program in director mode.
+    m_session->setViewerPlace([this] {
+        return lmrViewerPlaceOf(this, isDirectorMode() ? m_programDisplay.data() : m_previewDisplay.data());
+    });
     connect(m_session, &LiveSession::livingChanged, this, [this](bool living) {
         m_userCard->setLivePage(living, QUrl(m_session->broadcast().pageUrl));
         if (m_liveCtrlPanel) {

@@ -1,5 +1,6 @@
 #include "settingdialog.h"
 
+#include "audiodevicechoices.h"
 #include "autoconfigdialog.h"
 #include "lmrautoconfig.h"
 #include "lmrobsservice.h"
@@ -106,30 +107,33 @@ void SettingDialog::fillDevices()
 {
     LMRAudioDeviceList list{};
     QString currentAux, currentDesktop;
-    QStringList auxIds, auxNames, desktopIds, desktopNames;
+    QVector<LMRDeviceChoice> aux, desktop;
     if (m_services.engine->getAuxDesktopInfo(&list, &currentAux, &currentDesktop) >= 0) {
-        for (int i = 0; i < qBound(0, int(list.auxCount), LMR_MAX_LIST_ITEMS); ++i) {
-            auxIds << QString::fromUtf8(list.aux[i].id);
-            auxNames << QString::fromUtf8(list.aux[i].name);
-        }
-        for (int i = 0; i < qBound(0, int(list.desktopCount), LMR_MAX_LIST_ITEMS); ++i) {
-            desktopIds << QString::fromUtf8(list.desktop[i].id);
-            desktopNames << QString::fromUtf8(list.desktop[i].name);
-        }
+        for (int i = 0; i < qBound(0, int(list.auxCount), LMR_MAX_LIST_ITEMS); ++i)
+            aux.append({QString::fromUtf8(list.aux[i].id), QString::fromUtf8(list.aux[i].name)});
+        for (int i = 0; i < qBound(0, int(list.desktopCount), LMR_MAX_LIST_ITEMS); ++i)
+            desktop.append({QString::fromUtf8(list.desktop[i].id), QString::fromUtf8(list.desktop[i].name)});
     }
     LMROBSService::freeDeviceList(&list);
-    fillDeviceBox(ui->comboBoxAux, auxIds, auxNames, storedDevice("AuxID"));
-    fillDeviceBox(ui->comboBoxDesktop, desktopIds, desktopNames, storedDevice("DesktopID"));
+    const char *reason = LMRDeviceChoices::emptyReason(aux.isEmpty(), desktop.isEmpty());
+    ui->labelNoDevices->setText(reason ? tr(reason) : QString());
+    ui->labelNoDevices->setVisible(reason != nullptr);
+    fillDeviceBox(ui->comboBoxAux, LMRDeviceChoices::withFixedChoices(aux), storedDevice("AuxID"));
+    fillDeviceBox(ui->comboBoxDesktop, LMRDeviceChoices::withFixedChoices(desktop),
+                  storedDevice("DesktopID"));
 }
 
-void SettingDialog::fillDeviceBox(QComboBox *box, const QStringList &ids, const QStringList &names,
+void SettingDialog::fillDeviceBox(QComboBox *box, const QVector<LMRDeviceChoice> &choices,
                                   const QString &storedId)
 {
     // Filling is not a choice of the user: the engine keeps its device.
     const QSignalBlocker blocker(box);
     box->clear();
-    for (int i = 0; i < ids.size(); ++i)
-        box->addItem(deviceName(ids.at(i), names.value(i)), ids.at(i));
+    QStringList ids;
+    for (const LMRDeviceChoice &choice : choices) {
+        box->addItem(deviceName(choice.id, choice.name), choice.id);
+        ids << choice.id;
+    }
     box->setCurrentIndex(LMROutputSettingsForm::deviceIndex(ids, storedId));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audiodevicechoices.h"
 #include "lmrservices.h"
 #include "outputsettingsform.h"
 #include "qenchandler.h"
@@ -47,8 +48,7 @@ protected:
 private:
     void loadSettings();
     void fillDevices();
-    void fillDeviceBox(QComboBox *box, const QStringList &ids, const QStringList &names,
-                       const QString &storedId);
+    void fillDeviceBox(QComboBox *box, const QVector<LMRDeviceChoice> &choices, const QString &storedId);
     QString deviceName(const QString &id, const QString &name) const;
     QString storedDevice(const char *key) const;
     static QString selectedId(const QComboBox *box);

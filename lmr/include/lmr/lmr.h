@@ -204,6 +204,9 @@ typedef struct LMRStreamSettings
     uint8_t flag;       /* always 0 */
 } LMRStreamSettings;
 
+/* The keyframe interval the encoder uses when none is given. */
+#define LMR_AUTO_KEYFRAME_SECONDS 2
+
 /* LMRSetNewSettings(LMR_SETTINGS_OUTPUT). Applied at once when no output runs, otherwise at the
  * next start. NULL texts leave the current value. */
 typedef struct LMROutputSettings
@@ -212,7 +215,7 @@ typedef struct LMROutputSettings
     int32_t videoMode;        /* 1 VBR, 2 CBR */
     int32_t videoBitrate;     /* kbit/s */
     const char *frameRate;    /* decimal frames per second, e.g. "30" */
-    int32_t keyframeInterval; /* seconds; 0 = encoder default */
+    int32_t keyframeInterval; /* seconds; 0 = automatic (LMR_AUTO_KEYFRAME_SECONDS) */
     int32_t audioBitrate;     /* kbit/s */
     int32_t audioSampleRate;  /* Hz */
     int32_t audioChannels;    /* 1 or 2 */

@@ -463,6 +463,18 @@
         <translation>默认</translation>
     </message>
     <message>
+        <source>No sound devices found. Is the sound server (PulseAudio or PipeWire) running?</source>
+        <translation>未找到声音设备，声音服务（PulseAudio 或 PipeWire）是否在运行？</translation>
+    </message>
+    <message>
+        <source>No microphone found.</source>
+        <translation>未找到麦克风。</translation>
+    </message>
+    <message>
+        <source>No desktop audio device found.</source>
+        <translation>未找到桌面音频设备。</translation>
+    </message>
+    <message>
         <source>Choose the folder of recordings</source>
         <translation>选择录制文件夹</translation>
     </message>

@@ -61,15 +61,51 @@ private slots:
         lmrfake::reset();
         QSettings *settings = LumoraAssistantApp::instance()->appSettings();
         settings->remove(QStringLiteral("OutputAdv"));
-        // The same level under every quality name, whichever one the settings chose.
-        const QJsonObject level = QJsonDocument::fromJson(R"({
+        applyLevel(R"("gop": {"pc_h": 40})");
+    }
+
+    // The same level under every quality name, whichever one the settings chose; `gop` is the
+    // keyframe member of its video part (empty: none).
+    static void applyLevel(const char *gop)
+    {
+        const QString text = QStringLiteral(R"({
             "video": {"encoding_resolution": {"pc_h": "1280*720"}, "rate_range": {"pc_h": {"min": 600, "max": 1000}},
-                      "fps": {"pc_h": 20}, "gop": {"pc_h": 40}},
+                      "fps": {"pc_h": 20} %1},
             "audio": {"rate": {"pc_h": 64}, "sampling_rate": {"pc_h": 44100}, "sound_channel": {"pc_h": 1}}})")
-                                      .object();
+                                 .arg(*gop ? QStringLiteral(", ") + QLatin1String(gop) : QString());
+        const QJsonObject level = QJsonDocument::fromJson(text.toUtf8()).object();
+        QVERIFY(!level.isEmpty());
         LumoraAssistantApp::instance()->setLiveConfig(
             QJsonObject{{"high", level}, {"fluent", level}, {"standard", level}});
         LumoraAssistantApp::instance()->applyOutputSettings();
+    }
+
+    // The keyframe field in frames: the engine's interval, or with none given (0, automatic) the
+    // interval the encoder really uses. Either way the form saves as it opens.
+    void keyframeFieldShowsTheFramesInUse_data()
+    {
+        QTest::addColumn<QString>("gop");
+        QTest::addColumn<int>("interval"); // seconds the engine was given
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("3 s at 20 fps") << R"("gop": {"pc_h": 60})" << 3 << "60";
+        QTest::newRow("automatic") << "" << 0 << "40";
+    }
+    void keyframeFieldShowsTheFramesInUse()
+    {
+        QFETCH(QString, gop);
+        QFETCH(int, interval);
+        QFETCH(QString, shown);
+        applyLevel(qPrintable(gop));
+        QCOMPARE(lmrfake::outputSettings().keyframeInterval, interval);
+        AirAdvanceConfigDialog dialog(lmrAppServices());
+        QCOMPARE(child<QLineEdit>(&dialog, "lineEditGOP")->text(), shown);
+
+        child<QPlainTextEdit>(&dialog, "plainTextEditRTMP")
+            ->setPlainText(QStringLiteral("rtmp://127.0.0.1/live"));
+        QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
+        QCOMPARE(dialog.tipsText(), QString());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(storedAdvanced().value(QStringLiteral("Adv_VGOP")), shown);
     }
 
     // Nothing stored yet: the form shows what the engine uses now.

@@ -135,11 +135,11 @@ private slots:
         QTest::newRow("none") << QJsonObject() << false << false << false << int(LiveKind::Normal);
         QTest::newRow("paid only") << QJsonObject{{"single_pay", 1}, {"course_pay", 0}} << true << false
                                    << false << int(LiveKind::Normal);
-        // A class broadcast needs a course first: the dialog opens on Normal all the same.
+        // An account that may give class broadcasts starts on the Class tab.
         QTest::newRow("all") << QJsonObject{{"single_pay", 1}, {"course_pay", 1}, {"secret", 1}} << true
-                             << true << true << int(LiveKind::Normal);
+                             << true << true << int(LiveKind::Class);
         QTest::newRow("course only") << QJsonObject{{"course_pay", 1}} << false << true << false
-                                     << int(LiveKind::Normal);
+                                     << int(LiveKind::Class);
         QTest::newRow("as text") << QJsonObject{{"secret", "1"}} << false << false << true
                                  << int(LiveKind::Normal);
     }
@@ -160,12 +160,23 @@ private slots:
         QCOMPARE(!child(dialog, "buttonPrivate")->isHidden(), secret);
         QCOMPARE(int(dialog.liveKind()), checked);
         QCOMPARE(child(dialog, "buttonGame")->width(), child(dialog, "buttonNormal")->width());
+        if (checked == int(LiveKind::Class)) {
+            // No course picked yet: the tab opens on the account's course list.
+            QVERIFY(!child(dialog, "frameClassSelector")->isHidden());
+            QVERIFY(child(dialog, "frameNormal")->isHidden());
+            QVERIFY(lmrWaitFor([&] {
+                return dialog.isEnabled() &&
+                       !m_sim->requests(QStringLiteral("/openapi/live_v2/member_period_list")).isEmpty();
+            }));
+        }
     }
 
     void kindsShowTheirFrames()
     {
         AirConfigDialog dialog(lmrAppServices());
         dialog.applyPermissions(QJsonObject{{"single_pay", 1}, {"course_pay", 1}, {"secret", 1}});
+        // It opens on Class, locked while the course list loads.
+        QVERIFY(lmrWaitFor([&] { return dialog.isEnabled(); }));
         dialog.setLiveKind(LiveKind::Paid);
         QVERIFY(!child(dialog, "framePaid")->isHidden());
         QVERIFY(child(dialog, "framePrivate")->isHidden());

@@ -316,30 +316,32 @@ private slots:
     {
         QTest::addColumn<QJsonObject>("permissions");
         QTest::addColumn<QList<int>>("kinds");
+        QTest::addColumn<int>("initial");
         const int N = int(LiveKind::Normal), G = int(LiveKind::Game), P = int(LiveKind::Paid),
                   C = int(LiveKind::Class), S = int(LiveKind::Private);
-        QTest::newRow("none") << QJsonObject() << QList<int>{N, G};
-        QTest::newRow("paid") << QJsonObject{{"single_pay", 1}} << QList<int>{N, G, P};
-        QTest::newRow("course only") << QJsonObject{{"course_pay", 1}} << QList<int>{N, G, C};
-        QTest::newRow("course as text") << QJsonObject{{"course_pay", "1"}} << QList<int>{N, G, C};
+        QTest::newRow("none") << QJsonObject() << QList<int>{N, G} << N;
+        QTest::newRow("paid") << QJsonObject{{"single_pay", 1}} << QList<int>{N, G, P} << N;
+        QTest::newRow("course only") << QJsonObject{{"course_pay", 1}} << QList<int>{N, G, C} << C;
+        QTest::newRow("course as text") << QJsonObject{{"course_pay", "1"}} << QList<int>{N, G, C} << C;
         QTest::newRow("all") << QJsonObject{{"single_pay", 1}, {"course_pay", 1}, {"secret", 1}}
-                             << QList<int>{N, G, P, C, S};
+                             << QList<int>{N, G, P, C, S} << C;
         QTest::newRow("all refused") << QJsonObject{{"single_pay", 0}, {"course_pay", 0}, {"secret", 0}}
-                                     << QList<int>{N, G};
-        QTest::newRow("secret only") << QJsonObject{{"secret", 1}} << QList<int>{N, G, S};
+                                     << QList<int>{N, G} << N;
+        QTest::newRow("secret only") << QJsonObject{{"secret", 1}} << QList<int>{N, G, S} << N;
     }
 
-    // Tabs keep their order; the dialog opens on Normal whatever the account may do, since a class
-    // broadcast cannot be completed before a course is picked.
+    // Tabs keep their order; the dialog opens on Class for an account that may give class broadcasts,
+    // on Normal otherwise.
     void tabs()
     {
         QFETCH(QJsonObject, permissions);
         QFETCH(QList<int>, kinds);
+        QFETCH(int, initial);
         QList<int> visible;
         for (LiveKind kind : LiveTabs::visibleKinds(permissions))
             visible.append(int(kind));
         QCOMPARE(visible, kinds);
-        QCOMPARE(LiveTabs::initialKind(permissions), LiveKind::Normal);
+        QCOMPARE(int(LiveTabs::initialKind(permissions)), initial);
     }
 
     void rankedTopicsPage_data()

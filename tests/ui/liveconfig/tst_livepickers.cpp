@@ -191,17 +191,37 @@ private slots:
         QVERIFY(!topicList(dialog)->isVisible());
         QCOMPARE(child<QPushButton>(&dialog, "buttonOK")->text(), QStringLiteral("Add"));
 
-        dialog.didClickedOK();
-        if (search) {
-            // "Add" takes the searched text as the new topic.
-            QCOMPARE(dialog.result(), int(QDialog::Accepted));
-            QCOMPARE(dialog.topic(), QStringLiteral("Underwater Chess"));
-        } else {
-            // The alert runs modally inside the click and is answered there.
-            QCOMPARE(m_answerer->seen().size(), 1);
-            QCOMPARE(m_answerer->seen().first().message, QStringLiteral("Please select topic."));
-            QVERIFY(dialog.isVisible());
-        }
+        // "Add" needs a selected row, even with a searched text: the alert runs modally inside the
+        // click and is answered there; the picker stays open with nothing chosen.
+        QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
+        QCOMPARE(m_answerer->seen().size(), 1);
+        QCOMPARE(m_answerer->seen().first().title, QStringLiteral("Tips"));
+        QCOMPARE(m_answerer->seen().first().message, QStringLiteral("Please select topic."));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(dialog.topic().isEmpty());
+    }
+
+    // Topics listed but none selected: "Confirm" asks for one; a selected row is taken.
+    void confirmNeedsASelectedTopic()
+    {
+        TopicSelectorDialog dialog(lmrAppServices());
+        dialog.show();
+        dialog.loadNextPage();
+        QVERIFY(lmrWaitFor([&] { return dialog.topics().size() == 50 && !dialog.pager().isLoading(); }));
+        auto *ok = child<QPushButton>(&dialog, "buttonOK");
+        QCOMPARE(ok->text(), QStringLiteral("Confirm"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(m_answerer->seen().size(), 1);
+        QCOMPARE(m_answerer->seen().first().title, QStringLiteral("Tips"));
+        QCOMPARE(m_answerer->seen().first().message, QStringLiteral("Please select topic."));
+        QVERIFY(dialog.isVisible());
+
+        topicList(dialog)->setCurrentRow(0);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(m_answerer->seen().size(), 1);
+        QVERIFY(!dialog.topic().isEmpty());
     }
 
     void selectedTopicIsMarkedAndInsertedIntoTheTitle()
@@ -300,13 +320,17 @@ private slots:
         AirConfigDialog config(lmrAppServices());
         config.applyPermissions(QJsonObject{{"course_pay", 1}});
         config.show();
-        QCOMPARE(config.liveKind(), LiveKind::Normal);
-        QTest::mouseClick(child<QPushButton>(&config, "buttonClass"), Qt::LeftButton);
+        QCOMPARE(config.liveKind(), LiveKind::Class);
         QVERIFY(child<QWidget>(&config, "frameClassSelector")->isVisible());
         QVERIFY(!child<QWidget>(&config, "frameNormal")->isVisible());
         auto *list = child<QListWidget>(&config, "listWidgetCourseSelector");
         QVERIFY(lmrWaitFor([&] { return list->count() == 3 && config.isEnabled(); }));
         QCOMPARE(requestCount(PeriodsPath), 1);
+        // Each row has the room its two lines need: none runs under the next one.
+        for (int row = 0; row < list->count(); ++row) {
+            QWidget *view = list->itemWidget(list->item(row));
+            QCOMPARE(list->visualItemRect(list->item(row)).height(), view->height());
+        }
         auto *second = qobject_cast<CourseItemView *>(list->itemWidget(list->item(1)));
         QVERIFY(second);
         QVERIFY(!second->isSelected());

@@ -12,6 +12,7 @@
 
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QtTest>
 #include <memory>
 
@@ -22,6 +23,7 @@ const QString HeartPath = QStringLiteral("/openapi/live_v2/live_on_update_heart"
 const QString FinishPath = QStringLiteral("/openapi/live_v2/finish_live_video");
 const QString CreatePath = QStringLiteral("/openapi/live_v2/create_live_video");
 const QString PermissionPath = QStringLiteral("/openapi/live_v2/member_live_permission");
+const QString PrevuePath = QStringLiteral("/openapi/live_v2/lastest_prevue");
 
 // What the session had done when it asked for an alert, and whether the platform was told to
 // finish while the alert was still open (as a modal alert would be).
@@ -290,27 +292,91 @@ private slots:
         QVERIFY(!m_session->isLiving());
     }
 
-    // The push goes where the user typed; nothing is told to the platform or kept for resuming.
+    // A custom push starts like a platform broadcast: scheduled broadcast, then the account's
+    // permission, whose "data" the dialog gets. The push then goes where the user typed; nothing is
+    // told to the platform or kept for resuming.
     void customPushGoesToTheTypedServer()
     {
         m_app->advanced = true;
-        m_session->setCustomPushDialog([](const QJsonObject &) {
-            return LiveSession::DialogOutcome{
-                LMRBroadcast::customPush(QStringLiteral("rtmp://127.0.0.1:1935/live"),
-                                         QStringLiteral("key-1")),
-                false};
+        // The engine double connects: something must listen there while the test waits.
+        QTcpServer rtmp;
+        QVERIFY(rtmp.listen(QHostAddress::LocalHost));
+        const QString server = QStringLiteral("rtmp://127.0.0.1:%1/live").arg(rtmp.serverPort());
+        QJsonObject given;
+        m_session->setCustomPushDialog([&given, server](const QJsonObject &permissions) {
+            given = permissions;
+            return LiveSession::DialogOutcome{LMRBroadcast::customPush(server, QStringLiteral("key-1")),
+                                              false};
         });
         QVERIFY(goLive());
-        QCOMPARE(QString::fromStdString(lmrfake::streamServer()),
-                 QStringLiteral("rtmp://127.0.0.1:1935/live"));
+        QCOMPARE(m_dialogRuns, 0);
+        QCOMPARE(m_sim->requests(PrevuePath).size(), 1);
+        QCOMPARE(m_sim->requests(PermissionPath).size(), 1);
+        QVERIFY(given.contains(QStringLiteral("course_pay")));
+        QCOMPARE(QString::fromStdString(lmrfake::streamServer()), server);
         QCOMPARE(QString::fromStdString(lmrfake::streamKey()), QStringLiteral("key-1"));
         QVERIFY(m_app->storedMarker().isEmpty());
         QVERIFY(!m_session->statusTimer()->isActive());
-        QVERIFY(m_sim->requests(PermissionPath).isEmpty());
         m_session->finish();
         QVERIFY(!m_session->isLiving());
         QVERIFY(m_session->broadcast().isNull());
         QVERIFY(m_sim->requests(FinishPath).isEmpty());
+    }
+
+    // The permission refused on the way to a custom push: the platform's text, no dialog, and a
+    // refused token (406) signs the user out.
+    void customPushNeedsThePermission_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("signsOut");
+        QTest::newRow("token refused") << 406 << true;
+        QTest::newRow("not allowed") << 403 << false;
+    }
+    void customPushNeedsThePermission()
+    {
+        QFETCH(int, result);
+        QFETCH(bool, signsOut);
+        m_app->advanced = true;
+        int customRuns = 0;
+        m_session->setCustomPushDialog([&customRuns](const QJsonObject &) {
+            ++customRuns;
+            return LiveSession::DialogOutcome();
+        });
+        const QString message = QStringLiteral("Refused by the platform (%1).").arg(result);
+        m_sim->forceResult(PermissionPath, result, message);
+        QSignalSpy alerts(m_session.get(), &LiveSession::alertRequested);
+        QSignalSpy signOut(m_session.get(), &LiveSession::signOutRequested);
+        QSignalSpy enabled(m_session.get(), &LiveSession::startEnabledChanged);
+        m_session->start();
+        QVERIFY(QTest::qWaitFor([&alerts] { return !alerts.isEmpty(); }));
+        QCOMPARE(alerts.first().value(0).toString(), QStringLiteral("Tips"));
+        QCOMPARE(alerts.first().value(1).toString(), QStringLiteral("(%1) - %2").arg(result).arg(message));
+        QCOMPARE(signOut.size(), signsOut ? 1 : 0);
+        QCOMPARE(enabled.last().value(0).toBool(), true);
+        QCOMPARE(customRuns, 0);
+        QVERIFY(!m_session->isLiving());
+        QVERIFY(!lmrfake::streaming());
+    }
+
+    // A scheduled broadcast due now wins over the custom push, as without the option.
+    void customPushOptionStillOffersTheScheduledBroadcast()
+    {
+        m_app->advanced = true;
+        m_sim->addScheduledBroadcast(LMRSimFixture::Member, QDateTime::currentSecsSinceEpoch() + 600);
+        int customRuns = 0;
+        m_session->setCustomPushDialog([&customRuns](const QJsonObject &) {
+            ++customRuns;
+            return LiveSession::DialogOutcome();
+        });
+        QJsonObject scheduledInfo;
+        m_session->setScheduledLiveDialog([&scheduledInfo](const QJsonObject &info) {
+            scheduledInfo = info;
+            return LiveSession::DialogOutcome();
+        });
+        m_session->start();
+        QVERIFY(QTest::qWaitFor([&scheduledInfo] { return !scheduledInfo.isEmpty(); }));
+        QVERIFY(m_sim->requests(PermissionPath).isEmpty());
+        QCOMPARE(customRuns, 0);
     }
 
     // A start dialog that finished a broadcast still running on the platform: the marker of an

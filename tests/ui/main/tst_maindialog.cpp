@@ -15,6 +15,7 @@
 #include "lmrtestwait.h"
 #include "lmrusercontext.h"
 #include "maindialog.h"
+#include "viewerarguments.h"
 #include "windowdriver.h"
 
 #include <QDir>
@@ -96,6 +97,8 @@ private:
     bool goLive(MainDialog *dialog)
     {
         LMRWindowDriver<AirConfigDialog> config([](AirConfigDialog *d) {
+            // The Class tab comes first for this account, locked while its course list loads.
+            lmrWaitFor([d] { return d->isEnabled(); });
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("buttonNormal")), Qt::LeftButton);
             d->findChild<QTextEdit *>(QStringLiteral("textEditTitle"))
                 ->setPlainText(QStringLiteral("Evening show"));
@@ -320,13 +323,21 @@ private slots:
             lines = args.open(QIODevice::ReadOnly)
                         ? QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts)
                         : QStringList();
-            return lines.size() == 2;
+            return lines.size() == 6;
         }));
         QCOMPARE(lines.at(0), QStringLiteral("--url"));
         const QUrl page(lines.at(1));
         QCOMPARE(page.path(), QStringLiteral("/www/web_live/live_message"));
         QCOMPARE(QUrlQuery(page).queryItemValue("scid"), scid);
         QCOMPARE(QUrlQuery(page).queryItemValue("memberid"), Member);
+        // And where the window and its preview are on the screen, so that it opens beside them.
+        const QRect frame = dialog->frameGeometry();
+        const QRect preview(dialog->previewDisplay()->mapToGlobal(QPoint(0, 0)),
+                            dialog->previewDisplay()->size());
+        QVERIFY(preview.width() > 0 && frame.contains(preview));
+        QCOMPARE(lines.mid(2),
+                 (QStringList{QStringLiteral("--mainrect"), LMRViewerArguments::formatRect(frame),
+                              QStringLiteral("--previewrect"), LMRViewerArguments::formatRect(preview)}));
     }
 
     void statusReplies_data()
@@ -559,6 +570,8 @@ private slots:
         // The director panel's broadcast button runs the same start flow.
         auto *start = dialog->directorCtrlPanel()->findChild<QPushButton *>(QStringLiteral("buttonLive"));
         LMRWindowDriver<AirConfigDialog> config([](AirConfigDialog *d) {
+            // The Class tab comes first for this account, locked while its course list loads.
+            lmrWaitFor([d] { return d->isEnabled(); });
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("buttonNormal")), Qt::LeftButton);
             d->findChild<QTextEdit *>(QStringLiteral("textEditTitle"))
                 ->setPlainText(QStringLiteral("Two screens"));

@@ -7,6 +7,7 @@
 #include "lmrtestwait.h"
 #include "lmrusercontext.h"
 #include "maindialog.h"
+#include "viewerarguments.h"
 #include "windowdriver.h"
 
 #include <QFile>
@@ -53,8 +54,11 @@ private slots:
         auto *console = dialog.findChild<QLabel *>(QStringLiteral("labelConsole"));
         QVERIFY(console->isVisible());
         QTest::mouseClick(console, Qt::LeftButton);
-        QVERIFY(lmrWaitFor([this] { return viewerArgs().size() == 2; }));
-        QCOMPARE(viewerArgs(), (QStringList{QStringLiteral("--advurl"), ConsoleUrl}));
+        // The page, then where the window is (the console may go beside it).
+        QVERIFY(lmrWaitFor([this] { return viewerArgs().size() >= 4; }));
+        QCOMPARE(viewerArgs().mid(0, 4),
+                 (QStringList{QStringLiteral("--advurl"), ConsoleUrl, QStringLiteral("--mainrect"),
+                              LMRViewerArguments::formatRect(dialog.frameGeometry())}));
     }
 
     void noMessagePageWithTheAdvancedOption()
@@ -69,7 +73,9 @@ private slots:
                 {QStringLiteral("rtmpurl"), QStringLiteral("rtmp://127.0.0.1:1/live/k")}};
             return LiveSession::DialogOutcome{LMRBroadcast::fromReply(created), false};
         });
-        dialog.liveSession()->start();
+        // The platform allowed the account to broadcast: the custom push dialog runs.
+        QJsonObject allowed{{QStringLiteral("result"), 1}, {QStringLiteral("data"), QJsonObject()}};
+        dialog.liveSession()->finishedCheckPermission(1, &allowed);
         QVERIFY(dialog.isLiving());
         dialog.startMessageViewer();
         lmrWaitNothingMoreArrives(300);

@@ -112,9 +112,10 @@ private slots:
     {
         QTest::addColumn<QString>("storedAux");
         QTest::addColumn<int>("selected");
-        QTest::newRow("listed") << "mic-usb" << 1;
-        QTest::newRow("no longer listed") << "mic-gone" << 2;
+        QTest::newRow("listed") << "mic-usb" << 2;
+        QTest::newRow("no longer listed") << "mic-gone" << 3;
         QTest::newRow("default") << "default" << 0;
+        QTest::newRow("disabled") << "disabled" << 1;
     }
     void devicesAreListedAndSelected()
     {
@@ -123,20 +124,25 @@ private slots:
         settings()->setValue(QStringLiteral("Output/AuxID"), storedAux);
         SettingDialog dialog(lmrAppServices(), false);
         auto *aux = child<QComboBox>(&dialog, "comboBoxAux");
-        QCOMPARE(aux->count(), 3);
+        // The engine lists no "disabled" microphone: the fixed choice follows "default".
+        QCOMPARE(aux->count(), 4);
         QCOMPARE(aux->itemText(0), dialog.tr("default"));
-        QCOMPARE(aux->itemText(1), QStringLiteral("USB microphone"));
+        QCOMPARE(aux->itemData(1).toString(), QStringLiteral("disabled"));
+        QCOMPARE(aux->itemText(1), dialog.tr("disabled"));
+        QCOMPARE(aux->itemText(2), QStringLiteral("USB microphone"));
         QCOMPARE(aux->currentIndex(), selected);
         auto *desktop = child<QComboBox>(&dialog, "comboBoxDesktop");
         QCOMPARE(desktop->itemText(1), dialog.tr("disabled"));
+        QCOMPARE(desktop->count(), 3);
         QCOMPARE(desktop->currentData().toString(), QStringLiteral("spk-1"));
+        QVERIFY(child<QLabel>(&dialog, "labelNoDevices")->isHidden());
     }
 
     void cancelTakesBackTheTriedMicrophone()
     {
         SettingDialog dialog(lmrAppServices(), false);
         auto *aux = child<QComboBox>(&dialog, "comboBoxAux");
-        aux->setCurrentIndex(2);
+        aux->setCurrentIndex(3);
         QCOMPARE(lastSwitch("LMRSwitchAux"), QStringLiteral("mic-hdmi"));
         child<QComboBox>(&dialog, "comboBoxDesktop")->setCurrentIndex(0);
         QCOMPARE(lastSwitch("LMRSwitchDesktopAudio"), QStringLiteral("default"));
@@ -157,7 +163,7 @@ private slots:
         QTest::mouseClick(child<QRadioButton>(&dialog, "radioButtonSave"), Qt::LeftButton);
         child<QLineEdit>(&dialog, "lineEdit")->setText(QStringLiteral("C:\\Users\\me\\Videos\\live"));
         QTest::mouseClick(child<QCheckBox>(&dialog, "checkBoxShareWB"), Qt::LeftButton);
-        child<QComboBox>(&dialog, "comboBoxAux")->setCurrentIndex(2);
+        child<QComboBox>(&dialog, "comboBoxAux")->setCurrentIndex(3);
 
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -214,14 +220,57 @@ private slots:
         QCOMPARE(stored("Aspect").toInt(), 0);
     }
 
-    void emptyDeviceListsStoreDisabled()
+    // Without a sound server the engine lists nothing: the fixed choices stay, and a line says why.
+    void emptyDeviceListsKeepTheFixedChoices_data()
     {
-        lmrfake::setAudioDevices({}, {}, "", "");
+        QTest::addColumn<bool>("microphones");
+        QTest::addColumn<bool>("desktopDevices");
+        QTest::addColumn<QString>("storedAux");
+        QTest::addColumn<QString>("savedAux");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no sound server, stored device gone")
+            << false << false << "mic-usb"
+            << "disabled"
+            << "No sound devices found. Is the sound server (PulseAudio or PipeWire) running?";
+        QTest::newRow("no sound server, default kept")
+            << false << false << "default"
+            << "default"
+            << "No sound devices found. Is the sound server (PulseAudio or PipeWire) running?";
+        QTest::newRow("no microphone") << false << true << "default"
+                                       << "default"
+                                       << "No microphone found.";
+        QTest::newRow("no desktop device") << true << false << "mic-usb"
+                                           << "mic-usb"
+                                           << "No desktop audio device found.";
+    }
+    void emptyDeviceListsKeepTheFixedChoices()
+    {
+        QFETCH(bool, microphones);
+        QFETCH(bool, desktopDevices);
+        QFETCH(QString, storedAux);
+        QFETCH(QString, savedAux);
+        QFETCH(QString, reason);
+        using Devices = std::vector<std::pair<std::string, std::string>>;
+        lmrfake::setAudioDevices(
+            microphones ? Devices{{"default", "Default"}, {"mic-usb", "USB microphone"}} : Devices{},
+            desktopDevices ? Devices{{"default", "Default"}, {"spk-1", "Speakers"}} : Devices{}, "", "");
+        settings()->setValue(QStringLiteral("Output/AuxID"), storedAux);
         SettingDialog dialog(lmrAppServices(), false);
-        QCOMPARE(child<QComboBox>(&dialog, "comboBoxAux")->count(), 0);
+        for (const char *name : {"comboBoxAux", "comboBoxDesktop"}) {
+            auto *box = child<QComboBox>(&dialog, name);
+            QVERIFY(box->count() >= 2);
+            QCOMPARE(box->itemText(0), dialog.tr("default"));
+            QCOMPARE(box->itemData(0).toString(), QStringLiteral("default"));
+            QCOMPARE(box->itemText(1), dialog.tr("disabled"));
+            QCOMPARE(box->itemData(1).toString(), QStringLiteral("disabled"));
+        }
+        auto *label = child<QLabel>(&dialog, "labelNoDevices");
+        QVERIFY(!label->isHidden());
+        QCOMPARE(label->text(), dialog.tr(qPrintable(reason)));
+        QCOMPARE(lmrfake::callCount("LMRSwitchAux"), 0);
+
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
-        QCOMPARE(stored("AuxID").toString(), QStringLiteral("disabled"));
-        QCOMPARE(stored("DesktopID").toString(), QStringLiteral("disabled"));
+        QCOMPARE(stored("AuxID").toString(), savedAux);
     }
 
     void uplinkShownAndStored()
