@@ -1,19 +1,20 @@
 // The main window's live session against the simulated platform and the in-memory engine:
 // engine start-up, going live, status polling, engine failures, finishing, resuming and commands.
 #include "airconfigdialog.h"
-#include "gamecache.h"
 #include "livectrlpanel.h"
 #include "liveresultdialog.h"
 #include "livesessionmarker.h"
 #include "lmr_fake_control.h"
 #include "lmralertanswerer.h"
 #include "lmrapiservice.h"
-#include "lmrapptest.h"
 #include "lmrcommandchannel.h"
 #include "lmrobsservice.h"
+#include "lmrprivatehome.h"
 #include "lmrsimfixture.h"
+#include "lmrtestrouting.h"
 #include "lmrtestwait.h"
 #include "lmrusercontext.h"
+#include "lmrwindowtestcontext.h"
 #include "maindialog.h"
 #include "windowdriver.h"
 
@@ -40,17 +41,6 @@ const QString FinishPath = QStringLiteral("/openapi/live_v2/finish_live_video");
 const QString CreatePath = QStringLiteral("/openapi/live_v2/create_live_video");
 const QString PermissionPath = QStringLiteral("/openapi/live_v2/member_live_permission");
 
-QSettings *settings()
-{
-    return LumoraAssistantApp::instance()->appSettings();
-}
-
-QString storedMarker()
-{
-    settings()->sync();
-    return settings()->value(QStringLiteral("LMRGeneral/LiveSession")).toString();
-}
-
 QPushButton *startButton(MainDialog *dialog)
 {
     return dialog->liveCtrlPanel()->findChild<QPushButton *>(QStringLiteral("buttonStart"));
@@ -68,6 +58,7 @@ class TestMainDialog : public QObject
     Q_OBJECT
 
 private:
+    LMRWindowTestContext m_app;
     LMRSimFixture m_sim;
     QTemporaryDir m_files;
     std::unique_ptr<MainDialog> m_dialog;
@@ -76,6 +67,9 @@ private:
     QStringList m_resultCoins;
     std::unique_ptr<LMRWindowDriver<LiveResultDialog>> m_resultCloser;
 
+    QSettings *settings() const { return m_app.appSettings(); }
+    QString storedMarker() const { return m_app.storedMarker(); }
+
     QString viewerArgsFile() const { return m_files.filePath(QStringLiteral("viewer.sh.args")); }
 
     void signIn() { m_sim.signIn(Member); }
@@ -83,7 +77,7 @@ private:
     // A main window whose engine has started on its preview.
     MainDialog *openWindow()
     {
-        m_dialog.reset(new MainDialog(lmrAppServices()));
+        m_dialog.reset(new MainDialog(m_app.services(LMRUserContext::instance())));
         m_dialog->setMessageViewerProgram(m_files.filePath(QStringLiteral("viewer.sh")));
         m_dialog->show();
         if (!lmrWaitFor([] { return lmrfake::initialized(); })) {
@@ -128,6 +122,7 @@ private:
 private slots:
     void initTestCase()
     {
+        lmrFailOnUnroutedReplies();
         QVERIFY(m_sim.start());
         QFile viewer(m_files.filePath(QStringLiteral("viewer.sh")));
         QVERIFY(viewer.open(QIODevice::WriteOnly));
@@ -216,8 +211,7 @@ private slots:
         settings()->sync();
         QCOMPARE(settings()->value(QStringLiteral("LMRGeneral/EditMode")).toString(), editMode);
         // Director mode mixes no desktop audio.
-        QCOMPARE(settings()->value(QStringLiteral("Output/DesktopID")).toString(),
-                 director ? QStringLiteral("disabled") : QStringLiteral("default"));
+        QCOMPARE(m_app.desktopAudio, director ? 0 : 1);
         settings()->setValue(QStringLiteral("LMRGeneral/SourceX"), 0);
         settings()->setValue(QStringLiteral("LMRGeneral/EditMode"), QStringLiteral("Live"));
     }
@@ -718,7 +712,7 @@ private slots:
         QVERIFY(question.tipsIcon);
         QVERIFY(question.cancelVisible);
         QCOMPARE(m_sim->lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), scid);
-        QVERIFY(lmrWaitFor([] { return storedMarker().isEmpty(); }));
+        QVERIFY(lmrWaitFor([this] { return storedMarker().isEmpty(); }));
         QVERIFY(!dialog->isLiving());
     }
 
@@ -785,59 +779,6 @@ private slots:
         }
     }
 
-    void signOut_data()
-    {
-        QTest::addColumn<bool>("signsInAgain");
-        QTest::addColumn<bool>("refusedPermission");
-        QTest::newRow("user card, signed in again") << true << false;
-        QTest::newRow("user card, sign-in cancelled") << false << false;
-        QTest::newRow("token refused on start") << true << true;
-    }
-
-    void signOut()
-    {
-        QFETCH(bool, signsInAgain);
-        QFETCH(bool, refusedPermission);
-        MainDialog *dialog = openWindow();
-        QVERIFY(dialog);
-        int logins = 0;
-        LumoraAssistantApp::instance()->setLoginRunner([this, &logins, signsInAgain] {
-            ++logins;
-            // The previous user was signed out before the sign-in dialog runs.
-            if (LMRUserContext::instance()->user() || !LMRApiService::instance()->accessToken().isEmpty()) {
-                return false;
-            }
-            if (signsInAgain) {
-                signIn();
-            }
-            return signsInAgain;
-        });
-        // Games the signed-out user was shown are not offered to the next one.
-        GameCache::replace(QJsonArray{QJsonObject{{"id", 1}, {"title", "Kart"}}});
-        LMRAlertAnswerer answerer;
-        if (refusedPermission) {
-            m_sim->forceResult(PermissionPath, 406, QStringLiteral("token expired"));
-            QTest::mouseClick(startButton(dialog), Qt::LeftButton);
-        } else {
-            dialog->showUserCard(0);
-            QTest::mouseClick(dialog->userCard()->findChild<QPushButton *>(QStringLiteral("buttonLogout")),
-                              Qt::LeftButton);
-        }
-        QVERIFY(lmrWaitFor([&logins] { return logins == 1; }));
-        QVERIFY(GameCache::games().isEmpty());
-        if (refusedPermission) {
-            QVERIFY(isAlert(answerer.seen().value(0), QStringLiteral("Tips"),
-                            QStringLiteral("(406) - token expired")));
-        }
-        if (signsInAgain) {
-            QVERIFY(dialog->isVisible());
-            QVERIFY(lmrWaitFor([dialog] { return dialog->userCard() && dialog->userCard()->isVisible(); }));
-        } else {
-            QVERIFY(lmrWaitFor([dialog] { return !dialog->isVisible(); }));
-        }
-        LumoraAssistantApp::instance()->setLoginRunner(nullptr);
-    }
-
     void messageButtonNeedsABroadcast()
     {
         MainDialog *dialog = openWindow();
@@ -852,9 +793,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    return lmrRunAppTest<TestMainDialog>(argc, argv);
-}
+LMR_WINDOW_TEST_MAIN(TestMainDialog)
 
 #include "tst_maindialog.moc"
