@@ -12,6 +12,8 @@ class LMRWindowTestContext : public LMRTestAppContext
 public:
     int volume = 50;
     QSize resolution{1280, 720};
+    // The output's orientation as the settings chose it ("Output/Orientation").
+    bool portrait = false;
     // What the window last asked of the desktop sound: -1 nothing yet, 0 off, 1 on.
     int desktopAudio = -1;
 
@@ -25,6 +27,8 @@ public:
     QSize outputResolution(bool *portrait = nullptr, int *frameRate = nullptr) const override
     {
         LMRTestAppContext::outputResolution(portrait, frameRate);
+        if (portrait)
+            *portrait = this->portrait;
         return resolution;
     }
     // Read at every call: tests make the engine service anew. Windows that show the signed-in user
