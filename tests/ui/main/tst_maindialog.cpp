@@ -46,11 +46,6 @@ QPushButton *startButton(MainDialog *dialog)
     return dialog->liveCtrlPanel()->findChild<QPushButton *>(QStringLiteral("buttonStart"));
 }
 
-bool isAlert(const LMRAlertAnswerer::Seen &seen, const QString &title, const QString &message)
-{
-    return seen.title == title && seen.message == message;
-}
-
 } // namespace
 
 class TestMainDialog : public QObject
@@ -239,10 +234,10 @@ private slots:
         LMRAlertAnswerer answerer(accept ? LMRAlertAnswerer::Accept : LMRAlertAnswerer::Reject);
         QVERIFY(openWindow());
         QCOMPARE(answerer.seen().size(), 1);
-        QVERIFY(
-            isAlert(answerer.seen().first(), QStringLiteral("Tips"),
-                    QStringLiteral("The last start stopped while the scene was being restored. Start with an "
-                                   "empty scene? The old scene is kept as a backup.")));
+        QVERIFY(answerer.seen().first().is(
+            QStringLiteral("Tips"),
+            QStringLiteral("The last start stopped while the scene was being restored. Start with an "
+                           "empty scene? The old scene is kept as a backup.")));
         QCOMPARE(QFile::exists(folder.filePath(QStringLiteral("lmr-scene.json.crashed"))), accept);
         QCOMPARE(QFile::exists(folder.filePath(QStringLiteral("lmr-scene.json"))), !accept);
         QCOMPARE(lmrfake::initCount(), 1);
@@ -363,7 +358,7 @@ private slots:
         }
         QVERIFY(lmrWaitFor([dialog] { return !dialog->isLiving(); }));
         QCOMPARE(answerer.seen().size(), 1);
-        QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Error"), alert));
+        QVERIFY(answerer.seen().first().is(QStringLiteral("Error"), alert));
         QCOMPARE(m_sim->requests(FinishPath).size(), 1);
         QCOMPARE(m_sim->lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), scid);
         QVERIFY(storedMarker().isEmpty());
@@ -434,7 +429,7 @@ private slots:
         LMRAlertAnswerer answerer;
         lmrfake::fireEvent(LMR_EVENT_TYPE_STREAM, code);
         QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
-        QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Error"), message));
+        QVERIFY(answerer.seen().first().is(QStringLiteral("Error"), message));
         if (finishes) {
             QVERIFY(lmrWaitFor([dialog] { return !dialog->isLiving(); }));
             QCOMPARE(m_sim->requests(FinishPath).size(), 1);
@@ -470,8 +465,8 @@ private slots:
         LMRAlertAnswerer answerer;
         QTest::mouseClick(startButton(dialog), Qt::LeftButton);
         QVERIFY(lmrWaitFor([this] { return !m_resultDurations.isEmpty(); }));
-        QVERIFY(isAlert(answerer.seen().value(0), QStringLiteral("Tips"),
-                        QStringLiteral("Living now, do you want to stop it?")));
+        QVERIFY(answerer.seen().value(0).is(QStringLiteral("Tips"),
+                                            QStringLiteral("Living now, do you want to stop it?")));
         QCOMPARE(m_resultDurations, QStringList{QStringLiteral("01:02:05")});
         QCOMPARE(m_resultCoins, QStringList{QStringLiteral("120")});
         QVERIFY(!dialog->isLiving());
@@ -513,8 +508,8 @@ private slots:
         auto *live = dialog->findChild<QAbstractButton *>(QStringLiteral("buttonLive"));
         QTest::mouseClick(director, Qt::LeftButton);
         QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
-        QVERIFY(isAlert(
-            answerer.seen().value(0), QStringLiteral("Tips"),
+        QVERIFY(answerer.seen().value(0).is(
+            QStringLiteral("Tips"),
             QStringLiteral("Stop living before switching mode.<br/>Living now, do you want to stop it?")));
         // In both cases the mode stays as it was.
         QVERIFY(live->isChecked());
@@ -590,8 +585,8 @@ private slots:
         QVERIFY(goLive(dialog));
         LMRAlertAnswerer answerer;
         dialog->close();
-        QVERIFY(isAlert(answerer.seen().value(0), QStringLiteral("Tips"),
-                        QStringLiteral("Living on...Do you want to abort and exit?")));
+        QVERIFY(answerer.seen().value(0).is(QStringLiteral("Tips"),
+                                            QStringLiteral("Living on...Do you want to abort and exit?")));
         // The finish reply has not arrived yet: the window is still there.
         QVERIFY(dialog->isVisible());
         QVERIFY(lmrWaitFor([dialog] { return !dialog->isVisible(); }));
@@ -608,7 +603,7 @@ private slots:
         LMRAlertAnswerer answerer;
         QTest::mouseClick(startButton(dialog), Qt::LeftButton);
         QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
-        QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Tips"), QStringLiteral("(302) - busy")));
+        QVERIFY(answerer.seen().first().is(QStringLiteral("Tips"), QStringLiteral("(302) - busy")));
         QVERIFY(startButton(dialog)->isEnabled());
         QVERIFY(!dialog->isLiving());
     }
@@ -678,8 +673,9 @@ private slots:
         QVERIFY(lmrWaitFor([this] { return !m_sim->requests(StatusPath).isEmpty(); }));
         if (offered) {
             QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
-            QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Tips"),
-                            QStringLiteral("Last live is not stopped.<br/>Will you continue it?")));
+            QVERIFY(answerer.seen().first().is(
+                QStringLiteral("Tips"),
+                QStringLiteral("Last live is not stopped.<br/>Will you continue it?")));
         }
         if (resumed) {
             QVERIFY(lmrWaitFor([dialog] { return dialog->isLiving() && lmrfake::streaming(); }));
@@ -786,8 +782,8 @@ private slots:
         LMRAlertAnswerer answerer;
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("buttonMsg")), Qt::LeftButton);
         QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
-        QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Tips"),
-                        QStringLiteral("Please start to live first.")));
+        QVERIFY(answerer.seen().first().is(QStringLiteral("Tips"),
+                                           QStringLiteral("Please start to live first.")));
         lmrWaitNothingMoreArrives(200);
         QVERIFY(!QFile::exists(viewerArgsFile()));
     }

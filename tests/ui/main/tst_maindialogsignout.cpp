@@ -22,16 +22,6 @@ namespace {
 const QString Member = LMRSimFixture::Member;
 const QString PermissionPath = QStringLiteral("/openapi/live_v2/member_live_permission");
 
-QPushButton *startButton(MainDialog *dialog)
-{
-    return dialog->liveCtrlPanel()->findChild<QPushButton *>(QStringLiteral("buttonStart"));
-}
-
-bool isAlert(const LMRAlertAnswerer::Seen &seen, const QString &title, const QString &message)
-{
-    return seen.title == title && seen.message == message;
-}
-
 } // namespace
 
 class TestMainDialogSignOut : public QObject
@@ -100,7 +90,9 @@ private slots:
         LMRAlertAnswerer answerer;
         if (refusedPermission) {
             m_sim->forceResult(PermissionPath, 406, QStringLiteral("token expired"));
-            QTest::mouseClick(startButton(dialog), Qt::LeftButton);
+            QTest::mouseClick(
+                dialog->liveCtrlPanel()->findChild<QPushButton *>(QStringLiteral("buttonStart")),
+                Qt::LeftButton);
         } else {
             dialog->showUserCard(0);
             QTest::mouseClick(dialog->userCard()->findChild<QPushButton *>(QStringLiteral("buttonLogout")),
@@ -109,8 +101,8 @@ private slots:
         QVERIFY(lmrWaitFor([&logins] { return logins == 1; }));
         QVERIFY(GameCache::games().isEmpty());
         if (refusedPermission) {
-            QVERIFY(isAlert(answerer.seen().value(0), QStringLiteral("Tips"),
-                            QStringLiteral("(406) - token expired")));
+            QVERIFY(
+                answerer.seen().value(0).is(QStringLiteral("Tips"), QStringLiteral("(406) - token expired")));
         }
         if (signsInAgain) {
             QVERIFY(dialog->isVisible());
