@@ -217,6 +217,7 @@ void LumoraAssistantApp::openSettings()
     // Themes live beside the settings (the folder may have fallen back to a session folder).
     LMRThemeService::instance()->setCacheDirectory(m_settings->dataDirectory() +
                                                    QStringLiteral("/lmr-theme"));
+    LMRThemeService::instance()->setEngine(LMROBSService::instance());
     m_settings->writeDefaults(qualityLabel(HD), LMRSettingsStore::defaultVideoDirectory());
     LMRUserContext::instance()->setSettings(m_settings->appSettings());
     m_output->setQualityLabels(qualityLabels());

@@ -30,7 +30,6 @@ QTemporaryFile *fileOf(QObject *reply)
 LMRThemeService::LMRThemeService(QObject *parent) : QObject(parent)
 {
     m_cacheDirectory = defaultCacheDirectory();
-    m_engine = LMROBSService::instance();
     localThemeList(true);
 }
 
@@ -57,6 +56,11 @@ void LMRThemeService::shutdown()
     delete s_instance;
 }
 
+void LMRThemeService::setEngine(LMROBSService *engine)
+{
+    m_engine = engine;
+}
+
 void LMRThemeService::setNetworkManager(const QSharedPointer<QNetworkAccessManager> &manager)
 {
     m_networkManager = manager;
@@ -79,7 +83,7 @@ void LMRThemeService::setCacheDirectory(const QString &path)
 LMROBSThemeControl *LMRThemeService::themeControl()
 {
     if (!m_themeControl)
-        m_themeControl = new LMROBSThemeControl(m_engine ? m_engine.data() : LMROBSService::instance());
+        m_themeControl = new LMROBSThemeControl(m_engine.data());
     return m_themeControl;
 }
 

@@ -26,6 +26,8 @@ public:
     // Drops the shared references and deletes the instance (the next instance() makes a new one).
     static void shutdown();
 
+    // The engine the theme control reads and writes; handed over when the program is wired.
+    void setEngine(LMROBSService *engine);
     void setNetworkManager(const QSharedPointer<QNetworkAccessManager> &manager);
     QSharedPointer<QNetworkAccessManager> networkManager() const { return m_networkManager; }
 
@@ -46,7 +48,7 @@ public:
     // Null when the temporary file cannot be created (then no signal follows).
     QNetworkReply *downloadTheme(int uid, const QUrl &url);
 
-    // Reads and writes themes against the engine.
+    // Reads and writes themes against the engine given to setEngine (made at the first call).
     LMROBSThemeControl *themeControl();
 
     // A theme id from a list item: a decimal text or a number (0 otherwise).

@@ -163,7 +163,9 @@ private slots:
         auto *liveButton = panel->liveFrame()->findChild<QPushButton *>(QStringLiteral("buttonLive"));
         QCOMPARE(liveButton->text(), QStringLiteral("停止直播"));
         // Two seconds of the clip on air before the question.
-        QVERIFY(lmrWaitForFramesSent(LMR_EVENT_TYPE_STREAM, 2 * 30));
+        const qint64 sent = liveFramesSent(LMR_EVENT_TYPE_STREAM);
+        QVERIFY(sent >= 0);
+        QVERIFY(waitForFramesSent(LMR_EVENT_TYPE_STREAM, sent + 2 * 30));
 
         // Live mode asked for while living: the stop is declined, mode and broadcast stay.
         // (The question is modal: it has been answered when the click returns.)

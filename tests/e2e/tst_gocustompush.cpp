@@ -140,7 +140,9 @@ private slots:
         QCOMPARE(live.videoCodec, QStringLiteral("h264"));
         QCOMPARE(QSize(live.width, live.height), QSize(640, 360));
         // Long enough for the frame rate to show in what the server keeps: two seconds of frames.
-        QVERIFY(lmrWaitForFramesSent(LMR_EVENT_TYPE_STREAM, 30));
+        const qint64 sent = liveFramesSent(LMR_EVENT_TYPE_STREAM);
+        QVERIFY(sent >= 0);
+        QVERIFY(waitForFramesSent(LMR_EVENT_TYPE_STREAM, sent + 30));
 
         // Stop: confirmed; nothing to tell the platform.
         alerts.expectStopQuestion();

@@ -4,7 +4,7 @@
 // buttons with xdotool. What it recorded stays playable, and its next start offers to resume the
 // broadcast it left behind.
 #include "lmrbroadcastservers.h"
-#include "lmrtestprocess.h"
+#include "lmrscreendriver.h"
 #include "lmrtestwait.h"
 
 #include <QDateTime>
@@ -32,140 +32,6 @@ const QString FinishPath = QStringLiteral("/openapi/live_v2/finish_live_video");
 // The fill of the start button and of the dialogs' OK and Cancel buttons in the idle state.
 const QRgb ButtonFill = qRgb(0xF9, 0x74, 0x3A);
 
-// The screen, as the user sees it, through xdotool (pointer, windows) and ImageMagick (pixels).
-class ScreenDriver
-{
-public:
-    bool init()
-    {
-        m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        m_import = QStandardPaths::findExecutable(QStringLiteral("import"));
-        return !m_xdotool.isEmpty() && !m_import.isEmpty() && m_shots.isValid();
-    }
-
-    // Visible windows of a process with exactly this name.
-    QStringList windows(qint64 pid, const QString &name) const
-    {
-        const QString ids =
-            lmrRunForOutput(m_xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--pid"), QString::number(pid)});
-        QStringList named;
-        for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            if (lmrRunForOutput(m_xdotool, {QStringLiteral("getwindowname"), id}) == name)
-                named.append(id);
-        }
-        return named;
-    }
-
-    QString waitForWindow(qint64 pid, const QString &name, int timeoutMs) const
-    {
-        QStringList found;
-        (void)QTest::qWaitFor(
-            [&] {
-                found = windows(pid, name);
-                return !found.isEmpty();
-            },
-            timeoutMs);
-        return found.isEmpty() ? QString() : found.first();
-    }
-
-    QRect geometry(const QString &window) const
-    {
-        const QString shell = lmrRunForOutput(
-            m_xdotool, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-        QMap<QString, int> values;
-        for (const QString &line : shell.split(QLatin1Char('\n'))) {
-            const int eq = line.indexOf(QLatin1Char('='));
-            if (eq > 0)
-                values.insert(line.left(eq), line.mid(eq + 1).toInt());
-        }
-        return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-                     values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
-    }
-
-    QImage screen() const
-    {
-        const QString file = m_shots.filePath(QStringLiteral("screen.png"));
-        QFile::remove(file);
-        lmrRunForOutput(m_import, {QStringLiteral("-window"), QStringLiteral("root"), file}, 30000);
-        return QImage(file).convertToFormat(QImage::Format_RGB32);
-    }
-
-    // Buttons of one solid fill inside `area` of the screen, as rectangles in screen coordinates,
-    // left to right. A button is a solid connected patch of the fill at least `minSize` large (a frame
-    // drawn in that colour is a patch too, but a hollow one).
-    QList<QRect> buttons(const QRect &area, QRgb fill, const QSize &minSize) const
-    {
-        const QImage image = screen();
-        const QRect bounds = area.intersected(image.rect());
-        QVector<bool> seen(image.width() * image.height(), false);
-        QList<QRect> found;
-        for (int y = bounds.top(); y <= bounds.bottom(); ++y) {
-            for (int x = bounds.left(); x <= bounds.right(); ++x) {
-                if (seen[y * image.width() + x] || image.pixel(x, y) != fill)
-                    continue;
-                QRect patch(x, y, 1, 1);
-                int pixels = 0;
-                QList<QPoint> todo{QPoint(x, y)};
-                seen[y * image.width() + x] = true;
-                while (!todo.isEmpty()) {
-                    const QPoint p = todo.takeLast();
-                    ++pixels;
-                    patch = patch.united(QRect(p, QSize(1, 1)));
-                    const QPoint next[] = {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1),
-                                           p - QPoint(0, 1)};
-                    for (const QPoint &n : next) {
-                        if (!bounds.contains(n) || seen[n.y() * image.width() + n.x()] ||
-                            image.pixel(n) != fill)
-                            continue;
-                        seen[n.y() * image.width() + n.x()] = true;
-                        todo.append(n);
-                    }
-                }
-                const bool solid = pixels * 10 >= patch.width() * patch.height() * 6;
-                if (solid && patch.width() >= minSize.width() && patch.height() >= minSize.height())
-                    found.append(patch);
-            }
-        }
-        std::sort(found.begin(), found.end(),
-                  [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
-        return found;
-    }
-
-    QList<QRect> waitForButtons(const QRect &area, QRgb fill, const QSize &minSize, int count,
-                                int timeoutMs) const
-    {
-        QList<QRect> found;
-        (void)QTest::qWaitFor(
-            [&] {
-                found = buttons(area, fill, minSize);
-                return found.size() >= count;
-            },
-            timeoutMs);
-        return found;
-    }
-
-    void click(const QPoint &at) const
-    {
-        lmrRunForOutput(m_xdotool, {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                    QString::number(at.x()), QString::number(at.y())});
-        lmrRunForOutput(m_xdotool, {QStringLiteral("click"), QStringLiteral("1")});
-    }
-
-    // Keeps what the screen showed when a step failed, for the one reading the failure.
-    void saveScreen(const QString &name)
-    {
-        m_shots.setAutoRemove(false);
-        screen().save(m_shots.filePath(name));
-        qWarning("screen kept as %s", qPrintable(m_shots.filePath(name)));
-    }
-
-private:
-    QString m_xdotool;
-    QString m_import;
-    QTemporaryDir m_shots;
-};
-
 QString onlyFile(const QString &folder)
 {
     const QStringList names = QDir(folder).entryList(QDir::Files);
@@ -184,7 +50,7 @@ private:
     QTemporaryDir m_home;
     QString m_program;
     QString m_viewerArgs;
-    mutable ScreenDriver m_screen;
+    mutable LMRScreenDriver m_screen;
 
     QString appIni() const { return m_home.filePath(QStringLiteral("data/LMRToolApp/app.ini")); }
     QString videoFolder() const { return m_home.filePath(QStringLiteral("videos")); }
@@ -302,7 +168,7 @@ private slots:
         QProcess &first = *firstCopy;
         startProgram(first);
         const QString mainWindow =
-            m_screen.waitForWindow(first.processId(), QStringLiteral("LumoraAssistant"), 90000);
+            m_screen.waitForWindow(QStringLiteral("LumoraAssistant"), 90000, first.processId());
         if (mainWindow.isEmpty())
             m_screen.saveScreen(QStringLiteral("main.png"));
         QVERIFY2(!mainWindow.isEmpty(),
@@ -383,7 +249,7 @@ private slots:
         startProgram(second);
         // It asks the platform about the broadcast it finds in the marker, then the user.
         QVERIFY(QTest::qWaitFor([&] { return requestsFor(StatusPath, scid) > statusChecks; }, 90000));
-        const QString question = m_screen.waitForWindow(second.processId(), QString::fromUtf8("提示"), 90000);
+        const QString question = m_screen.waitForWindow(QString::fromUtf8("提示"), 90000, second.processId());
         if (question.isEmpty())
             m_screen.saveScreen(QStringLiteral("question.png"));
         QVERIFY2(!question.isEmpty(), "no question at the next start");

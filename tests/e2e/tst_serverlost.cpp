@@ -75,7 +75,9 @@ private slots:
         QElapsedTimer recorded;
         recorded.start();
         // A few seconds on air before the outage.
-        QVERIFY(lmrWaitForFramesSent(LMR_EVENT_TYPE_STREAM, 60));
+        const qint64 sent = liveFramesSent(LMR_EVENT_TYPE_STREAM);
+        QVERIFY(sent >= 0);
+        QVERIFY(waitForFramesSent(LMR_EVENT_TYPE_STREAM, sent + 60));
 
         // The server goes away for good; the user is told once the engine gives up.
         alerts.expect("MainDialog", "Error", "Disconnected from server.");

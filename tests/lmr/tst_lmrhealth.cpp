@@ -165,25 +165,7 @@ void TestLmrHealth::cleanup()
 
 void TestLmrHealth::startBroadcast(const QByteArray &key, const QString &recordFolder)
 {
-    QByteArray clip = m_clip.toUtf8();
-    LMRMediaSettings m = {};
-    m.input = clip.constData();
-    m.isLocalFile = 1;
-    m.looping = 1;
-    m.visible = 1;
-    QVERIFY(CreateSource(LMR_SOURCE_MEDIA, "clip", &m, 1, -1) >= 0);
-    Profile p;
-    p.resolution = "640*360";
-    p.frameRate = "30";
-    p.bitrate = 900;
-    p.recordPath = recordFolder.toUtf8();
-    QCOMPARE(p.apply(), int(LMR_OK));
-    const QByteArray url = "rtmp://127.0.0.1:" + QByteArray::number(m_relay->port()) + "/live";
-    QCOMPARE(setStreamTarget(url, key), int(LMR_OK));
-    QCOMPARE(LMRStartStreaming(), int(LMR_OK));
-    if (!recordFolder.isEmpty())
-        QCOMPARE(LMRStartRecording(), int(LMR_OK));
-    QVERIFY(EngineEvents::instance().waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED, 15000));
+    QVERIFY(startClipBroadcast(m_clip, m_relay->port(), key, 900, recordFolder));
     m_sampling.start();
 }
 

@@ -21,6 +21,11 @@ public:
         QString message;
         bool cancelVisible = false;
         bool tipsIcon = false;
+
+        bool is(const QString &expectedTitle, const QString &expectedMessage) const
+        {
+            return title == expectedTitle && message == expectedMessage;
+        }
     };
 
     explicit LMRAlertAnswerer(Answer answer = Accept, QObject *parent = nullptr)

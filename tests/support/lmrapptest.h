@@ -1,6 +1,7 @@
 #pragma once
 
 // Runs a QtTest object inside the application object, the way the windows run in the program.
+#include "lmrprivatehome.h"
 #include "lmrtestrouting.h"
 #include "lumoraassistantapp.h"
 
@@ -28,16 +29,10 @@ inline LMRWindowServices lmrAppServices()
     return LumoraAssistantApp::instance()->windowServices();
 }
 
-// Everything the program writes (settings, data folder, caches, local sockets) goes to a private home
-// that is removed afterwards: the developer's own files are never touched.
+// Everything the program writes goes to a private home (LMRPrivateHome).
 template <class TestObject> int lmrRunAppTest(int argc, char **argv, const LMRAppTestOptions &options = {})
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
-    qputenv("TMPDIR", home.path().toUtf8());
+    LMRPrivateHome home;
     if (options.webEngine)
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 

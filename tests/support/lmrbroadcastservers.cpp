@@ -59,17 +59,6 @@ QString lmrStreamKeyOf(const QString &pushUrl)
     return pushUrl.mid(pushUrl.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-bool lmrWaitForFramesSent(int type, qint64 frames, int timeoutMs)
-{
-    const auto sent = [type] {
-        LMROutputStats stats{};
-        return LMRGetOutputStats(type, &stats) == LMR_OK && stats.state == LMR_OUTPUT_LIVE ? stats.framesSent
-                                                                                           : qint64(-1);
-    };
-    const qint64 before = sent();
-    return before >= 0 && QTest::qWaitFor([&] { return sent() >= before + frames; }, timeoutMs);
-}
-
 bool lmrSawEngineEvent(const QSignalSpy &events, int type, int code)
 {
     for (const QList<QVariant> &e : events) {

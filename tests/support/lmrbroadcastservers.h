@@ -51,7 +51,3 @@ QString lmrStreamKeyOf(const QString &pushUrl);
 
 // Whether the engine reported (type, code) among the events `events` caught (obsEventNotify).
 bool lmrSawEngineEvent(const QSignalSpy &events, int type, int code);
-
-// Waits until the running output `type` (LMR_EVENT_TYPE_STREAM or _RECORD) has handed on `frames`
-// more video frames than when called: a length of broadcast measured by the engine, not the clock.
-bool lmrWaitForFramesSent(int type, qint64 frames, int timeoutMs = 60000);

@@ -1,6 +1,8 @@
 #pragma once
 // The screen of a test's X server as the user sees it, through xdotool (pointer, windows) and
 // ImageMagick's import (pixels): for tests that drive a real executable rather than its objects.
+#include "lmrtestprocess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -17,21 +19,6 @@
 class LMRScreenDriver
 {
 public:
-    // Runs a helper program to its end; its standard output, or a null text when it failed.
-    static QString run(const QString &program, const QStringList &args, int timeoutMs = 15000)
-    {
-        QProcess p;
-        p.start(program, args);
-        if (!p.waitForFinished(timeoutMs)) {
-            p.kill();
-            p.waitForFinished();
-            return QString();
-        }
-        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            return QString();
-        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-    }
-
     bool init()
     {
         m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
@@ -39,25 +26,29 @@ public:
         return !m_xdotool.isEmpty() && !m_import.isEmpty() && m_shots.isValid();
     }
 
-    // Visible windows with exactly this title, whoever runs them.
-    QStringList windows(const QString &title) const
+    // Visible windows with exactly this title: of process `pid`, or whoever runs them (pid 0).
+    QStringList windows(const QString &title, qint64 pid = 0) const
     {
-        const QString ids = run(m_xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                            QStringLiteral("--name"), QStringLiteral(".")});
+        const QStringList search =
+            pid > 0 ? QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                  QStringLiteral("--pid"), QString::number(pid)}
+                    : QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                  QStringLiteral("--name"), QStringLiteral(".")};
+        const QString ids = lmrRunForOutput(m_xdotool, search);
         QStringList named;
         for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            if (run(m_xdotool, {QStringLiteral("getwindowname"), id}) == title)
+            if (lmrRunForOutput(m_xdotool, {QStringLiteral("getwindowname"), id}) == title)
                 named.append(id);
         }
         return named;
     }
 
-    QString waitForWindow(const QString &title, int timeoutMs) const
+    QString waitForWindow(const QString &title, int timeoutMs, qint64 pid = 0) const
     {
         QStringList found;
         (void)QTest::qWaitFor(
             [&] {
-                found = windows(title);
+                found = windows(title, pid);
                 return !found.isEmpty();
             },
             timeoutMs);
@@ -66,8 +57,8 @@ public:
 
     QRect geometry(const QString &window) const
     {
-        const QString shell =
-            run(m_xdotool, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        const QString shell = lmrRunForOutput(
+            m_xdotool, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
         QMap<QString, int> values;
         for (const QString &line : shell.split(QLatin1Char('\n'))) {
             const int eq = line.indexOf(QLatin1Char('='));
@@ -82,7 +73,7 @@ public:
     {
         const QString file = m_shots.filePath(QStringLiteral("screen.png"));
         QFile::remove(file);
-        run(m_import, {QStringLiteral("-window"), QStringLiteral("root"), file}, 30000);
+        lmrRunForOutput(m_import, {QStringLiteral("-window"), QStringLiteral("root"), file}, 30000);
         return QImage(file).convertToFormat(QImage::Format_RGB32);
     }
 
@@ -142,9 +133,9 @@ public:
 
     void click(const QPoint &at) const
     {
-        run(m_xdotool, {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                        QString::number(at.y())});
-        run(m_xdotool, {QStringLiteral("click"), QStringLiteral("1")});
+        lmrRunForOutput(m_xdotool, {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                    QString::number(at.x()), QString::number(at.y())});
+        lmrRunForOutput(m_xdotool, {QStringLiteral("click"), QStringLiteral("1")});
     }
 
     // Keeps what the screen showed, for the one reading a failure (or looking at the program).

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QThread>
+#include <QtTest>
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -103,6 +104,44 @@ int setStreamTarget(const QByteArray &server, const QByteArray &key)
     s.server = server.constData();
     s.key = key.constData();
     return LMRSetNewSettings(LMR_SETTINGS_STREAM, &s);
+}
+
+bool startClipBroadcast(const QString &clip, int port, const QByteArray &key, int kbps,
+                        const QString &recordFolder)
+{
+    const QByteArray input = clip.toUtf8();
+    LMRMediaSettings m = {};
+    m.input = input.constData();
+    m.isLocalFile = 1;
+    m.looping = 1;
+    m.visible = 1;
+    if (CreateSource(LMR_SOURCE_MEDIA, "clip", &m, 1, -1) < 0) {
+        qWarning("the clip source was refused");
+        return false;
+    }
+    Profile p;
+    p.resolution = "640*360";
+    p.frameRate = "30";
+    p.bitrate = kbps;
+    p.recordPath = recordFolder.toUtf8();
+    if (p.apply() != LMR_OK) {
+        qWarning("the output profile was refused");
+        return false;
+    }
+    const QByteArray url = "rtmp://127.0.0.1:" + QByteArray::number(port) + "/live";
+    if (setStreamTarget(url, key) != LMR_OK || LMRStartStreaming() != LMR_OK) {
+        qWarning("the stream did not start");
+        return false;
+    }
+    if (!recordFolder.isEmpty() && LMRStartRecording() != LMR_OK) {
+        qWarning("the recording did not start");
+        return false;
+    }
+    if (!EngineEvents::instance().waitFor(LMR_EVENT_TYPE_STREAM, LMR_EVENT_STARTED, 15000)) {
+        qWarning("the engine did not report the stream started");
+        return false;
+    }
+    return true;
 }
 
 int freeTcpPort()
@@ -320,14 +359,16 @@ void OutputClock::runUntil(double seconds) const
         QThread::msleep(static_cast<unsigned long>(left * 1000)); // running to a media time is the point
 }
 
+long long liveFramesSent(int output)
+{
+    LMROutputStats stats = {};
+    return LMRGetOutputStats(output, &stats) == LMR_OK && stats.state == LMR_OUTPUT_LIVE ? stats.framesSent
+                                                                                         : -1;
+}
+
 bool waitForFramesSent(int output, long long frames, int timeoutMs)
 {
-    return waitUntil(
-        [&] {
-            LMROutputStats stats = {};
-            return LMRGetOutputStats(output, &stats) == LMR_OK && stats.framesSent >= frames;
-        },
-        timeoutMs);
+    return QTest::qWaitFor([&] { return liveFramesSent(output) >= frames; }, timeoutMs);
 }
 
 QByteArray grabFrame(const QString &path, double seconds, int *width, int *height)

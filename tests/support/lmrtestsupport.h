@@ -64,6 +64,13 @@ struct Profile
 
 int setStreamTarget(const QByteArray &server, const QByteArray &key);
 
+// A broadcast of the looping clip `clip` at 640*360, 30 fps and `kbps` to
+// rtmp://127.0.0.1:<port>/live/<key> (a local server, or a relay in front of it), recorded into
+// `recordFolder` too when one is given. True once the engine reports the stream started (within
+// 15 s); false, with a warning naming the step, when a step fails.
+bool startClipBroadcast(const QString &clip, int port, const QByteArray &key, int kbps,
+                        const QString &recordFolder = QString());
+
 // Time on an output (LMR_EVENT_TYPE_STREAM or LMR_EVENT_TYPE_RECORD) from its first frame, the
 // zero of what it writes: an output starts at the encoder's next keyframe, later than its start
 // event on a loaded machine, so times taken from the event do not match the media.
@@ -80,8 +87,13 @@ private:
     QElapsedTimer m_sinceFirstFrame;
 };
 
-// Waits until the output has sent `frames` frames (the engine's own count).
-bool waitForFramesSent(int output, long long frames, int timeoutMs);
+// Frames the output (LMR_EVENT_TYPE_STREAM or _RECORD) has handed on since its start, the engine's
+// own count, while it is live; -1 while it is not.
+long long liveFramesSent(int output);
+// Waits, serving the event loop, until the live output has handed on `frames` frames since its start
+// (a length of broadcast measured by the engine, not the clock: "60 more" is liveFramesSent() + 60);
+// false when that does not happen within timeoutMs.
+bool waitForFramesSent(int output, long long frames, int timeoutMs = 60000);
 
 // A local RTMP server (scripts/rtmp-server.sh) on a free 127.0.0.1 port, run as a child of the test
 // that dies with it. start() returns once the server holds its port (another port is tried when the

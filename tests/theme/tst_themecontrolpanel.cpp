@@ -99,6 +99,7 @@ private slots:
         LMRApiService::instance()->setNetworkManager(manager);
         LMRApiService::instance()->setBaseHost(m_sim.baseUrl());
         LMRThemeService::instance()->setNetworkManager(manager);
+        LMRThemeService::instance()->setEngine(LMROBSService::instance());
         LMRThemeService::instance()->themeControl()->setCreationWaits(0, 0);
         QELabel::setNetworkManager(manager.data());
     }

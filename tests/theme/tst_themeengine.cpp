@@ -90,6 +90,7 @@ private slots:
                  int(LMR_OK));
         Profile profile; // 1280*720
         QCOMPARE(profile.apply(), int(LMR_OK));
+        LMRThemeService::instance()->setEngine(service());
         control()->setCreationWaits(0, 0);
         LMRThemeService::instance()->setCacheDirectory(m_home.filePath("data/LMRToolApp/lmr-theme"));
         LMRThemeService::instance()->setNetworkManager(QSharedPointer<QNetworkAccessManager>::create());

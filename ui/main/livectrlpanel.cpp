@@ -1,25 +1,20 @@
 #include "livectrlpanel.h"
 
+#include "liveadvicetoasts.h"
 #include "livesourceactions.h"
 #include "livetipswidget.h"
 #include "lmrdisplay.h"
 #include "lmrhealthmark.h"
 #include "lmrobsservice.h"
-#include "lmrverticalslider.h"
-#include "microphonehints.h"
 #include "overlaypanelhost.h"
 #include "qedialogs.h"
 #include "qedropshadow.h"
-#include "qelevelmeter.h"
-#include "qetoast.h"
 #include "ui_livectrlpanel.h"
 
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QSettings>
-#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -28,18 +23,10 @@ namespace {
 // engine's selection have settled.
 const int EditDelayMs = 100;
 
-qint64 monotonicMs()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
-
 } // namespace
 
 LiveCtrlPanel::LiveCtrlPanel(const LMRWindowServices &services, QWidget *parent)
-    : QFrame(parent), ui(new Ui::LiveCtrlPanel), m_services(services), m_now(monotonicMs)
+    : QFrame(parent), ui(new Ui::LiveCtrlPanel), m_services(services)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     qeTranslucentWindow(this);
@@ -50,8 +37,6 @@ LiveCtrlPanel::LiveCtrlPanel(const LMRWindowServices &services, QWidget *parent)
     m_overlays = new OverlayPanelHost(services, this, [this] { return previewArea(); });
     connectTools();
 
-    connect(ui->buttonSound, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedSound);
-    connect(ui->buttonMicro, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedMicro);
     connect(ui->buttonStart, &QPushButton::clicked, this, &LiveCtrlPanel::didClickedLive);
 
     m_tips = new LiveTipsWidget(this);
@@ -61,56 +46,11 @@ LiveCtrlPanel::LiveCtrlPanel(const LMRWindowServices &services, QWidget *parent)
     ui->layoutLiveButtons->insertWidget(ui->layoutLiveButtons->indexOf(ui->labelTime) + 1, m_healthMark);
     LMRStreamHealth *health = services.engine->streamHealth();
     m_healthMark->setHealth(health);
-    connect(health, &LMRStreamHealth::lowerQualitySuggested, this, &LiveCtrlPanel::didSuggestLowerQuality);
 
-    // Level meters beside the microphone and the output volume buttons.
-    LMRAudioLevels *levels = services.engine->audioLevels();
-    for (auto [button, kind] :
-         {std::pair{ui->buttonMicro, int(LMR_LEVEL_AUX)}, {ui->buttonSound, LMRAudioLevels::kProgram}}) {
-        auto *meter = new QELevelMeter(ui->widgetLive, Qt::Vertical);
-        meter->setObjectName(kind == LMR_LEVEL_AUX ? QStringLiteral("meterMicro")
-                                                   : QStringLiteral("meterSound"));
-        ui->layoutLiveButtons->insertWidget(ui->layoutLiveButtons->indexOf(button) + 1, meter);
-        levels->watch(meter, kind, [meter](const LMRSignalLevel &l) {
-            meter->setSignal(l.peak, l.rms, l.inputPeak, l.muted);
-        });
-    }
-
-    m_micHints = new LMRMicrophoneHints(this);
-    connect(m_micHints, &LMRMicrophoneHints::hintChanged, this,
-            [this](LMRMicrophoneHints::Hint hint) { didChangedMicrophoneHint(hint); });
-}
-
-void LiveCtrlPanel::followMicrophone(bool living)
-{
-    m_micHints->setLive(living);
-    disconnect(m_micLevels);
-    if (!living)
-        return;
-    if (LMRAppContext *app = m_services.context) {
-        QSettings *settings = app->appSettings();
-        m_micHints->setHintEnabled(LMRMicrophoneHints::MutedWhileTalking,
-                                   settings->value(QStringLiteral("Output/MutedMicHint"), true).toBool());
-        m_micHints->setHintEnabled(LMRMicrophoneHints::SilentMicrophone,
-                                   settings->value(QStringLiteral("Output/SilentMicHint"), true).toBool());
-    }
-    LMRAudioLevels *levels = m_services.engine->audioLevels();
-    m_micLevels = connect(levels, &LMRAudioLevels::levelsChanged, this, [this, levels] {
-        const LMRSignalLevel mic = levels->level(LMR_LEVEL_AUX);
-        if (mic.present)
-            m_micHints->addReading(m_now(), mic.inputPeak, mic.muted);
-    });
-}
-
-void LiveCtrlPanel::didChangedMicrophoneHint(int hint)
-{
-    const bool muted = hint == LMRMicrophoneHints::MutedWhileTalking;
-    const QString text = muted ? tr("Your microphone is muted, but it hears you.")
-                               : tr("Your microphone has heard nothing for a minute. Check in Settings that "
-                                    "the right device is chosen and that it is plugged in.");
-    QEToast *toast = QEToast::showToast(text, window(), 500);
-    toast->setObjectName(muted ? QStringLiteral("toastMutedMicrophone")
-                               : QStringLiteral("toastSilentMicrophone"));
+    m_volumes =
+        new LiveVolumeControls(services, this, ui->buttonSound, ui->buttonMicro, ui->layoutLiveButtons);
+    m_clock = new LiveClock(ui->labelTime, this);
+    m_advice = new LiveAdviceToasts(services, this, [clock = m_clock] { return clock->now(); });
 }
 
 void LiveCtrlPanel::connectTools()
@@ -133,19 +73,10 @@ void LiveCtrlPanel::connectTools()
     connect(m_overlays, &OverlayPanelHost::textEditRequested, actions, &LiveSourceActions::editText);
 }
 
-void LiveCtrlPanel::didSuggestLowerQuality()
-{
-    QEToast *toast = QEToast::showToast(tr("The stream keeps losing frames. Lower the quality in Settings, "
-                                           "or let Auto Configuration choose it."),
-                                        window(), 500);
-    toast->setObjectName(QStringLiteral("toastLowerQuality"));
-}
-
 LiveCtrlPanel::~LiveCtrlPanel()
 {
     m_overlays->close();
-    delete m_soundSlider.data();
-    delete m_microSlider.data();
+    delete m_volumes;
     delete ui;
 }
 
@@ -188,14 +119,7 @@ void LiveCtrlPanel::setMode(Mode mode)
 
 void LiveCtrlPanel::connectLiveMode()
 {
-    if (!m_clockTimer) {
-        m_clockTimer = new QTimer(this);
-        m_clockTimer->setInterval(1000);
-        connect(m_clockTimer, &QTimer::timeout, this, &LiveCtrlPanel::didLiveTimeInterval);
-        if (m_living) {
-            m_clockTimer->start();
-        }
-    }
+    m_clock->setTicking(true);
     const auto queuedUnique = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
     if (LMRAppContext *app = m_services.context) {
         connect(app, &LMRAppContext::appSettingChanged, this, &LiveCtrlPanel::didAppSettingChanged,
@@ -216,29 +140,15 @@ void LiveCtrlPanel::disconnectLiveMode()
     LMROBSService *service = m_services.engine;
     disconnect(service, &LMROBSService::obsCreatedSource, this, &LiveCtrlPanel::didOBSCreatedSource);
     disconnect(service, &LMROBSService::obsDeletedSource, this, &LiveCtrlPanel::didOBSDeletedSource);
-    delete m_clockTimer;
-    m_clockTimer = nullptr;
+    m_clock->setTicking(false);
 }
 
 void LiveCtrlPanel::setLiving(bool living)
 {
     m_living = living;
-    followMicrophone(living);
-    if (living) {
-        ui->buttonStart->setText(tr("Stop"));
-        m_liveStartMs = m_now();
-        ui->labelTime->setText(formatElapsed(0));
-        if (m_clockTimer) {
-            m_clockTimer->start();
-        }
-    } else {
-        ui->buttonStart->setText(tr("Start"));
-        m_liveStartMs = -1;
-        if (m_clockTimer) {
-            m_clockTimer->stop();
-        }
-        ui->labelTime->setText(formatElapsed(0));
-    }
+    m_advice->setLiving(living);
+    ui->buttonStart->setText(living ? tr("Stop") : tr("Start"));
+    m_clock->setLiving(living);
 }
 
 void LiveCtrlPanel::setStartEnabled(bool enabled)
@@ -248,22 +158,7 @@ void LiveCtrlPanel::setStartEnabled(bool enabled)
 
 QString LiveCtrlPanel::durationText() const
 {
-    return ui->labelTime->text();
-}
-
-QString LiveCtrlPanel::formatElapsed(qint64 seconds)
-{
-    if (seconds < 0) {
-        seconds = 0;
-    }
-    return QString::asprintf("%02lld:%02lld:%02lld", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
-}
-
-void LiveCtrlPanel::didLiveTimeInterval()
-{
-    if (m_liveStartMs >= 0) {
-        ui->labelTime->setText(formatElapsed((m_now() - m_liveStartMs) / 1000));
-    }
+    return m_clock->text();
 }
 
 QRect LiveCtrlPanel::previewArea() const
@@ -355,10 +250,6 @@ bool LiveCtrlPanel::eventFilter(QObject *watched, QEvent *event)
         default:
             break;
         }
-    } else if (event->type() == QEvent::Hide &&
-               (watched == m_soundSlider.data() || watched == m_microSlider.data())) {
-        // A pop-up exists only while it is shown.
-        watched->deleteLater();
     }
     return QFrame::eventFilter(watched, event);
 }
@@ -374,62 +265,6 @@ void LiveCtrlPanel::showMenuBelow(QMenu *menu, QWidget *button)
         button->setAttribute(Qt::WA_UnderMouse, false);
         button->update();
     }
-}
-
-LMRVerticalSlider *LiveCtrlPanel::popupSlider(QWidget *button, int value)
-{
-    auto *slider = new LMRVerticalSlider(this);
-    slider->setValue(value);
-    slider->installEventFilter(this);
-    slider->popupAbove(button);
-    return slider;
-}
-
-void LiveCtrlPanel::setMutedLook(QWidget *button, bool muted)
-{
-    button->setProperty("muted", muted);
-    button->style()->unpolish(button);
-    button->style()->polish(button);
-}
-
-void LiveCtrlPanel::didClickedSound()
-{
-    if (m_soundSlider) {
-        delete m_soundSlider.data();
-        return;
-    }
-    m_soundSlider = popupSlider(ui->buttonSound, m_services.context->outputVolume());
-    connect(m_soundSlider.data(), &LMRVerticalSlider::valueChanged, this,
-            &LiveCtrlPanel::didChangedOutputVolume);
-}
-
-void LiveCtrlPanel::didClickedMicro()
-{
-    if (m_microSlider) {
-        delete m_microSlider.data();
-        return;
-    }
-    int level = 0;
-    bool muted = false;
-    m_services.engine->getCurAuxVolLevel(&level, &muted);
-    m_microSlider = popupSlider(ui->buttonMicro, level);
-    connect(m_microSlider.data(), &LMRVerticalSlider::valueChanged, this,
-            &LiveCtrlPanel::didChangedAuxVolume);
-}
-
-void LiveCtrlPanel::didChangedOutputVolume(int value)
-{
-    m_services.engine->setOutputVolLevel(value);
-    m_services.engine->setOutputMute(value == 0);
-    m_services.context->outputVolume(value);
-    setMutedLook(ui->buttonSound, value == 0);
-}
-
-void LiveCtrlPanel::didChangedAuxVolume(int value)
-{
-    m_services.engine->setAuxVolLevel(value);
-    m_services.engine->setAuxMute(value == 0);
-    setMutedLook(ui->buttonMicro, value == 0);
 }
 
 void LiveCtrlPanel::didClickedLive()

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "liveclock.h"
+#include "livevolumecontrols.h"
 #include "lmrdisplay.h"
 #include "lmrservices.h"
 #include "lmrverticalslider.h"
 
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QPointer>
-#include <functional>
 
 class LMRHealthMark;
-class LMRMicrophoneHints;
+class LiveAdviceToasts;
 class LiveSourceActions;
 class LiveTipsWidget;
 class OverlayPanelHost;
@@ -21,9 +21,9 @@ namespace Ui {
 class LiveCtrlPanel;
 }
 
-// Work area of the main window in Live mode: the preview of the composed scene with its tools (the
-// source actions and the overlay panels live in their own classes), the volume pop-ups, start/stop
-// with the duration clock, and the tips shown over an empty scene.
+// Work area of the main window in Live mode: the preview of the composed scene with its tools, start/stop
+// with the duration clock, and the tips shown over an empty scene. The source actions, overlay panels,
+// volume controls, clock and advice toasts live in classes of their own.
 class LiveCtrlPanel : public QFrame
 {
     Q_OBJECT
@@ -42,9 +42,9 @@ public:
     bool isLiving() const { return m_living; }
     // The broadcast clock: a monotonic reading in milliseconds (tests put in their own) and the
     // 1-second timer that refreshes the shown duration.
-    using Clock = std::function<qint64()>;
-    void setClock(Clock clock) { m_now = std::move(clock); }
-    QTimer *clockTimer() const { return m_clockTimer; }
+    using Clock = LiveClock::Clock;
+    void setClock(Clock clock) { m_clock->setClock(std::move(clock)); }
+    QTimer *clockTimer() const { return m_clock->timer(); }
     void setStartEnabled(bool enabled);
     // Moves the floating parts (tips, overlay panel) along with the window.
     void updatePosition();
@@ -59,10 +59,10 @@ public:
     LiveSourceActions *sourceActions() const { return m_sourceActions; }
     // The open overlay panel (image, text, theme or assets), if any; at most one is open.
     QWidget *overlayPanel() const;
-    LMRVerticalSlider *soundSlider() const { return m_soundSlider; }
-    LMRVerticalSlider *microSlider() const { return m_microSlider; }
+    LMRVerticalSlider *soundSlider() const { return m_volumes->soundSlider(); }
+    LMRVerticalSlider *microSlider() const { return m_volumes->microSlider(); }
 
-    static QString formatElapsed(qint64 seconds);
+    static QString formatElapsed(qint64 seconds) { return LiveClock::formatElapsed(seconds); }
 
 signals:
     void clickedStartStop();
@@ -71,15 +71,7 @@ public slots:
     void didAppSettingChanged();
     void didOBSCreatedSource(QString sourceName);
     void didOBSDeletedSource(QString sourceName);
-    void didClickedSound();
-    void didClickedMicro();
-    void didChangedOutputVolume(int value);
-    void didChangedAuxVolume(int value);
     void didClickedLive();
-    void didLiveTimeInterval();
-    // The stream stayed unhealthy: suggest a lower quality (nothing changes by itself).
-    void didSuggestLowerQuality();
-    void didChangedMicrophoneHint(int hint);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -90,15 +82,11 @@ protected:
 
 private:
     void connectTools();
-    // While living the microphone hints hear the microphone (switched as the settings say).
-    void followMicrophone(bool living);
     void connectLiveMode();
     void disconnectLiveMode();
     // Runs a tool's menu below its button.
     void showMenuBelow(QMenu *menu, QWidget *button);
     QRect previewArea() const;
-    LMRVerticalSlider *popupSlider(QWidget *button, int value);
-    void setMutedLook(QWidget *button, bool muted);
     bool sceneIsEmpty() const;
     // After a selector: its source may be new or renamed.
     void didSelectorClosed();
@@ -107,16 +95,12 @@ private:
     LMRWindowServices m_services;
     LiveSourceActions *m_sourceActions = nullptr;
     OverlayPanelHost *m_overlays = nullptr;
+    LiveVolumeControls *m_volumes = nullptr;
+    LiveClock *m_clock = nullptr;
+    LiveAdviceToasts *m_advice = nullptr;
     Mode m_mode = DirectorMode;
     bool m_living = false;
     QPointer<LMRDisplay> m_display;
     LiveTipsWidget *m_tips = nullptr;
     LMRHealthMark *m_healthMark = nullptr;
-    QTimer *m_clockTimer = nullptr;
-    Clock m_now;
-    qint64 m_liveStartMs = -1; // -1 while not living
-    LMRMicrophoneHints *m_micHints = nullptr;
-    QMetaObject::Connection m_micLevels; // the hints hear the microphone while living
-    QPointer<LMRVerticalSlider> m_soundSlider;
-    QPointer<LMRVerticalSlider> m_microSlider;
 };

@@ -20,7 +20,7 @@
 
 MainDialog::MainDialog(const LMRWindowServices &services, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(new Ui::MainDialog), m_services(services),
-      m_session(new LiveSession(services, this)), m_engineLauncher(services), m_prompts(services.user, this)
+      m_session(new LiveSession(services, this)), m_prompts(services.user, this)
 {
     ui->setupUi(this);
     resize(920, 590);
@@ -32,6 +32,9 @@ MainDialog::MainDialog(const LMRWindowServices &services, QWidget *parent)
     ui->labelAvatar->setScaledContents(true);
     m_userCard = new UserCardHost(m_services, ui->labelAvatar, ui->labelNick, this);
     connect(m_userCard, &UserCardHost::logoutRequested, this, &MainDialog::didClickedLogout);
+    m_modePanels = new ModePanelHost(m_services, this, ui->wndContent, ui->layoutLive);
+    connect(m_modePanels, &ModePanelHost::startStopClicked, this, &MainDialog::didClickedStartStop);
+    connect(m_modePanels, &ModePanelHost::engineStarted, this, &MainDialog::didStartedEngine);
 
     ui->labelConsole->setVisible(m_services.context->isAdvancedConfig());
 
@@ -84,21 +87,9 @@ void MainDialog::connectSession()
     });
     connect(m_session, &LiveSession::livingChanged, this, [this](bool living) {
         m_userCard->setLivePage(living, QUrl(m_session->broadcast().pageUrl));
-        if (m_liveCtrlPanel) {
-            m_liveCtrlPanel->setLiving(living);
-        }
-        if (m_directorCtrlPanel) {
-            m_directorCtrlPanel->setLiving(living);
-        }
+        m_modePanels->setLiving(living);
     });
-    connect(m_session, &LiveSession::startEnabledChanged, this, [this](bool enabled) {
-        if (m_liveCtrlPanel) {
-            m_liveCtrlPanel->setStartEnabled(enabled);
-        }
-        if (m_directorCtrlPanel) {
-            m_directorCtrlPanel->setStartEnabled(enabled);
-        }
-    });
+    connect(m_session, &LiveSession::startEnabledChanged, m_modePanels, &ModePanelHost::setStartEnabled);
     connect(m_session, &LiveSession::started, this, [this] {
         m_closeAfterFinish = false;
         QEToast::showToast(tr("Live Start"), this, 500);
@@ -142,7 +133,7 @@ void MainDialog::closeLater()
     QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
 }
 
-// ---- modes and displays ----
+// ---- modes ----
 
 void MainDialog::didCheckedMode(QAbstractButton *button, bool isChecked)
 {
@@ -167,131 +158,16 @@ void MainDialog::didCheckedMode(QAbstractButton *button, bool isChecked)
     }
     m_modeButton = button;
     if (button == ui->buttonLive) {
-        enterLiveMode();
+        m_modePanels->showLive();
     } else if (button == ui->buttonDirector) {
-        enterDirectorMode();
+        m_modePanels->showDirector();
     }
 }
 
-bool MainDialog::isDirectorMode() const
+void MainDialog::didStartedEngine()
 {
-    return m_modeButton == ui->buttonDirector;
-}
-
-void MainDialog::enterDirectorMode()
-{
-    if (!m_previewDisplay) {
-        m_previewDisplay = newDisplay(0);
-    }
-    if (!m_directorCtrlPanel) {
-        m_directorCtrlPanel = new DirectorCtrlPanel(m_services, ui->wndContent);
-        ui->layoutLive->addWidget(m_directorCtrlPanel);
-        connect(m_directorCtrlPanel.data(), &DirectorCtrlPanel::clickedStartStop, this,
-                &MainDialog::didClickedStartStop);
-    }
-    if (!m_programDisplay) {
-        m_programDisplay = newDisplay(1);
-    }
-    if (m_liveCtrlPanel) {
-        m_liveCtrlPanel->setDisplay(nullptr);
-        m_liveCtrlPanel->setMode(LiveCtrlPanel::DirectorMode);
-        m_liveCtrlPanel->hide();
-    }
-    m_directorCtrlPanel->setDisplays(m_previewDisplay, m_programDisplay);
-    m_directorCtrlPanel->show();
-}
-
-void MainDialog::enterLiveMode()
-{
-    const bool displayExisted = !m_previewDisplay.isNull();
-    if (!m_liveCtrlPanel) {
-        m_liveCtrlPanel = new LiveCtrlPanel(m_services, ui->wndContent);
-        if (isVisible()) {
-            // Made native after the window is shown (leaving director mode), a translucent panel
-            // gets a 32-bit X window that nothing draws without a compositor: keep it opaque.
-            m_liveCtrlPanel->setAttribute(Qt::WA_TranslucentBackground, false);
-        }
-        ui->layoutLive->addWidget(m_liveCtrlPanel);
-        connect(m_liveCtrlPanel.data(), &LiveCtrlPanel::clickedStartStop, this,
-                &MainDialog::didClickedStartStop);
-    }
-    if (!m_previewDisplay) {
-        m_previewDisplay = newDisplay(0);
-    }
-    m_liveCtrlPanel->setDisplay(m_previewDisplay);
-    if (m_directorCtrlPanel) {
-        // The engine lets go of the program window (back to the normal scene) before it goes.
-        m_directorCtrlPanel->setDisplays(nullptr, nullptr);
-        delete m_programDisplay.data();
-        ui->layoutLive->removeWidget(m_directorCtrlPanel);
-        delete m_directorCtrlPanel.data();
-    }
-    m_liveCtrlPanel->show();
-    if (displayExisted) {
-        // The display will not announce itself again: let the engine follow the mode now.
-        QMetaObject::invokeMethod(this, "didCreatedDisplay", Qt::QueuedConnection);
-    }
-}
-
-LMRDisplay *MainDialog::newDisplay(int index)
-{
-    auto *display = new LMRDisplay(nullptr, Qt::FramelessWindowHint);
-    display->setIndex(index);
-    display->setBaseSize(400, 300);
-    connect(display, &LMRDisplay::DisplayCreated, this, &MainDialog::didCreatedDisplay, Qt::QueuedConnection);
-    return display;
-}
-
-void MainDialog::didCreatedDisplay()
-{
-    auto *display = qobject_cast<LMRDisplay *>(sender());
-    LMREngineLauncher::Result result = LMREngineLauncher::Result::Failed;
-    if (isDirectorMode()) {
-        // Only the program display's creation counts in director mode.
-        if (!display || display != m_programDisplay || !m_directorCtrlPanel) {
-            return;
-        }
-        result = m_engineLauncher.showDirector(m_previewDisplay, m_programDisplay);
-    } else {
-        // A display that comes while the engine already draws on it changes nothing; without a
-        // display (back from director mode) only a started engine follows the mode.
-        const bool started = m_services.engine->isInitialized();
-        if (display ? started : !started) {
-            return;
-        }
-        if (display) {
-            offerEmptyScene();
-        }
-        result = m_engineLauncher.showLive(display);
-    }
-    if (result == LMREngineLauncher::Result::Failed) {
-        LMRAlertDialog::alert(this, tr("Error"), tr("The streaming engine could not be started."));
-        return;
-    }
-    if (isDirectorMode()) {
-        m_directorCtrlPanel->setActive(1);
-    }
-    if (m_liveCtrlPanel) {
-        m_liveCtrlPanel->setMode(isDirectorMode() ? LiveCtrlPanel::DirectorMode : LiveCtrlPanel::LiveMode);
-    }
-    if (result == LMREngineLauncher::Result::Started) {
-        m_engineStarted = true;
-        showUserCard(UserCardFirstShowMs);
-        m_session->checkLastLiveStatus();
-    }
-}
-
-void MainDialog::offerEmptyScene()
-{
-    // The previous start died while the engine restored its scene: starting with it again would
-    // likely die again. The old scene stays beside the new one as a backup.
-    LMROBSService *engine = m_services.engine;
-    if (engine->sceneRestoreInterrupted() &&
-        LMRAlertDialog::confirm(this, tr("Tips"),
-                                tr("The last start stopped while the scene was being restored. Start with an "
-                                   "empty scene? The old scene is kept as a backup.")) == QDialog::Accepted) {
-        engine->setSceneAside();
-    }
+    showUserCard(UserCardFirstShowMs);
+    m_session->checkLastLiveStatus();
 }
 
 // ---- start flow ----
@@ -441,18 +317,14 @@ void MainDialog::closeEvent(QCloseEvent *event)
 void MainDialog::moveEvent(QMoveEvent *event)
 {
     QDialog::moveEvent(event);
-    if (m_liveCtrlPanel) {
-        m_liveCtrlPanel->updatePosition();
-    }
+    m_modePanels->updatePosition();
 }
 
 void MainDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     ui->labelAvatar->setMask(QRegion(ui->labelAvatar->rect(), QRegion::Ellipse));
-    if (m_liveCtrlPanel) {
-        m_liveCtrlPanel->updatePosition();
-    }
+    m_modePanels->updatePosition();
 }
 
 void MainDialog::mousePressEvent(QMouseEvent *event)

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "directorctrlpanel.h"
-#include "enginelauncher.h"
-#include "livectrlpanel.h"
 #include "livesession.h"
 #include "livesessionprompts.h"
-#include "lmrdisplay.h"
 #include "lmrservices.h"
+#include "modepanelhost.h"
 #include "qenchandler.h"
 #include "usercardhost.h"
 #include "usercardwidget.h"
@@ -53,18 +50,18 @@ public:
     QString messageViewerProgram() const { return m_session->messageViewerProgram(); }
 
     LiveSession *liveSession() const { return m_session; }
-    LiveCtrlPanel *liveCtrlPanel() const { return m_liveCtrlPanel; }
-    LMRDisplay *previewDisplay() const { return m_previewDisplay; }
-    DirectorCtrlPanel *directorCtrlPanel() const { return m_directorCtrlPanel; }
-    LMRDisplay *programDisplay() const { return m_programDisplay; }
-    bool isDirectorMode() const;
+    LiveCtrlPanel *liveCtrlPanel() const { return m_modePanels->liveCtrlPanel(); }
+    LMRDisplay *previewDisplay() const { return m_modePanels->previewDisplay(); }
+    DirectorCtrlPanel *directorCtrlPanel() const { return m_modePanels->directorCtrlPanel(); }
+    LMRDisplay *programDisplay() const { return m_modePanels->programDisplay(); }
+    bool isDirectorMode() const { return m_modePanels->isDirectorMode(); }
     UserCardWidget *userCard() const { return m_userCard->card(); }
     QTimer *statusTimer() { return m_session->statusTimer(); }
     QProcess *messageProcess() const { return m_session->messageProcess(); }
     QProcess *consoleProcess() const { return m_session->consoleProcess(); }
     LMRCommandServer *commandServer() const { return m_commandServer; }
     bool isLiving() const { return m_session->isLiving(); }
-    bool isEngineStarted() const { return m_engineStarted; }
+    bool isEngineStarted() const { return m_modePanels->isEngineStarted(); }
 
     // Stops the engine's outputs and tells the platform; `scid` defaults to the current live's.
     void finishLive(const QString &scid = QString()) { m_session->finish(scid); }
@@ -86,7 +83,6 @@ public slots:
     void didClickedLogout();
     void didCheckedMode(QAbstractButton *button, bool isChecked);
     void didClosedUserCard();
-    void didCreatedDisplay();
     void didClickedStartStop();
     void didReceivedCommand(const QUrl &url);
 
@@ -100,10 +96,7 @@ protected:
 
 private:
     void connectSession();
-    void enterLiveMode();
-    void enterDirectorMode();
-    LMRDisplay *newDisplay(int index);
-    void offerEmptyScene();
+    void didStartedEngine();
     LiveSession::DialogOutcome runLiveConfig(const QJsonObject &permissions);
     LiveSession::LiveDialog overThisWindow(LiveDialogRunner runner);
     void didCompletedFinish();
@@ -112,15 +105,10 @@ private:
     Ui::MainDialog *ui;
     LMRWindowServices m_services;
     LiveSession *m_session = nullptr;
-    LMREngineLauncher m_engineLauncher;
     LiveSessionPrompts m_prompts;
     UserCardHost *m_userCard = nullptr;
-    QPointer<LiveCtrlPanel> m_liveCtrlPanel;
-    QPointer<LMRDisplay> m_previewDisplay;
-    QPointer<DirectorCtrlPanel> m_directorCtrlPanel;
-    QPointer<LMRDisplay> m_programDisplay;
+    ModePanelHost *m_modePanels = nullptr;
     LMRCommandServer *m_commandServer = nullptr;
     QAbstractButton *m_modeButton = nullptr;
     bool m_closeAfterFinish = false;
-    bool m_engineStarted = false;
 };

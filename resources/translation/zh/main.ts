@@ -4,8 +4,8 @@
 <context>
     <name>MainDialog</name>
     <message>
-        <source>The last start stopped while the scene was being restored. Start with an empty scene? The old scene is kept as a backup.</source>
-        <translation>上次启动在恢复场景时中断。是否以空场景启动？原场景将保留为备份。</translation>
+        <source>Error</source>
+        <translation>错误</translation>
     </message>
     <message>
         <source>Live</source>
@@ -30,10 +30,6 @@
     <message>
         <source>Tips</source>
         <translation>提示</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>错误</translation>
     </message>
     <message>
         <source>Stop living before switching mode.&lt;br/&gt;Living now, do you want to stop it?</source>
@@ -119,9 +115,24 @@
         <source>Failed to finish live, please check your network.</source>
         <translation>结束直播失败，请检查您的网络。</translation>
     </message>
+</context>
+<context>
+    <name>ModePanelHost</name>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
     <message>
         <source>The streaming engine could not be started.</source>
         <translation>无法启动直播引擎。</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>The last start stopped while the scene was being restored. Start with an empty scene? The old scene is kept as a backup.</source>
+        <translation>上次启动在恢复场景时中断。是否以空场景启动？原场景将保留为备份。</translation>
     </message>
 </context>
 <context>
@@ -162,6 +173,9 @@
         <source>Stop</source>
         <translation>停止直播</translation>
     </message>
+</context>
+<context>
+    <name>LiveAdviceToasts</name>
     <message>
         <source>The stream keeps losing frames. Lower the quality in Settings, or let Auto Configuration choose it.</source>
         <translation>直播持续丢帧。请在设置中降低画质，或使用自动配置选择画质。</translation>

@@ -14,6 +14,7 @@
 #include "lmrdisplay.h"
 #include "lmrhealthmark.h"
 #include "lmrobsservice.h"
+#include "lmrpanelfixture.h"
 #include "lmrtestwait.h"
 #include "lmrverticalslider.h"
 #include "lmrwindowtestcontext.h"
@@ -34,20 +35,6 @@
 #include <memory>
 
 namespace {
-
-QAction *findAction(QMenu *menu, const QStringList &path)
-{
-    for (QAction *action : menu->actions()) {
-        if (action->text() != path.first()) {
-            continue;
-        }
-        if (path.size() == 1) {
-            return action;
-        }
-        return action->menu() ? findAction(action->menu(), path.mid(1)) : nullptr;
-    }
-    return nullptr;
-}
 
 // Acts once on the modal dialog a call is about to run (the call blocks in its exec()).
 class ModalDialogHandler
@@ -104,8 +91,7 @@ private:
 private slots:
     void init()
     {
-        lmrfake::reset();
-        LMROBSService::destroyInstance();
+        lmrFreshEngineDouble();
         m_app.appSettings()->remove(QStringLiteral("LMRGeneral"));
         DirectorSourceOpener::setOpener({});
         m_panel.reset(new DirectorCtrlPanel(m_app.services(), nullptr));
@@ -298,7 +284,7 @@ private slots:
         lmrfake::clearCalls();
         std::unique_ptr<QMenu> menu(m_panel->createSourceMenu(m_panel.get()));
         QVERIFY(menu);
-        QAction *action = findAction(menu.get(), path);
+        QAction *action = lmrFindAction(menu.get(), path);
         QVERIFY(action);
         action->trigger();
         QCOMPARE(lmrfake::callCount(function.toStdString()), 1);
@@ -314,12 +300,12 @@ private slots:
     {
         addText("caption");
         std::unique_ptr<QMenu> menu(m_panel->createSourceMenu(m_panel.get()));
-        QVERIFY(!findAction(menu.get(), {"Free Transform"}));
-        findAction(menu.get(), {"Keep Aspect"})->trigger();
+        QVERIFY(!lmrFindAction(menu.get(), {"Free Transform"}));
+        lmrFindAction(menu.get(), {"Keep Aspect"})->trigger();
         QCOMPARE(LMROBSService::instance()->currentBoundType(), int(LMR_BOUND_KEEP_ASPECT));
         menu.reset(m_panel->createSourceMenu(m_panel.get()));
-        QVERIFY(!findAction(menu.get(), {"Keep Aspect"}));
-        findAction(menu.get(), {"Free Transform"})->trigger();
+        QVERIFY(!lmrFindAction(menu.get(), {"Keep Aspect"}));
+        lmrFindAction(menu.get(), {"Free Transform"})->trigger();
         QCOMPARE(lmrfake::lastCall("LMRSetBoundType").intArg(0), int(LMR_BOUND_FREE));
     }
 
@@ -327,7 +313,7 @@ private slots:
     {
         addText("caption");
         std::unique_ptr<QMenu> menu(m_panel->createSourceMenu(m_panel.get()));
-        findAction(menu.get(), {"Remove"})->trigger();
+        lmrFindAction(menu.get(), {"Remove"})->trigger();
         QVERIFY(!lmrfake::hasSource("caption"));
     }
 
@@ -341,7 +327,7 @@ private slots:
                                                                              : int(QDialog::Rejected);
         });
         std::unique_ptr<QMenu> add(m_panel->sourceFrame(0)->createAddMenu(m_panel.get()));
-        findAction(add.get(), {"File Source"})->trigger();
+        lmrFindAction(add.get(), {"File Source"})->trigger();
         LMROBSService::instance()->selectSource(QStringLiteral("LMR_PROGRAM_VIDEO_1"));
         QVERIFY(!m_panel->createSourceMenu(m_panel.get()));
         LMROBSService::instance()->selectSource();
@@ -438,9 +424,9 @@ private slots:
             });
         DirectorVideoSourceFrame *second = m_panel->sourceFrame(1);
         std::unique_ptr<QMenu> add(second->createAddMenu(m_panel.get()));
-        QVERIFY(findAction(add.get(), {"Camera Source"}));
-        QVERIFY(findAction(add.get(), {"Network Source"}));
-        findAction(add.get(), {"File Source"})->trigger();
+        QVERIFY(lmrFindAction(add.get(), {"Camera Source"}));
+        QVERIFY(lmrFindAction(add.get(), {"Network Source"}));
+        lmrFindAction(add.get(), {"File Source"})->trigger();
         QCOMPARE(int(asked), int(DirectorSourceOpener::Kind::File));
         QCOMPARE(fixedName, QStringLiteral("LMR_PROGRAM_VIDEO_2"));
         QCOMPARE(m_app.appSettings()->value(QStringLiteral("LMRGeneral/SourceX")).toInt(), 0x2);
@@ -496,7 +482,7 @@ private slots:
         });
         DirectorVideoSourceFrame *second = m_panel->sourceFrame(1);
         std::unique_ptr<QMenu> add(second->createAddMenu(m_panel.get()));
-        findAction(add.get(), {"File Source"})->trigger();
+        lmrFindAction(add.get(), {"File Source"})->trigger();
 
         QCOMPARE(handler.seen(), QStringLiteral("FileSelectorDialog"));
         QCOMPARE(fixedName, QStringLiteral("LMR_PROGRAM_VIDEO_2"));
@@ -535,7 +521,7 @@ private slots:
         });
         DirectorVideoSourceFrame *third = m_panel->sourceFrame(2);
         std::unique_ptr<QMenu> add(third->createAddMenu(m_panel.get()));
-        findAction(add.get(), {"File Source"})->trigger();
+        lmrFindAction(add.get(), {"File Source"})->trigger();
         QVERIFY(!asked);
         QVERIFY(lmrfake::hasSource("LMR_PROGRAM_VIDEO_3"));
         QVERIFY(third->renderWidget()->isVisible());
@@ -554,16 +540,10 @@ private slots:
         QFETCH(int, type);
         lmrfake::setWindows({{"0x1", "Editor"}, {"0x2", "Browser"}});
         lmrfake::setGames({{"0x7", "Racer"}});
-        LMRWindowSettings window{};
-        window.id = "0x2";
-        window.name = "Browser";
-        window.visible = 1;
-        LMRGameSettings game{};
-        game.id = "0x7";
-        game.name = "Racer";
-        game.visible = 1;
+        LMRCaptureTargets targets;
         const QString name = QStringLiteral("capture");
-        void *record = type == LMR_SOURCE_WINDOW ? static_cast<void *>(&window) : static_cast<void *>(&game);
+        void *record = type == LMR_SOURCE_WINDOW ? static_cast<void *>(&targets.window)
+                                                 : static_cast<void *>(&targets.game);
         QVERIFY(LMROBSService::instance()->createSource(type, name, record, 1, -1) >= 0);
 
         QString editing;
@@ -577,7 +557,7 @@ private slots:
         });
         std::unique_ptr<QMenu> menu(m_panel->createSourceMenu(m_panel.get()));
         QVERIFY(menu);
-        findAction(menu.get(), {"Edit"})->trigger();
+        lmrFindAction(menu.get(), {"Edit"})->trigger();
         QTEST(handler.seen(), "dialog");
         QCOMPARE(editing, name);
         QCOMPARE(editedType, type);
@@ -594,7 +574,7 @@ private slots:
         });
         DirectorVideoSourceFrame *second = m_panel->sourceFrame(1);
         std::unique_ptr<QMenu> add(second->createAddMenu(m_panel.get()));
-        findAction(add.get(), {"File Source"})->trigger();
+        lmrFindAction(add.get(), {"File Source"})->trigger();
         auto *volume = child<QPushButton>(second, "buttonVolume");
         QVERIFY(volume->isVisible());
         QTest::mouseClick(volume, Qt::LeftButton);
@@ -622,7 +602,7 @@ private slots:
         });
         DirectorVideoSourceFrame *first = m_panel->sourceFrame(0);
         std::unique_ptr<QMenu> add(first->createAddMenu(m_panel.get()));
-        findAction(add.get(), {"File Source"})->trigger();
+        lmrFindAction(add.get(), {"File Source"})->trigger();
         auto *mute = child<QPushButton>(first, "buttonMute");
         auto *global = child<QPushButton>(first, "buttonGlobal");
         QCOMPARE(mute->text(), QStringLiteral("Mute"));

@@ -2,10 +2,10 @@
 // what it stores and what reaches the engine.
 #include "airadvanceconfigdialog.h"
 #include "lmr_fake_control.h"
-#include "lmrapptest.h"
+#include "lmroutputtestcontext.h"
+#include "lmrprivatehome.h"
 #include "lmrtestwait.h"
 #include "lmrusercontext.h"
-#include "lumoraassistantapp.h"
 
 #include <QJsonDocument>
 #include <QLabel>
@@ -22,9 +22,8 @@ template <class T> T *child(QWidget *parent, const char *name)
 }
 
 // Every "OutputAdv" key with its value.
-QMap<QString, QString> storedAdvanced()
+QMap<QString, QString> storedAdvanced(QSettings *settings)
 {
-    QSettings *settings = LumoraAssistantApp::instance()->appSettings();
     settings->sync();
     QMap<QString, QString> values;
     settings->beginGroup(QStringLiteral("OutputAdv"));
@@ -40,6 +39,9 @@ class TestAirAdvanceConfigDialog : public QObject
     Q_OBJECT
 
 private:
+    // Started with the advanced option.
+    LMROutputTestContext m_app{true};
+
     static void fill(AirAdvanceConfigDialog &dialog, const QString &url, const QString &key, int width,
                      int height)
     {
@@ -59,14 +61,14 @@ private slots:
     void init()
     {
         lmrfake::reset();
-        QSettings *settings = LumoraAssistantApp::instance()->appSettings();
+        QSettings *settings = m_app.appSettings();
         settings->remove(QStringLiteral("OutputAdv"));
         applyLevel(R"("gop": {"pc_h": 40})");
     }
 
     // The same level under every quality name, whichever one the settings chose; `gop` is the
     // keyframe member of its video part (empty: none).
-    static void applyLevel(const char *gop)
+    void applyLevel(const char *gop)
     {
         const QString text = QStringLiteral(R"({
             "video": {"encoding_resolution": {"pc_h": "1280*720"}, "rate_range": {"pc_h": {"min": 600, "max": 1000}},
@@ -75,9 +77,8 @@ private slots:
                                  .arg(*gop ? QStringLiteral(", ") + QLatin1String(gop) : QString());
         const QJsonObject level = QJsonDocument::fromJson(text.toUtf8()).object();
         QVERIFY(!level.isEmpty());
-        LumoraAssistantApp::instance()->setLiveConfig(
-            QJsonObject{{"high", level}, {"fluent", level}, {"standard", level}});
-        LumoraAssistantApp::instance()->applyOutputSettings();
+        m_app.output().setLiveConfig(QJsonObject{{"high", level}, {"fluent", level}, {"standard", level}});
+        m_app.applyOutputSettings(false);
     }
 
     // The keyframe field in frames: the engine's interval, or with none given (0, automatic) the
@@ -97,7 +98,7 @@ private slots:
         QFETCH(QString, shown);
         applyLevel(qPrintable(gop));
         QCOMPARE(lmrfake::outputSettings().keyframeInterval, interval);
-        AirAdvanceConfigDialog dialog(lmrAppServices());
+        AirAdvanceConfigDialog dialog(m_app.services());
         QCOMPARE(child<QLineEdit>(&dialog, "lineEditGOP")->text(), shown);
 
         child<QPlainTextEdit>(&dialog, "plainTextEditRTMP")
@@ -105,13 +106,13 @@ private slots:
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
         QCOMPARE(dialog.tipsText(), QString());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(storedAdvanced().value(QStringLiteral("Adv_VGOP")), shown);
+        QCOMPARE(storedAdvanced(m_app.appSettings()).value(QStringLiteral("Adv_VGOP")), shown);
     }
 
     // Nothing stored yet: the form shows what the engine uses now.
     void opensWithTheEngineValues()
     {
-        AirAdvanceConfigDialog dialog(lmrAppServices());
+        AirAdvanceConfigDialog dialog(m_app.services());
         const lmrfake::OutputRecord engine = lmrfake::outputSettings();
         QCOMPARE(engine.frameRate, std::string("20"));
         QVERIFY(engine.keyframeInterval > 0 && engine.audioSampleRate > 0);
@@ -147,25 +148,25 @@ private slots:
         QFETCH(QString, url);
         QFETCH(int, width);
         QFETCH(QString, tips);
-        AirAdvanceConfigDialog dialog(lmrAppServices());
+        AirAdvanceConfigDialog dialog(m_app.services());
         fill(dialog, url, QStringLiteral("k"), width, 360);
         lmrfake::clearCalls();
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
         QCOMPARE(dialog.tipsText(), tips);
         QVERIFY(dialog.result() != QDialog::Accepted);
-        QVERIFY(storedAdvanced().isEmpty());
+        QVERIFY(storedAdvanced(m_app.appSettings()).isEmpty());
         QVERIFY(dialog.broadcast().isNull());
         QCOMPARE(lmrfake::callCount("LMRSetNewSettings"), 0);
     }
 
     void cancelChangesNothing()
     {
-        AirAdvanceConfigDialog dialog(lmrAppServices());
+        AirAdvanceConfigDialog dialog(m_app.services());
         fill(dialog, QStringLiteral("rtmp://127.0.0.1/live"), QStringLiteral("k"), 640, 360);
         lmrfake::clearCalls();
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonCancel"), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QVERIFY(storedAdvanced().isEmpty());
+        QVERIFY(storedAdvanced(m_app.appSettings()).isEmpty());
         QVERIFY(dialog.broadcast().isNull());
         QCOMPARE(lmrfake::callCount("LMRSetNewSettings"), 0);
     }
@@ -186,17 +187,18 @@ private slots:
     {
         QFETCH(QString, url);
         QFETCH(QString, key);
-        AirAdvanceConfigDialog dialog(lmrAppServices());
+        AirAdvanceConfigDialog dialog(m_app.services());
         fill(dialog, url, key, 640, 360);
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(storedAdvanced(), (QMap<QString, QString>{{"Adv_VBitrate", "2000"},
-                                                           {"Adv_VFPS", "24"},
-                                                           {"Adv_VGOP", "48"},
-                                                           {"Adv_ABitrate", "160"},
-                                                           {"Adv_ASamplerate", "44100"},
-                                                           {"Adv_AChannel", "2"},
-                                                           {"Adv_OutputSize", "640*360"}}));
+        QCOMPARE(storedAdvanced(m_app.appSettings()),
+                 (QMap<QString, QString>{{"Adv_VBitrate", "2000"},
+                                         {"Adv_VFPS", "24"},
+                                         {"Adv_VGOP", "48"},
+                                         {"Adv_ABitrate", "160"},
+                                         {"Adv_ASamplerate", "44100"},
+                                         {"Adv_AChannel", "2"},
+                                         {"Adv_OutputSize", "640*360"}}));
         QVERIFY(dialog.broadcast().isCustomPush());
         QCOMPARE(dialog.broadcast().customServer, url);
         QCOMPARE(dialog.broadcast().customKey, key);
@@ -209,18 +211,13 @@ private slots:
         QCOMPARE(engine.keyframeInterval, 2);
 
         // The next dialog shows what was stored; the address is not kept.
-        AirAdvanceConfigDialog again(lmrAppServices());
+        AirAdvanceConfigDialog again(m_app.services());
         QCOMPARE(child<QLineEdit>(&again, "lineEditGOP")->text(), QStringLiteral("48"));
         QCOMPARE(child<QSpinBox>(&again, "spinBoxSizeWidth")->value(), 640);
         QVERIFY(child<QPlainTextEdit>(&again, "plainTextEditRTMP")->toPlainText().isEmpty());
     }
 };
 
-int main(int argc, char **argv)
-{
-    LMRAppTestOptions options;
-    options.arguments = QStringList{QStringLiteral("-advconfig"), QStringLiteral("1")};
-    return lmrRunAppTest<TestAirAdvanceConfigDialog>(argc, argv, options);
-}
+LMR_WINDOW_TEST_MAIN(TestAirAdvanceConfigDialog)
 
 #include "tst_airadvanceconfigdialog.moc"

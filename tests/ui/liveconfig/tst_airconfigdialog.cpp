@@ -3,11 +3,12 @@
 #include "airconfigdialog.h"
 #include "lmralertanswerer.h"
 #include "lmrapiservice.h"
-#include "lmrapptest.h"
+#include "lmrprivatehome.h"
 #include "lmrsimfixture.h"
+#include "lmrtestrouting.h"
 #include "lmrtestwait.h"
 #include "lmrusercontext.h"
-#include "lumoraassistantapp.h"
+#include "lmrwindowtestcontext.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -29,6 +30,7 @@ class TestAirConfigDialog : public QObject
     Q_OBJECT
 
 private:
+    LMRWindowTestContext m_app;
     LMRSimFixture m_sim;
     QTemporaryDir m_files;
     // Answers every alert, so that an unexpected one fails a check instead of blocking the run.
@@ -38,11 +40,12 @@ private:
 
     void signIn(const QString &memberId) { m_sim.signIn(memberId); }
 
-    static void setPortrait(bool portrait)
+    // What the settings dialog does when the orientation is chosen: stored, and the output follows.
+    void setPortrait(bool portrait)
     {
-        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/Orientation"),
-                                                                portrait);
-        LumoraAssistantApp::instance()->appSettings()->sync();
+        m_app.appSettings()->setValue(QStringLiteral("Output/Orientation"), portrait);
+        m_app.appSettings()->sync();
+        m_app.portrait = portrait;
     }
 
     static void setTitle(AirConfigDialog &dialog, const QString &title)
@@ -78,10 +81,8 @@ private:
     // The sharing request goes out unanswered; let it arrive before the next test resets the platform.
     void settle(AirConfigDialog &dialog)
     {
-        if (dialog.result() == QDialog::Accepted && LumoraAssistantApp::instance()
-                                                        ->appSettings()
-                                                        ->value(QStringLiteral("Output/ShareSNS"))
-                                                        .toBool()) {
+        if (dialog.result() == QDialog::Accepted &&
+            m_app.appSettings()->value(QStringLiteral("Output/ShareSNS")).toBool()) {
             const QString scid = dialog.broadcast().scid;
             lmrWaitFor([&] {
                 const QList<LMRSimRequest> shares = m_sim->requests(SharePath);
@@ -111,15 +112,19 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_sim.start()); }
+    void initTestCase()
+    {
+        lmrFailOnUnroutedReplies();
+        QVERIFY(m_sim.start());
+    }
 
     void init()
     {
         m_sim->reset();
         signIn(QStringLiteral("10001"));
         setPortrait(false);
-        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/ShareSNS"), 1);
-        LumoraAssistantApp::instance()->appSettings()->remove(QStringLiteral("LMRGeneral/LiveSession"));
+        m_app.appSettings()->setValue(QStringLiteral("Output/ShareSNS"), 1);
+        m_app.appSettings()->remove(QStringLiteral("LMRGeneral/LiveSession"));
         m_answerer.reset(new LMRAlertAnswerer);
     }
 
@@ -151,7 +156,7 @@ private slots:
         QFETCH(bool, course);
         QFETCH(bool, secret);
         QFETCH(int, checked);
-        AirConfigDialog dialog(lmrAppServices());
+        AirConfigDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.applyPermissions(permissions);
         QVERIFY(!child(dialog, "buttonNormal")->isHidden());
         QVERIFY(!child(dialog, "buttonGame")->isHidden());
@@ -173,7 +178,7 @@ private slots:
 
     void kindsShowTheirFrames()
     {
-        AirConfigDialog dialog(lmrAppServices());
+        AirConfigDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.applyPermissions(QJsonObject{{"single_pay", 1}, {"course_pay", 1}, {"secret", 1}});
         // It opens on Class, locked while the course list loads.
         QVERIFY(lmrWaitFor([&] { return dialog.isEnabled(); }));
@@ -252,7 +257,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, tips);
         QFETCH(QString, alert);
-        AirConfigDialog dialog(lmrAppServices());
+        AirConfigDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.applyPermissions(QJsonObject{{"single_pay", 1}, {"course_pay", 1}, {"secret", 1}});
         dialog.setLiveKind(LiveKind(kind));
         setText(dialog, "lineEditPaidCoins", coins);
@@ -286,7 +291,7 @@ private slots:
     void paidLiveSendsTheCoinsAsTyped()
     {
         QFETCH(QString, coins);
-        AirConfigDialog dialog(lmrAppServices());
+        AirConfigDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.applyPermissions(QJsonObject{{"single_pay", 1}});
         dialog.setLiveKind(LiveKind::Paid);
         setText(dialog, "lineEditPaidCoins", coins);
@@ -303,7 +308,7 @@ private slots:
     void landscapeOnlyGameRefusedInPortrait()
     {
         setPortrait(true);
-        AirConfigDialog dialog(lmrAppServices());
+        AirConfigDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.show();
         dialog.setLiveKind(LiveKind::Game);
         setTitle(dialog, QStringLiteral("Game night"));
@@ -338,14 +343,14 @@ private slots:
     {
         QFETCH(bool, portrait);
         setPortrait(portrait);
-        AirConfigDialog dialog(lmrAppServices());
+        AirConfigDialog dialog(m_app.services(LMRUserContext::instance()));
         setTitle(dialog, QStringLiteral("Hello"));
         QVERIFY(saveAndWait(dialog));
         const LMRSimRequest create = m_sim->lastRequest(CreatePath);
         QCOMPARE(create.signedParams.contains(QStringLiteral("width")), !portrait);
         QCOMPARE(create.signedParams.contains(QStringLiteral("height")), !portrait);
         if (!portrait) {
-            const QSize size = LumoraAssistantApp::instance()->outputResolution();
+            const QSize size = m_app.outputResolution();
             QCOMPARE(create.signedParams.value(QStringLiteral("width")), QString::number(size.width()));
             QCOMPARE(create.signedParams.value(QStringLiteral("height")), QString::number(size.height()));
         }
@@ -358,7 +363,7 @@ private slots:
     // The dialog hands the broadcast back; keeping it (and its marker) is the live session's job.
     void createdBroadcastIsHandedBackAndShared()
     {
-        AirConfigDialog dialog(lmrAppServices());
+        AirConfigDialog dialog(m_app.services(LMRUserContext::instance()));
         setTitle(dialog, QStringLiteral("Stored"));
         QVERIFY(saveAndWait(dialog));
         const QString scid = dialog.broadcast().scid;
@@ -367,16 +372,15 @@ private slots:
                  m_sim->broadcast(scid).value(QStringLiteral("rtmpurl")).toString());
         QVERIFY(!dialog.broadcast().pushUrl.isEmpty());
         QVERIFY(!dialog.finishedRunningBroadcast());
-        QVERIFY(!LumoraAssistantApp::instance()->appSettings()->contains(
-            QStringLiteral("LMRGeneral/LiveSession")));
+        QVERIFY(!m_app.appSettings()->contains(QStringLiteral("LMRGeneral/LiveSession")));
         QVERIFY(lmrWaitFor([&] { return !m_sim->requests(SharePath).isEmpty(); }));
         QCOMPARE(m_sim->lastRequest(SharePath).signedParams.value(QStringLiteral("scid")), scid);
     }
 
     void noSharingWhenSwitchedOff()
     {
-        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/ShareSNS"), 0);
-        AirConfigDialog dialog(lmrAppServices());
+        m_app.appSettings()->setValue(QStringLiteral("Output/ShareSNS"), 0);
+        AirConfigDialog dialog(m_app.services(LMRUserContext::instance()));
         setTitle(dialog, QStringLiteral("Quiet"));
         QVERIFY(saveAndWait(dialog));
         lmrWaitNothingMoreArrives(500);
@@ -385,7 +389,7 @@ private slots:
 
     void pickedCoverIsCroppedUploadedAndSent()
     {
-        AirConfigDialog dialog(lmrAppServices());
+        AirConfigDialog dialog(m_app.services(LMRUserContext::instance()));
         QVERIFY(dialog.setCoverImageFile(pictureFile(QSize(1920, 1080))));
         const QImage cover = dialog.coverPicture().toImage();
         QCOMPARE(cover.size(), QSize(600, 600));
@@ -415,7 +419,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("this is no picture");
         file.close();
-        AirConfigDialog dialog(lmrAppServices());
+        AirConfigDialog dialog(m_app.services(LMRUserContext::instance()));
         QVERIFY(!dialog.setCoverImageFile(path));
         QCOMPARE(alerts().size(), 1);
         QCOMPARE(alerts().first().message, QStringLiteral("Open file failed."));
@@ -425,7 +429,7 @@ private slots:
     void runningBroadcastIsFinishedOnRequest()
     {
         const QString running = m_sim->addLivingBroadcast(QStringLiteral("10001"));
-        AirConfigDialog dialog(lmrAppServices());
+        AirConfigDialog dialog(m_app.services(LMRUserContext::instance()));
         QSignalSpy finished(&dialog, &AirConfigDialog::finishedRunningLive);
         QVERIFY(dialog.setCoverImageFile(pictureFile(QSize(800, 600))));
         setTitle(dialog, QStringLiteral("Second try"));
@@ -457,7 +461,7 @@ private slots:
     {
         const QString running = m_sim->addLivingBroadcast(QStringLiteral("10001"));
         m_answerer->setAnswer(LMRAlertAnswerer::Reject);
-        AirConfigDialog dialog(lmrAppServices());
+        AirConfigDialog dialog(m_app.services(LMRUserContext::instance()));
         setTitle(dialog, QStringLiteral("Declined"));
         dialog.show();
         dialog.didClickedOK();
@@ -505,7 +509,7 @@ private slots:
             m_sim->forceHttpStatus(CreatePath, 500);
         else if (force == 4)
             m_sim->forceResult(CreatePath, 1, QString(), QJsonValue());
-        AirConfigDialog dialog(lmrAppServices());
+        AirConfigDialog dialog(m_app.services(LMRUserContext::instance()));
         setTitle(dialog, QStringLiteral("Refused"));
         dialog.show();
         dialog.didClickedOK();
@@ -543,7 +547,7 @@ private slots:
             m_sim->forceHttpStatus(UploadPath, 500);
         else
             m_sim->forceResult(UploadPath, 1, QString(), QString());
-        AirConfigDialog dialog(lmrAppServices());
+        AirConfigDialog dialog(m_app.services(LMRUserContext::instance()));
         QVERIFY(dialog.setCoverImageFile(pictureFile(QSize(640, 480))));
         setTitle(dialog, QStringLiteral("Upload"));
         dialog.show();
@@ -558,7 +562,7 @@ private slots:
 
     void returnKeyIsSwallowed()
     {
-        AirConfigDialog dialog(lmrAppServices());
+        AirConfigDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.show();
         auto *title = dialog.findChild<QTextEdit *>(QStringLiteral("textEditTitle"));
         title->setFocus();
@@ -574,7 +578,7 @@ private slots:
 
     void topicIsInsertedAtTheCursor()
     {
-        AirConfigDialog dialog(lmrAppServices());
+        AirConfigDialog dialog(m_app.services(LMRUserContext::instance()));
         auto *title = dialog.findChild<QTextEdit *>(QStringLiteral("textEditTitle"));
         title->setPlainText(QStringLiteral("Live "));
         title->moveCursor(QTextCursor::End);
@@ -585,9 +589,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    return lmrRunAppTest<TestAirConfigDialog>(argc, argv);
-}
+LMR_WINDOW_TEST_MAIN(TestAirConfigDialog)
 
 #include "tst_airconfigdialog.moc"

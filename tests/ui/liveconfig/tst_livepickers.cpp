@@ -6,11 +6,12 @@
 #include "gameselectordialog.h"
 #include "lmralertanswerer.h"
 #include "lmrapiservice.h"
-#include "lmrapptest.h"
 #include "lmrplatformsimulator.h"
+#include "lmrprivatehome.h"
+#include "lmrtestrouting.h"
 #include "lmrtestwait.h"
 #include "lmrusercontext.h"
-#include "lumoraassistantapp.h"
+#include "lmrwindowtestcontext.h"
 #include "preairconfigdialog.h"
 #include "topicitemview.h"
 #include "topicselectordialog.h"
@@ -47,6 +48,7 @@ class TestLivePickers : public QObject
     Q_OBJECT
 
 private:
+    LMRWindowTestContext m_app;
     LMRPlatformSimulator m_sim;
     QScopedPointer<LMRAlertAnswerer> m_answerer;
 
@@ -61,11 +63,12 @@ private:
         LMRApiService::instance()->setAccessToken(token);
     }
 
-    static void setPortrait(bool portrait)
+    // What the settings dialog does when the orientation is chosen: stored, and the output follows.
+    void setPortrait(bool portrait)
     {
-        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/Orientation"),
-                                                                portrait);
-        LumoraAssistantApp::instance()->appSettings()->sync();
+        m_app.appSettings()->setValue(QStringLiteral("Output/Orientation"), portrait);
+        m_app.appSettings()->sync();
+        m_app.portrait = portrait;
     }
 
     int requestCount(const QString &path) const { return m_sim.requests(path).size(); }
@@ -93,6 +96,7 @@ private:
 private slots:
     void initTestCase()
     {
+        lmrFailOnUnroutedReplies();
         QVERIFY(m_sim.start());
         LMRApiService::instance()->setBaseHost(m_sim.baseUrl());
         LMRApiService::instance()->setWebHost(m_sim.baseUrl());
@@ -103,8 +107,8 @@ private slots:
         m_sim.reset();
         signIn(Member);
         setPortrait(false);
-        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/ShareSNS"), 0);
-        LumoraAssistantApp::instance()->appSettings()->remove(QStringLiteral("LMRGeneral/LiveSession"));
+        m_app.appSettings()->setValue(QStringLiteral("Output/ShareSNS"), 0);
+        m_app.appSettings()->remove(QStringLiteral("LMRGeneral/LiveSession"));
         GameSelectorDialog::clearCache();
         m_answerer.reset(new LMRAlertAnswerer);
     }
@@ -114,7 +118,7 @@ private slots:
     // Ranked topics come 50 a page; scrolling to the end asks for the next page until a short one.
     void rankedTopicsArePagedByScrolling()
     {
-        TopicSelectorDialog dialog(lmrAppServices());
+        TopicSelectorDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.resize(440, 420);
         dialog.show();
         dialog.loadNextPage();
@@ -140,7 +144,7 @@ private slots:
 
     void searchIsOnePage()
     {
-        TopicSelectorDialog dialog(lmrAppServices());
+        TopicSelectorDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.show();
         dialog.loadNextPage();
         QVERIFY(lmrWaitFor([&] { return dialog.topics().size() == 50; }));
@@ -176,7 +180,7 @@ private slots:
         if (!search)
             m_sim.forceResult(RankPath, 1, QString(),
                               QJsonObject{{"list", QJsonArray()}, {"page", 1}, {"limit", 50}, {"count", 0}});
-        TopicSelectorDialog dialog(lmrAppServices());
+        TopicSelectorDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.show();
         dialog.loadNextPage();
         QVERIFY(lmrWaitFor([&] { return requestCount(RankPath) == 1 && !dialog.pager().isLoading(); }));
@@ -205,7 +209,7 @@ private slots:
     // Topics listed but none selected: "Confirm" asks for one; a selected row is taken.
     void confirmNeedsASelectedTopic()
     {
-        TopicSelectorDialog dialog(lmrAppServices());
+        TopicSelectorDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.show();
         dialog.loadNextPage();
         QVERIFY(lmrWaitFor([&] { return dialog.topics().size() == 50 && !dialog.pager().isLoading(); }));
@@ -226,7 +230,7 @@ private slots:
 
     void selectedTopicIsMarkedAndInsertedIntoTheTitle()
     {
-        AirConfigDialog config(lmrAppServices());
+        AirConfigDialog config(m_app.services(LMRUserContext::instance()));
         auto *title = child<QTextEdit>(&config, "textEditTitle");
         title->setPlainText(QStringLiteral("Tonight "));
         title->moveCursor(QTextCursor::End);
@@ -255,7 +259,7 @@ private slots:
     // A game broadcast: the game picked in the picker is what the platform receives.
     void gameBroadcastWithPickedGame()
     {
-        AirConfigDialog config(lmrAppServices());
+        AirConfigDialog config(m_app.services(LMRUserContext::instance()));
         config.show();
         config.setLiveKind(LiveKind::Game);
         LMRWindowDriver<GameSelectorDialog> driver([](GameSelectorDialog *picker) {
@@ -280,7 +284,7 @@ private slots:
 
     void gamePickerNeedsAChoice()
     {
-        GameSelectorDialog picker(lmrAppServices());
+        GameSelectorDialog picker(m_app.services(LMRUserContext::instance()));
         picker.show();
         picker.load();
         QVERIFY(lmrWaitFor([&] { return picker.gameCount() == 4; }));
@@ -294,12 +298,12 @@ private slots:
     void gameCacheSurvivesThePicker()
     {
         {
-            GameSelectorDialog first(lmrAppServices());
+            GameSelectorDialog first(m_app.services(LMRUserContext::instance()));
             first.load();
             QVERIFY(lmrWaitFor([&] { return first.gameCount() == 4; }));
         }
         m_sim.forceHttpStatus(GamesPath, 500);
-        GameSelectorDialog second(lmrAppServices());
+        GameSelectorDialog second(m_app.services(LMRUserContext::instance()));
         second.load();
         QCOMPARE(second.gameCount(), 4);
         QVERIFY(lmrWaitFor([&] { return requestCount(GamesPath) == 2; }));
@@ -309,7 +313,7 @@ private slots:
         // Signing out empties it.
         GameSelectorDialog::clearCache();
         m_sim.forceHttpStatus(GamesPath, 500);
-        GameSelectorDialog third(lmrAppServices());
+        GameSelectorDialog third(m_app.services(LMRUserContext::instance()));
         third.load();
         QCOMPARE(third.gameCount(), 0);
     }
@@ -317,7 +321,7 @@ private slots:
     // A class broadcast: the course picked in the list is what the platform receives.
     void classBroadcastWithPickedCourse()
     {
-        AirConfigDialog config(lmrAppServices());
+        AirConfigDialog config(m_app.services(LMRUserContext::instance()));
         config.applyPermissions(QJsonObject{{"course_pay", 1}});
         config.show();
         QCOMPARE(config.liveKind(), LiveKind::Class);
@@ -366,7 +370,7 @@ private slots:
     void noCourses()
     {
         m_sim.forceResult(PeriodsPath, 1, QString(), QJsonObject{{"list", QJsonArray()}});
-        AirConfigDialog config(lmrAppServices());
+        AirConfigDialog config(m_app.services(LMRUserContext::instance()));
         config.applyPermissions(QJsonObject{{"course_pay", 1}});
         config.show();
         config.setLiveKind(LiveKind::Class);
@@ -397,7 +401,7 @@ private slots:
         QFETCH(bool, secondTag);
         QFETCH(QString, subscribed);
         const QDateTime start = QDateTime::currentDateTime().addSecs(600);
-        PreAirConfigDialog dialog(lmrAppServices());
+        PreAirConfigDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.setPrevue(QJsonObject{{"scid", "P1"},
                                      {"title", "Evening show"},
                                      {"subscribe_num", subscribers},
@@ -425,7 +429,7 @@ private slots:
         setPortrait(portrait);
         const QString scid = m_sim.addScheduledBroadcast(Member, QDateTime::currentSecsSinceEpoch() + 300,
                                                          QStringLiteral("Planned"));
-        PreAirConfigDialog dialog(lmrAppServices());
+        PreAirConfigDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.setPrevue(QJsonObject{{"scid", scid}, {"title", "Planned"}});
         // The title is shown, not sent.
         child<QTextEdit>(&dialog, "textEditTitle")->setPlainText(QStringLiteral("Changed"));
@@ -433,7 +437,7 @@ private slots:
         dialog.didClickedOK();
         QVERIFY(lmrWaitFor([&] { return dialog.result() == QDialog::Accepted; }));
         const LMRSimRequest start = m_sim.lastRequest(PrevueStartPath);
-        const QSize size = LumoraAssistantApp::instance()->outputResolution();
+        const QSize size = m_app.outputResolution();
         QCOMPARE(start.signedParams.value(QStringLiteral("scid")), scid);
         QCOMPARE(start.signedParams.value(QStringLiteral("memberid")), Member);
         QCOMPARE(start.signedParams.value(QStringLiteral("width")), QString::number(size.width()));
@@ -448,7 +452,7 @@ private slots:
     {
         const QString running = m_sim.addLivingBroadcast(Member);
         const QString scid = m_sim.addScheduledBroadcast(Member, QDateTime::currentSecsSinceEpoch() + 300);
-        PreAirConfigDialog dialog(lmrAppServices());
+        PreAirConfigDialog dialog(m_app.services(LMRUserContext::instance()));
         QSignalSpy finished(&dialog, &PreAirConfigDialog::finishedRunningLive);
         dialog.setPrevue(QJsonObject{{"scid", scid}});
         dialog.show();
@@ -468,9 +472,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    return lmrRunAppTest<TestLivePickers>(argc, argv);
-}
+LMR_WINDOW_TEST_MAIN(TestLivePickers)
 
 #include "tst_livepickers.moc"

@@ -1,10 +1,12 @@
 // The QR-code sign-in against the simulated platform: polling, renewal, warnings, acceptance.
 #include "lmralertanswerer.h"
 #include "lmrapiservice.h"
-#include "lmrapptest.h"
 #include "lmrplatformsimulator.h"
+#include "lmrprivatehome.h"
+#include "lmrtestrouting.h"
 #include "lmrtestwait.h"
 #include "lmrusercontext.h"
+#include "lmrwindowtestcontext.h"
 #include "logincode.h"
 #include "logindialog.h"
 
@@ -24,6 +26,7 @@ class TestLoginDialog : public QObject
     Q_OBJECT
 
 private:
+    LMRWindowTestContext m_app;
     LMRPlatformSimulator m_sim;
     // Arrival times of the answers to QR polls, on one clock.
     QElapsedTimer m_clock;
@@ -43,6 +46,7 @@ private:
 private slots:
     void initTestCase()
     {
+        lmrFailOnUnroutedReplies();
         QVERIFY(m_sim.start());
         LMRApiService::instance()->setBaseHost(m_sim.baseUrl());
         LMRApiService::instance()->setWebHost(m_sim.baseUrl());
@@ -63,7 +67,7 @@ private slots:
     void signsInAboutOneSecondAfterTheConfirmation()
     {
         m_sim.setQrPollsBeforeConfirm(0);
-        LoginDialog dialog(lmrAppServices());
+        LoginDialog dialog(m_app.services(LMRUserContext::instance()));
         QCOMPARE(lmrExecWithin(dialog, 15000), int(QDialog::Accepted));
         const qint64 closedAt = m_clock.elapsed();
 
@@ -82,7 +86,7 @@ private slots:
     void pollsAgainThreeSecondsAfterEachAnswer()
     {
         m_sim.setQrPollsBeforeConfirm(1);
-        LoginDialog dialog(lmrAppServices());
+        LoginDialog dialog(m_app.services(LMRUserContext::instance()));
         QCOMPARE(lmrExecWithin(dialog, 20000), int(QDialog::Accepted));
         QCOMPARE(m_pollAnswers.size(), 2);
         const QList<LMRSimRequest> polls = m_sim.requests(CheckPath);
@@ -100,7 +104,7 @@ private slots:
         m_sim.setQrPollsBeforeConfirm(0);
         m_sim.setLoginAccount(QStringLiteral("10002"));
         LMRAlertAnswerer answerer;
-        LoginDialog dialog(lmrAppServices());
+        LoginDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.setPollInterval(30);
         dialog.show();
         dialog.prepare();
@@ -124,7 +128,7 @@ private slots:
     void renewedCodeIsUsedByTheNextPoll()
     {
         m_sim.setQrPollsBeforeConfirm(-1);
-        LoginDialog dialog(lmrAppServices());
+        LoginDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.setPollInterval(100);
         dialog.prepare();
         const QString first = dialog.loginCode();
@@ -143,7 +147,7 @@ private slots:
     void extraRetriesDoNotMultiplyThePolling()
     {
         m_sim.setQrPollsBeforeConfirm(-1);
-        LoginDialog dialog(lmrAppServices());
+        LoginDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.setPollInterval(200);
         dialog.prepare();
         // Failed external exchanges each ask for one more poll while the QR polling runs.
@@ -161,7 +165,7 @@ private slots:
     {
         // The pending answer would sign the user in.
         m_sim.setQrPollsBeforeConfirm(0);
-        LoginDialog dialog(lmrAppServices());
+        LoginDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.setPollInterval(50);
         dialog.show();
         dialog.prepare();
@@ -178,7 +182,7 @@ private slots:
     void destroyingWhileAPollIsPendingChangesNothing()
     {
         m_sim.setQrPollsBeforeConfirm(0);
-        auto *dialog = new LoginDialog(lmrAppServices());
+        auto *dialog = new LoginDialog(m_app.services(LMRUserContext::instance()));
         dialog->prepare();
         delete dialog;
         lmrWaitNothingMoreArrives(1000);
@@ -189,7 +193,7 @@ private slots:
     {
         m_sim.setQrPollsBeforeConfirm(0);
         m_sim.forceResult(CheckPath, 1, QString(), QJsonValue());
-        LoginDialog dialog(lmrAppServices());
+        LoginDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.setPollInterval(50);
         QCOMPARE(lmrExecWithin(dialog, 15000), int(QDialog::Accepted));
         QVERIFY(pollCount() >= 2);
@@ -202,7 +206,7 @@ private slots:
         m_sim.forceHttpStatus(CheckPath, 500);
         m_sim.forceRawBody(CheckPath, "not json");
         LMRAlertAnswerer answerer;
-        LoginDialog dialog(lmrAppServices());
+        LoginDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.setPollInterval(50);
         QCOMPARE(lmrExecWithin(dialog, 15000), int(QDialog::Accepted));
         QVERIFY(pollCount() >= 3);
@@ -227,7 +231,7 @@ private slots:
         });
 
         LMRAlertAnswerer answerer;
-        LoginDialog dialog(lmrAppServices());
+        LoginDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.setPollInterval(30);
         dialog.prepare();
         // Every failed poll is followed by another: watch the hint across the first three failures.
@@ -258,7 +262,7 @@ private slots:
     {
         m_sim.setQrPollsBeforeConfirm(-1);
         LMRAlertAnswerer answerer;
-        LoginDialog dialog(lmrAppServices());
+        LoginDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.show();
         dialog.prepare();
         for (int i = 0; i < 2; ++i) {
@@ -278,7 +282,7 @@ private slots:
     void externalExchangeSignsIn()
     {
         m_sim.setQrPollsBeforeConfirm(-1);
-        LoginDialog dialog(lmrAppServices());
+        LoginDialog dialog(m_app.services(LMRUserContext::instance()));
         const QString code = m_sim.issueThirdLoginCode(QStringLiteral("10001"));
         QTimer::singleShot(0, &dialog, [&] {
             LMRApiService::instance()->thirdLogin(
@@ -292,9 +296,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    return lmrRunAppTest<TestLoginDialog>(argc, argv);
-}
+LMR_WINDOW_TEST_MAIN(TestLoginDialog)
 
 #include "tst_logindialog.moc"

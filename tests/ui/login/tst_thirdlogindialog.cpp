@@ -1,10 +1,12 @@
 // The external sign-in page in a real browser view, against the simulated platform's page.
 #include "lmralertanswerer.h"
 #include "lmrapiservice.h"
-#include "lmrapptest.h"
 #include "lmrplatformsimulator.h"
+#include "lmrprivatehome.h"
+#include "lmrtestrouting.h"
 #include "lmrtestwait.h"
 #include "lmrusercontext.h"
+#include "lmrwindowtestcontext.h"
 #include "logindialog.h"
 #include "thirdlogindialog.h"
 #include "thirdloginwebpage.h"
@@ -24,11 +26,13 @@ class TestThirdLoginDialog : public QObject
     Q_OBJECT
 
 private:
+    LMRWindowTestContext m_app;
     LMRPlatformSimulator m_sim;
 
 private slots:
     void initTestCase()
     {
+        lmrFailOnUnroutedReplies();
         QVERIFY(m_sim.start());
         LMRApiService::instance()->setBaseHost(m_sim.baseUrl());
         LMRApiService::instance()->setWebHost(m_sim.baseUrl());
@@ -96,7 +100,7 @@ private slots:
     {
         m_sim.setQrPollsBeforeConfirm(-1);
         m_sim.setThirdLoginMode(LMRPlatformSimulator::ThirdLoginMode::AutoCode);
-        LoginDialog login(lmrAppServices());
+        LoginDialog login(m_app.services(LMRUserContext::instance()));
         QTimer::singleShot(0, &login, &LoginDialog::didClickedWBLogin);
         QCOMPARE(lmrExecWithin(login, 60000), int(QDialog::Accepted));
         QCOMPARE(m_sim.requests(ExchangePath).size(), 1);
@@ -120,7 +124,7 @@ private slots:
         QVERIFY(dup2(capture.handle(), STDERR_FILENO) >= 0);
         int result = -1;
         {
-            LoginDialog login(lmrAppServices());
+            LoginDialog login(m_app.services(LMRUserContext::instance()));
             QTimer::singleShot(0, &login, &LoginDialog::didClickedWBLogin);
             result = lmrExecWithin(login, 60000);
         }
@@ -150,7 +154,7 @@ private slots:
         m_sim.setQrPollsBeforeConfirm(-1);
         m_sim.setThirdLoginMode(LMRPlatformSimulator::ThirdLoginMode::AutoError);
         LMRAlertAnswerer answerer;
-        LoginDialog login(lmrAppServices());
+        LoginDialog login(m_app.services(LMRUserContext::instance()));
         login.show();
         login.prepare();
         login.didClickedWBLogin();
@@ -166,7 +170,7 @@ private slots:
     {
         m_sim.setQrPollsBeforeConfirm(-1);
         LMRAlertAnswerer answerer;
-        LoginDialog login(lmrAppServices());
+        LoginDialog login(m_app.services(LMRUserContext::instance()));
         login.show();
         login.prepare();
         QTimer::singleShot(3000, &login, [&login] {
@@ -183,9 +187,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    LMRAppTestOptions options;
-    options.webEngine = true;
-    return lmrRunAppTest<TestThirdLoginDialog>(argc, argv, options);
+    return lmrRunWindowTest<TestThirdLoginDialog>(argc, argv, true);
 }
 
 #include "tst_thirdlogindialog.moc"

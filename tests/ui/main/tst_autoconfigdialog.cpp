@@ -3,10 +3,12 @@
 #include "autoconfigdialog.h"
 #include "lmr_fake_control.h"
 #include "lmrapiservice.h"
-#include "lmrapptest.h"
 #include "lmrautoconfig.h"
 #include "lmrobsservice.h"
 #include "lmrplatformsimulator.h"
+#include "lmrprivatehome.h"
+#include "lmrtestrouting.h"
+#include "lmrwindowtestcontext.h"
 #include "settingdialog.h"
 #include "windowdriver.h"
 
@@ -20,13 +22,6 @@ namespace {
 
 const QString DetectPath = QStringLiteral("/wstCeba/cdn/detect!getCdnIp.action");
 const QString UploadPath = QStringLiteral("/chinanetcenter/wangsu_test.flv");
-
-QVariant stored(const char *key)
-{
-    LumoraAssistantApp::instance()->appSettings()->sync();
-    return LumoraAssistantApp::instance()->appSettings()->value(QLatin1String("Output/") +
-                                                                QLatin1String(key));
-}
 
 QWidget *part(QWidget *dialog, const char *name)
 {
@@ -45,11 +40,19 @@ class TestAutoConfigDialog : public QObject
     Q_OBJECT
 
 private:
+    LMRWindowTestContext m_app;
     LMRPlatformSimulator m_sim;
+
+    QVariant stored(const char *key) const
+    {
+        m_app.appSettings()->sync();
+        return m_app.appSettings()->value(QLatin1String("Output/") + QLatin1String(key));
+    }
 
 private slots:
     void initTestCase()
     {
+        lmrFailOnUnroutedReplies();
         QVERIFY(m_sim.start());
         // What "-apihost" does: the simulator also plays the CDN vendor.
         LMRApiService::instance()->setBaseHost(m_sim.baseUrl());
@@ -64,17 +67,17 @@ private slots:
         QCOMPARE(LMROBSService::instance()->initEngine(0, 1920, 1080, 0x1234, 640, 360, 0, QSize(), 1, {}, 0,
                                                        0, 1.0f),
                  0);
-        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/Quality"),
-                                                                QStringLiteral("UHD"));
-        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/Orientation"), false);
-        LumoraAssistantApp::instance()->appSettings()->setValue(QStringLiteral("Output/Aspect"), 1);
-        LumoraAssistantApp::instance()->appSettings()->sync();
+        m_app.appSettings()->setValue(QStringLiteral("Output/Quality"), QStringLiteral("UHD"));
+        m_app.appSettings()->setValue(QStringLiteral("Output/Orientation"), false);
+        m_app.appSettings()->setValue(QStringLiteral("Output/Aspect"), 1);
+        m_app.appSettings()->sync();
+        m_app.applyCount = 0;
         lmrfake::clearCalls();
     }
 
     void successThenPortrait()
     {
-        AutoConfigDialog dialog(new LMRAutoConfig(lmrAppServices().context, lmrAppServices().api));
+        AutoConfigDialog dialog(new LMRAutoConfig(&m_app, LMRApiService::instance()));
         QVERIFY(part(&dialog, "widgetChecking")->isVisibleTo(&dialog));
         QVERIFY(!part(&dialog, "widgetOK")->isVisibleTo(&dialog));
         dialog.autoConfig()->start();
@@ -88,20 +91,21 @@ private slots:
         QCOMPARE(text(&dialog, "labelStepDesc"),
                  QStringLiteral("Auto config HD mode, please select orientation"));
         QCOMPARE(stored("Quality").toString(), QStringLiteral("HD"));
-        QCOMPARE(lmrfake::callCount("LMRSetNewSettings"), 0);
+        // The output settings are applied once, when the orientation is chosen.
+        QCOMPARE(m_app.applyCount, 0);
 
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("buttonPortrait")), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(stored("Orientation").toBool(), true);
         QCOMPARE(stored("Aspect").toInt(), 0);
-        QCOMPARE(lmrfake::callCount("LMRSetNewSettings"), 1);
+        QCOMPARE(m_app.applyCount, 1);
     }
 
     // A failed upload shows the failure; Retry measures again over the list already fetched.
     void failureThenRetry()
     {
         m_sim.forceHttpStatus(UploadPath, 500);
-        AutoConfigDialog dialog(new LMRAutoConfig(lmrAppServices().context, lmrAppServices().api));
+        AutoConfigDialog dialog(new LMRAutoConfig(&m_app, LMRApiService::instance()));
         dialog.autoConfig()->start();
         dialog.show();
         QVERIFY(QTest::qWaitFor([&dialog] { return part(&dialog, "widgetFail")->isVisible(); }, 30000));
@@ -122,7 +126,7 @@ private slots:
     void noNodesFails()
     {
         m_sim.forceRawBody(DetectPath, "[]");
-        AutoConfigDialog dialog(new LMRAutoConfig(lmrAppServices().context, lmrAppServices().api));
+        AutoConfigDialog dialog(new LMRAutoConfig(&m_app, LMRApiService::instance()));
         dialog.autoConfig()->start();
         dialog.show();
         QVERIFY(QTest::qWaitFor([&dialog] { return part(&dialog, "widgetFail")->isVisible(); }, 30000));
@@ -133,7 +137,7 @@ private slots:
     void closeWhileCheckingWritesNothing()
     {
         m_sim.setUploadTestDelay(400);
-        AutoConfigDialog dialog(new LMRAutoConfig(lmrAppServices().context, lmrAppServices().api));
+        AutoConfigDialog dialog(new LMRAutoConfig(&m_app, LMRApiService::instance()));
         dialog.autoConfig()->start();
         dialog.show();
         QVERIFY(QTest::qWaitFor(
@@ -144,14 +148,14 @@ private slots:
         QVERIFY(!dialog.checker()->isRunning());
         QTest::qWait(800); // the simulator's late answer must change nothing
         QCOMPARE(stored("Quality").toString(), QStringLiteral("UHD"));
-        QCOMPARE(lmrfake::callCount("LMRSetNewSettings"), 0);
+        QCOMPARE(m_app.applyCount, 0);
     }
 
     // Auto Check in the settings dialog runs the measurement, and the settings show its outcome.
     void settingsDialogReloadsAfterAutoCheck()
     {
         m_sim.setUploadTestRate(600000);
-        SettingDialog settings(lmrAppServices(), false);
+        SettingDialog settings(m_app.services(), false);
         QVERIFY(settings.findChild<QPushButton *>(QStringLiteral("buttonUHD"))->isChecked());
         QVERIFY(settings.findChild<QPushButton *>(QStringLiteral("buttonLandscape43"))->isChecked());
         LMRWindowDriver<AutoConfigDialog> driver([](AutoConfigDialog *d) {
@@ -172,9 +176,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    return lmrRunAppTest<TestAutoConfigDialog>(argc, argv);
-}
+LMR_WINDOW_TEST_MAIN(TestAutoConfigDialog)
 
 #include "tst_autoconfigdialog.moc"

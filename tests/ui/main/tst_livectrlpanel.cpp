@@ -14,6 +14,7 @@
 #include "lmrdisplay.h"
 #include "lmrhealthmark.h"
 #include "lmrobsservice.h"
+#include "lmrpanelfixture.h"
 #include "lmrservices.h"
 #include "lmrtestwait.h"
 #include "lmrverticalslider.h"
@@ -43,25 +44,6 @@
 #include <QTemporaryDir>
 #include <memory>
 
-namespace {
-
-// Finds an action by its path of texts, e.g. {"Order", "Move Top"}.
-QAction *findAction(QMenu *menu, const QStringList &path)
-{
-    for (QAction *action : menu->actions()) {
-        if (action->text() != path.first()) {
-            continue;
-        }
-        if (path.size() == 1) {
-            return action;
-        }
-        return action->menu() ? findAction(action->menu(), path.mid(1)) : nullptr;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 class TestLiveCtrlPanel : public QObject
 {
     Q_OBJECT
@@ -88,8 +70,7 @@ private:
 private slots:
     void init()
     {
-        lmrfake::reset();
-        LMROBSService::destroyInstance();
+        lmrFreshEngineDouble();
         m_panel.reset(new LiveCtrlPanel(m_app.services(), nullptr));
         m_display = new LMRDisplay(nullptr, Qt::FramelessWindowHint);
         m_panel->setDisplay(m_display);
@@ -225,7 +206,7 @@ private slots:
         QVERIFY(addImage("picture"));
         lmrfake::clearCalls();
         std::unique_ptr<QMenu> menu(m_panel->sourceActions()->createSourceMenu(m_panel.get()));
-        QAction *action = findAction(menu.get(), path);
+        QAction *action = lmrFindAction(menu.get(), path);
         QVERIFY(action);
         QVERIFY(action->isEnabled());
         action->trigger();
@@ -237,11 +218,11 @@ private slots:
     {
         QVERIFY(addImage("picture"));
         std::unique_ptr<QMenu> menu(m_panel->sourceActions()->createSourceMenu(m_panel.get()));
-        findAction(menu.get(), {"Keep Aspect"})->trigger();
+        lmrFindAction(menu.get(), {"Keep Aspect"})->trigger();
         QCOMPARE(LMROBSService::instance()->currentBoundType(), int(LMR_BOUND_KEEP_ASPECT));
         std::unique_ptr<QMenu> again(m_panel->sourceActions()->createSourceMenu(m_panel.get()));
-        QVERIFY(findAction(again.get(), {"Keep Aspect"})->isChecked());
-        QVERIFY(!findAction(again.get(), {"Free Transform"})->isChecked());
+        QVERIFY(lmrFindAction(again.get(), {"Keep Aspect"})->isChecked());
+        QVERIFY(!lmrFindAction(again.get(), {"Free Transform"})->isChecked());
     }
 
     void everyToolIsEnabled()
@@ -253,11 +234,11 @@ private slots:
         }
         std::unique_ptr<QMenu> clip(m_panel->sourceActions()->createClipMenu(m_panel.get()));
         for (const char *item : {"Full screen", "Clip screen", "Select window", "Select game"}) {
-            QVERIFY2(findAction(clip.get(), {item})->isEnabled(), item);
+            QVERIFY2(lmrFindAction(clip.get(), {item})->isEnabled(), item);
         }
         std::unique_ptr<QMenu> media(m_panel->sourceActions()->createSourceKindMenu(m_panel.get()));
         for (const char *item : {"Mobile Source", "Network Source", "File Source"}) {
-            QVERIFY2(findAction(media.get(), {item})->isEnabled(), item);
+            QVERIFY2(lmrFindAction(media.get(), {item})->isEnabled(), item);
         }
     }
 
@@ -355,7 +336,7 @@ private slots:
         std::unique_ptr<QMenu> popup(menu == QLatin1String("clip")
                                          ? m_panel->sourceActions()->createClipMenu(m_panel.get())
                                          : m_panel->sourceActions()->createSourceKindMenu(m_panel.get()));
-        findAction(popup.get(), {item.toUtf8().constData()})->trigger();
+        lmrFindAction(popup.get(), {item.toUtf8().constData()})->trigger();
         QCOMPARE(messages, QStringList{QStringLiteral("Tips|") + message});
         QCOMPARE(selectors, 0);
         QCOMPARE(lmrfake::sourceNames(), std::vector<std::string>{existingName.toStdString()});
@@ -490,11 +471,11 @@ private slots:
             QMetaObject::invokeMethod(dialog, "didClickedOK", Qt::QueuedConnection);
         });
         std::unique_ptr<QMenu> clip(m_panel->sourceActions()->createClipMenu(m_panel.get()));
-        findAction(clip.get(), {"Full screen"})->trigger();
+        lmrFindAction(clip.get(), {"Full screen"})->trigger();
         QCOMPARE(driver.handled(), 1);
         QVERIFY(lmrfake::hasSource("[全屏]"));
         // A second time edits the same source instead of adding another.
-        findAction(clip.get(), {"Full screen"})->trigger();
+        lmrFindAction(clip.get(), {"Full screen"})->trigger();
         QCOMPARE(driver.handled(), 2);
         QCOMPARE(lmrfake::callCount("CreateSource"), 1);
         QCOMPARE(lmrfake::sourceNames(), std::vector<std::string>{"[全屏]"});
@@ -517,7 +498,7 @@ private slots:
             QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
         });
         std::unique_ptr<QMenu> clip(m_panel->sourceActions()->createClipMenu(m_panel.get()));
-        findAction(clip.get(), {"Full screen"})->trigger();
+        lmrFindAction(clip.get(), {"Full screen"})->trigger();
         QCOMPARE(messages, QStringList{QStringLiteral("Tips|Please remove free clip source first.")});
         QCOMPARE(selector.handled(), 0);
         QVERIFY(!lmrfake::hasSource("[全屏]"));
@@ -556,15 +537,8 @@ private slots:
         media.input = "/nonexistent/clip.mp4";
         media.isLocalFile = 1;
         media.visible = 1;
-        LMRWindowSettings window{};
-        window.id = "0x2";
-        window.name = "Browser";
-        window.visible = 1;
-        LMRGameSettings game{};
-        game.id = "0x7";
-        game.name = "Racer";
-        game.visible = 1;
-        const void *records[] = {&media, nullptr, &text, &image, &monitor, &window, &game};
+        LMRCaptureTargets targets;
+        const void *records[] = {&media, nullptr, &text, &image, &monitor, &targets.window, &targets.game};
         QVERIFY(LMROBSService::instance()->createSource(type, QStringLiteral("edited"), records[type], 1,
                                                         -1) >= 0);
         if (cropped) {
@@ -572,7 +546,7 @@ private slots:
             LMROBSService::instance()->updateFilterSetting(LMR_FILTER_CROP, QStringLiteral("crop"), &crop);
         }
         std::unique_ptr<QMenu> menu(m_panel->sourceActions()->createSourceMenu(m_panel.get()));
-        QCOMPARE(findAction(menu.get(), {"Edit"})->isEnabled(), editable);
+        QCOMPARE(lmrFindAction(menu.get(), {"Edit"})->isEnabled(), editable);
 
         QString opened;
         auto cancel = [&opened](QDialog *dialog, const QString &lastName) {

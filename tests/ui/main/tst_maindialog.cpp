@@ -1,19 +1,20 @@
 // The main window's live session against the simulated platform and the in-memory engine:
 // engine start-up, going live, status polling, engine failures, finishing, resuming and commands.
 #include "airconfigdialog.h"
-#include "gamecache.h"
 #include "livectrlpanel.h"
 #include "liveresultdialog.h"
 #include "livesessionmarker.h"
 #include "lmr_fake_control.h"
 #include "lmralertanswerer.h"
 #include "lmrapiservice.h"
-#include "lmrapptest.h"
 #include "lmrcommandchannel.h"
 #include "lmrobsservice.h"
+#include "lmrprivatehome.h"
 #include "lmrsimfixture.h"
+#include "lmrtestrouting.h"
 #include "lmrtestwait.h"
 #include "lmrusercontext.h"
+#include "lmrwindowtestcontext.h"
 #include "maindialog.h"
 #include "viewerarguments.h"
 #include "windowdriver.h"
@@ -41,25 +42,9 @@ const QString FinishPath = QStringLiteral("/openapi/live_v2/finish_live_video");
 const QString CreatePath = QStringLiteral("/openapi/live_v2/create_live_video");
 const QString PermissionPath = QStringLiteral("/openapi/live_v2/member_live_permission");
 
-QSettings *settings()
-{
-    return LumoraAssistantApp::instance()->appSettings();
-}
-
-QString storedMarker()
-{
-    settings()->sync();
-    return settings()->value(QStringLiteral("LMRGeneral/LiveSession")).toString();
-}
-
 QPushButton *startButton(MainDialog *dialog)
 {
     return dialog->liveCtrlPanel()->findChild<QPushButton *>(QStringLiteral("buttonStart"));
-}
-
-bool isAlert(const LMRAlertAnswerer::Seen &seen, const QString &title, const QString &message)
-{
-    return seen.title == title && seen.message == message;
 }
 
 } // namespace
@@ -69,6 +54,7 @@ class TestMainDialog : public QObject
     Q_OBJECT
 
 private:
+    LMRWindowTestContext m_app;
     LMRSimFixture m_sim;
     QTemporaryDir m_files;
     std::unique_ptr<MainDialog> m_dialog;
@@ -77,6 +63,9 @@ private:
     QStringList m_resultCoins;
     std::unique_ptr<LMRWindowDriver<LiveResultDialog>> m_resultCloser;
 
+    QSettings *settings() const { return m_app.appSettings(); }
+    QString storedMarker() const { return m_app.storedMarker(); }
+
     QString viewerArgsFile() const { return m_files.filePath(QStringLiteral("viewer.sh.args")); }
 
     void signIn() { m_sim.signIn(Member); }
@@ -84,7 +73,7 @@ private:
     // A main window whose engine has started on its preview.
     MainDialog *openWindow()
     {
-        m_dialog.reset(new MainDialog(lmrAppServices()));
+        m_dialog.reset(new MainDialog(m_app.services(LMRUserContext::instance())));
         m_dialog->setMessageViewerProgram(m_files.filePath(QStringLiteral("viewer.sh")));
         m_dialog->show();
         if (!lmrWaitFor([] { return lmrfake::initialized(); })) {
@@ -131,6 +120,7 @@ private:
 private slots:
     void initTestCase()
     {
+        lmrFailOnUnroutedReplies();
         QVERIFY(m_sim.start());
         QFile viewer(m_files.filePath(QStringLiteral("viewer.sh")));
         QVERIFY(viewer.open(QIODevice::WriteOnly));
@@ -219,8 +209,7 @@ private slots:
         settings()->sync();
         QCOMPARE(settings()->value(QStringLiteral("LMRGeneral/EditMode")).toString(), editMode);
         // Director mode mixes no desktop audio.
-        QCOMPARE(settings()->value(QStringLiteral("Output/DesktopID")).toString(),
-                 director ? QStringLiteral("disabled") : QStringLiteral("default"));
+        QCOMPARE(m_app.desktopAudio, director ? 0 : 1);
         settings()->setValue(QStringLiteral("LMRGeneral/SourceX"), 0);
         settings()->setValue(QStringLiteral("LMRGeneral/EditMode"), QStringLiteral("Live"));
     }
@@ -248,10 +237,10 @@ private slots:
         LMRAlertAnswerer answerer(accept ? LMRAlertAnswerer::Accept : LMRAlertAnswerer::Reject);
         QVERIFY(openWindow());
         QCOMPARE(answerer.seen().size(), 1);
-        QVERIFY(
-            isAlert(answerer.seen().first(), QStringLiteral("Tips"),
-                    QStringLiteral("The last start stopped while the scene was being restored. Start with an "
-                                   "empty scene? The old scene is kept as a backup.")));
+        QVERIFY(answerer.seen().first().is(
+            QStringLiteral("Tips"),
+            QStringLiteral("The last start stopped while the scene was being restored. Start with an "
+                           "empty scene? The old scene is kept as a backup.")));
         QCOMPARE(QFile::exists(folder.filePath(QStringLiteral("lmr-scene.json.crashed"))), accept);
         QCOMPARE(QFile::exists(folder.filePath(QStringLiteral("lmr-scene.json"))), !accept);
         QCOMPARE(lmrfake::initCount(), 1);
@@ -380,7 +369,7 @@ private slots:
         }
         QVERIFY(lmrWaitFor([dialog] { return !dialog->isLiving(); }));
         QCOMPARE(answerer.seen().size(), 1);
-        QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Error"), alert));
+        QVERIFY(answerer.seen().first().is(QStringLiteral("Error"), alert));
         QCOMPARE(m_sim->requests(FinishPath).size(), 1);
         QCOMPARE(m_sim->lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), scid);
         QVERIFY(storedMarker().isEmpty());
@@ -451,7 +440,7 @@ private slots:
         LMRAlertAnswerer answerer;
         lmrfake::fireEvent(LMR_EVENT_TYPE_STREAM, code);
         QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
-        QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Error"), message));
+        QVERIFY(answerer.seen().first().is(QStringLiteral("Error"), message));
         if (finishes) {
             QVERIFY(lmrWaitFor([dialog] { return !dialog->isLiving(); }));
             QCOMPARE(m_sim->requests(FinishPath).size(), 1);
@@ -487,8 +476,8 @@ private slots:
         LMRAlertAnswerer answerer;
         QTest::mouseClick(startButton(dialog), Qt::LeftButton);
         QVERIFY(lmrWaitFor([this] { return !m_resultDurations.isEmpty(); }));
-        QVERIFY(isAlert(answerer.seen().value(0), QStringLiteral("Tips"),
-                        QStringLiteral("Living now, do you want to stop it?")));
+        QVERIFY(answerer.seen().value(0).is(QStringLiteral("Tips"),
+                                            QStringLiteral("Living now, do you want to stop it?")));
         QCOMPARE(m_resultDurations, QStringList{QStringLiteral("01:02:05")});
         QCOMPARE(m_resultCoins, QStringList{QStringLiteral("120")});
         QVERIFY(!dialog->isLiving());
@@ -530,8 +519,8 @@ private slots:
         auto *live = dialog->findChild<QAbstractButton *>(QStringLiteral("buttonLive"));
         QTest::mouseClick(director, Qt::LeftButton);
         QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
-        QVERIFY(isAlert(
-            answerer.seen().value(0), QStringLiteral("Tips"),
+        QVERIFY(answerer.seen().value(0).is(
+            QStringLiteral("Tips"),
             QStringLiteral("Stop living before switching mode.<br/>Living now, do you want to stop it?")));
         // In both cases the mode stays as it was.
         QVERIFY(live->isChecked());
@@ -609,8 +598,8 @@ private slots:
         QVERIFY(goLive(dialog));
         LMRAlertAnswerer answerer;
         dialog->close();
-        QVERIFY(isAlert(answerer.seen().value(0), QStringLiteral("Tips"),
-                        QStringLiteral("Living on...Do you want to abort and exit?")));
+        QVERIFY(answerer.seen().value(0).is(QStringLiteral("Tips"),
+                                            QStringLiteral("Living on...Do you want to abort and exit?")));
         // The finish reply has not arrived yet: the window is still there.
         QVERIFY(dialog->isVisible());
         QVERIFY(lmrWaitFor([dialog] { return !dialog->isVisible(); }));
@@ -627,7 +616,7 @@ private slots:
         LMRAlertAnswerer answerer;
         QTest::mouseClick(startButton(dialog), Qt::LeftButton);
         QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
-        QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Tips"), QStringLiteral("(302) - busy")));
+        QVERIFY(answerer.seen().first().is(QStringLiteral("Tips"), QStringLiteral("(302) - busy")));
         QVERIFY(startButton(dialog)->isEnabled());
         QVERIFY(!dialog->isLiving());
     }
@@ -697,8 +686,9 @@ private slots:
         QVERIFY(lmrWaitFor([this] { return !m_sim->requests(StatusPath).isEmpty(); }));
         if (offered) {
             QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
-            QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Tips"),
-                            QStringLiteral("Last live is not stopped.<br/>Will you continue it?")));
+            QVERIFY(answerer.seen().first().is(
+                QStringLiteral("Tips"),
+                QStringLiteral("Last live is not stopped.<br/>Will you continue it?")));
         }
         if (resumed) {
             QVERIFY(lmrWaitFor([dialog] { return dialog->isLiving() && lmrfake::streaming(); }));
@@ -731,7 +721,7 @@ private slots:
         QVERIFY(question.tipsIcon);
         QVERIFY(question.cancelVisible);
         QCOMPARE(m_sim->lastRequest(FinishPath).signedParams.value(QStringLiteral("scid")), scid);
-        QVERIFY(lmrWaitFor([] { return storedMarker().isEmpty(); }));
+        QVERIFY(lmrWaitFor([this] { return storedMarker().isEmpty(); }));
         QVERIFY(!dialog->isLiving());
     }
 
@@ -798,59 +788,6 @@ private slots:
         }
     }
 
-    void signOut_data()
-    {
-        QTest::addColumn<bool>("signsInAgain");
-        QTest::addColumn<bool>("refusedPermission");
-        QTest::newRow("user card, signed in again") << true << false;
-        QTest::newRow("user card, sign-in cancelled") << false << false;
-        QTest::newRow("token refused on start") << true << true;
-    }
-
-    void signOut()
-    {
-        QFETCH(bool, signsInAgain);
-        QFETCH(bool, refusedPermission);
-        MainDialog *dialog = openWindow();
-        QVERIFY(dialog);
-        int logins = 0;
-        LumoraAssistantApp::instance()->setLoginRunner([this, &logins, signsInAgain] {
-            ++logins;
-            // The previous user was signed out before the sign-in dialog runs.
-            if (LMRUserContext::instance()->user() || !LMRApiService::instance()->accessToken().isEmpty()) {
-                return false;
-            }
-            if (signsInAgain) {
-                signIn();
-            }
-            return signsInAgain;
-        });
-        // Games the signed-out user was shown are not offered to the next one.
-        GameCache::replace(QJsonArray{QJsonObject{{"id", 1}, {"title", "Kart"}}});
-        LMRAlertAnswerer answerer;
-        if (refusedPermission) {
-            m_sim->forceResult(PermissionPath, 406, QStringLiteral("token expired"));
-            QTest::mouseClick(startButton(dialog), Qt::LeftButton);
-        } else {
-            dialog->showUserCard(0);
-            QTest::mouseClick(dialog->userCard()->findChild<QPushButton *>(QStringLiteral("buttonLogout")),
-                              Qt::LeftButton);
-        }
-        QVERIFY(lmrWaitFor([&logins] { return logins == 1; }));
-        QVERIFY(GameCache::games().isEmpty());
-        if (refusedPermission) {
-            QVERIFY(isAlert(answerer.seen().value(0), QStringLiteral("Tips"),
-                            QStringLiteral("(406) - token expired")));
-        }
-        if (signsInAgain) {
-            QVERIFY(dialog->isVisible());
-            QVERIFY(lmrWaitFor([dialog] { return dialog->userCard() && dialog->userCard()->isVisible(); }));
-        } else {
-            QVERIFY(lmrWaitFor([dialog] { return !dialog->isVisible(); }));
-        }
-        LumoraAssistantApp::instance()->setLoginRunner(nullptr);
-    }
-
     void messageButtonNeedsABroadcast()
     {
         MainDialog *dialog = openWindow();
@@ -858,16 +795,13 @@ private slots:
         LMRAlertAnswerer answerer;
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("buttonMsg")), Qt::LeftButton);
         QVERIFY(lmrWaitFor([&answerer] { return !answerer.seen().isEmpty(); }));
-        QVERIFY(isAlert(answerer.seen().first(), QStringLiteral("Tips"),
-                        QStringLiteral("Please start to live first.")));
+        QVERIFY(answerer.seen().first().is(QStringLiteral("Tips"),
+                                           QStringLiteral("Please start to live first.")));
         lmrWaitNothingMoreArrives(200);
         QVERIFY(!QFile::exists(viewerArgsFile()));
     }
 };
 
-int main(int argc, char **argv)
-{
-    return lmrRunAppTest<TestMainDialog>(argc, argv);
-}
+LMR_WINDOW_TEST_MAIN(TestMainDialog)
 
 #include "tst_maindialog.moc"

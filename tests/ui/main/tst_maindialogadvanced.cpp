@@ -2,10 +2,11 @@
 #include "livesessionmarker.h"
 #include "lmr_fake_control.h"
 #include "lmrapiservice.h"
-#include "lmrapptest.h"
 #include "lmrobsservice.h"
+#include "lmrtestrouting.h"
 #include "lmrtestwait.h"
 #include "lmrusercontext.h"
+#include "lmrwindowtestcontext.h"
 #include "maindialog.h"
 #include "viewerarguments.h"
 #include "windowdriver.h"
@@ -23,6 +24,7 @@ class TestMainDialogAdvanced : public QObject
     Q_OBJECT
 
 private:
+    LMRWindowTestContext m_app;
     QTemporaryDir m_files;
 
     QStringList viewerArgs() const
@@ -36,6 +38,10 @@ private:
 private slots:
     void initTestCase()
     {
+        lmrFailOnUnroutedReplies();
+        // Started with the advanced option and a console address.
+        m_app.advanced = true;
+        m_app.advUrlValue = ConsoleUrl;
         QFile viewer(m_files.filePath(QStringLiteral("viewer.sh")));
         QVERIFY(viewer.open(QIODevice::WriteOnly));
         viewer.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
@@ -48,7 +54,7 @@ private slots:
 
     void consoleOpensTheConsolePage()
     {
-        MainDialog dialog(lmrAppServices());
+        MainDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.setMessageViewerProgram(m_files.filePath(QStringLiteral("viewer.sh")));
         dialog.show();
         auto *console = dialog.findChild<QLabel *>(QStringLiteral("labelConsole"));
@@ -63,7 +69,7 @@ private slots:
 
     void noMessagePageWithTheAdvancedOption()
     {
-        MainDialog dialog(lmrAppServices());
+        MainDialog dialog(m_app.services(LMRUserContext::instance()));
         dialog.setMessageViewerProgram(m_files.filePath(QStringLiteral("viewer.sh")));
         QFile::remove(m_files.filePath(QStringLiteral("viewer.sh.args")));
         // A platform broadcast with an id, which would open the message page without the option.
@@ -81,16 +87,10 @@ private slots:
         lmrWaitNothingMoreArrives(300);
         QCOMPARE(dialog.messageProcess()->state(), QProcess::NotRunning);
         QVERIFY(viewerArgs().isEmpty());
-        LMRLiveSessionMarker::clear(*LumoraAssistantApp::instance()->appSettings());
+        LMRLiveSessionMarker::clear(*m_app.appSettings());
     }
 };
 
-int main(int argc, char **argv)
-{
-    LMRAppTestOptions options;
-    options.arguments =
-        QStringList{QStringLiteral("-advconfig"), QStringLiteral("1"), QStringLiteral("-advurl"), ConsoleUrl};
-    return lmrRunAppTest<TestMainDialogAdvanced>(argc, argv, options);
-}
+QTEST_MAIN(TestMainDialogAdvanced)
 
 #include "tst_maindialogadvanced.moc"

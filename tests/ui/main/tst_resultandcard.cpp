@@ -2,10 +2,12 @@
 #include "liveresultdialog.h"
 #include "lmralertanswerer.h"
 #include "lmrapiservice.h"
-#include "lmrapptest.h"
+#include "lmrprivatehome.h"
 #include "lmrsimfixture.h"
+#include "lmrtestrouting.h"
 #include "lmrtestwait.h"
 #include "lmrusercontext.h"
+#include "lmrwindowtestcontext.h"
 #include "usercardwidget.h"
 #include "windowdriver.h"
 
@@ -31,7 +33,10 @@ class TestResultAndCard : public QObject
     Q_OBJECT
 
 private:
+    LMRWindowTestContext m_app;
     LMRSimFixture m_sim;
+
+    LMRWindowServices services() { return m_app.services(LMRUserContext::instance()); }
 
     void waitForMemberInfo(int count)
     {
@@ -42,6 +47,7 @@ private:
 private slots:
     void initTestCase()
     {
+        lmrFailOnUnroutedReplies();
         QVERIFY(m_sim.start());
         m_sim.signIn();
     }
@@ -68,7 +74,7 @@ private slots:
     {
         QFETCH(QByteArray, data);
         QFETCH(QStringList, texts);
-        LiveResultDialog dialog(lmrAppServices().user);
+        LiveResultDialog dialog(services().user);
         dialog.fill(QJsonDocument::fromJson(data).object());
         QCOMPARE(labelText(&dialog, "labelReceivedCoins"), texts.at(0));
         QCOMPARE(labelText(&dialog, "labelFansCount"), texts.at(1));
@@ -83,7 +89,7 @@ private slots:
     void resultButtonsClose()
     {
         for (const char *name : {"buttonClose", "buttonCancel"}) {
-            LiveResultDialog dialog(lmrAppServices().user);
+            LiveResultDialog dialog(services().user);
             dialog.show();
             QTest::mouseClick(dialog.findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);
             QVERIFY2(!dialog.isVisible(), name);
@@ -93,7 +99,7 @@ private slots:
 
     void cardShowsTheMember()
     {
-        UserCardWidget card(lmrAppServices());
+        UserCardWidget card(services());
         card.fill();
         QCOMPARE(labelText(&card, "labelNick"), QStringLiteral("Demo"));
         QCOMPARE(labelText(&card, "labelUid"), QStringLiteral("ID 10001"));
@@ -107,7 +113,7 @@ private slots:
 
     void cardKeepsFiguresTheReplyLacks()
     {
-        UserCardWidget card(lmrAppServices());
+        UserCardWidget card(services());
         card.fill();
         QVERIFY(
             lmrWaitFor([&card] { return labelText(&card, "labelFollowerCount") == QLatin1String("1288"); }));
@@ -133,7 +139,7 @@ private slots:
 
     void goButtonNeedsARunningBroadcast()
     {
-        UserCardWidget card(lmrAppServices());
+        UserCardWidget card(services());
         card.setLivePage(false, QUrl(QStringLiteral("http://127.0.0.1/v/1")));
         card.show();
         LMRAlertAnswerer answerer;
@@ -145,7 +151,7 @@ private slots:
 
     void logoutButtonAsksTheWindow()
     {
-        UserCardWidget card(lmrAppServices());
+        UserCardWidget card(services());
         card.show();
         QSignalSpy logout(&card, &UserCardWidget::clickLogout);
         QTest::mouseClick(card.findChild<QPushButton *>(QStringLiteral("buttonLogout")), Qt::LeftButton);
@@ -153,9 +159,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    return lmrRunAppTest<TestResultAndCard>(argc, argv);
-}
+LMR_WINDOW_TEST_MAIN(TestResultAndCard)
 
 #include "tst_resultandcard.moc"

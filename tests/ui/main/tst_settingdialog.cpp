@@ -1,8 +1,9 @@
 // The settings dialog on the engine double: what it shows from the stored settings, trying devices
 // and taking them back, what Save stores and applies, and the lock while a broadcast runs.
 #include "lmr_fake_control.h"
-#include "lmrapptest.h"
 #include "lmrobsservice.h"
+#include "lmroutputtestcontext.h"
+#include "lmrprivatehome.h"
 #include "settingdialog.h"
 #include "uplinksettings.h"
 
@@ -16,17 +17,6 @@
 #include <memory>
 
 namespace {
-
-QSettings *settings()
-{
-    return LumoraAssistantApp::instance()->appSettings();
-}
-
-QVariant stored(const char *key)
-{
-    settings()->sync();
-    return settings()->value(QLatin1String("Output/") + QLatin1String(key));
-}
 
 template <class T> T *child(QWidget *dialog, const char *name)
 {
@@ -46,6 +36,16 @@ QString lastSwitch(const char *function)
 class TestSettingDialog : public QObject
 {
     Q_OBJECT
+
+private:
+    LMROutputTestContext m_app;
+
+    QSettings *settings() const { return m_app.appSettings(); }
+    QVariant stored(const char *key) const
+    {
+        settings()->sync();
+        return settings()->value(QLatin1String("Output/") + QLatin1String(key));
+    }
 
 private slots:
     void init()
@@ -98,7 +98,7 @@ private slots:
         settings()->setValue(QStringLiteral("Output/Quality"), quality);
         settings()->setValue(QStringLiteral("Output/Orientation"), portrait);
         settings()->setValue(QStringLiteral("Output/Aspect"), aspect);
-        SettingDialog dialog(lmrAppServices(), false);
+        SettingDialog dialog(m_app.services(), false);
         QVERIFY(child<QPushButton>(&dialog, qPrintable(qualityButton))->isChecked());
         QVERIFY(child<QPushButton>(&dialog, qPrintable(shapeButton))->isChecked());
         QVERIFY(child<QRadioButton>(&dialog, "radioButtonNotSave")->isChecked());
@@ -122,7 +122,7 @@ private slots:
         QFETCH(QString, storedAux);
         QFETCH(int, selected);
         settings()->setValue(QStringLiteral("Output/AuxID"), storedAux);
-        SettingDialog dialog(lmrAppServices(), false);
+        SettingDialog dialog(m_app.services(), false);
         auto *aux = child<QComboBox>(&dialog, "comboBoxAux");
         // The engine lists no "disabled" microphone: the fixed choice follows "default".
         QCOMPARE(aux->count(), 4);
@@ -140,7 +140,7 @@ private slots:
 
     void cancelTakesBackTheTriedMicrophone()
     {
-        SettingDialog dialog(lmrAppServices(), false);
+        SettingDialog dialog(m_app.services(), false);
         auto *aux = child<QComboBox>(&dialog, "comboBoxAux");
         aux->setCurrentIndex(3);
         QCOMPARE(lastSwitch("LMRSwitchAux"), QStringLiteral("mic-hdmi"));
@@ -157,7 +157,7 @@ private slots:
 
     void saveStoresEverythingAndApplies()
     {
-        SettingDialog dialog(lmrAppServices(), false);
+        SettingDialog dialog(m_app.services(), false);
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonSD"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonLandscape43"), Qt::LeftButton);
         QTest::mouseClick(child<QRadioButton>(&dialog, "radioButtonSave"), Qt::LeftButton);
@@ -198,7 +198,7 @@ private slots:
         const QStringList boxes{"checkBoxNoiseSuppression", "checkBoxMutedMicHint", "checkBoxSilentMicHint"};
         for (int i = 0; i < given.size(); ++i)
             settings()->setValue("Output/" + keys[i], given[i]);
-        SettingDialog dialog(lmrAppServices(), true); // sound may change while living
+        SettingDialog dialog(m_app.services(), true); // sound may change while living
         for (int i = 0; i < boxes.size(); ++i) {
             QCheckBox *box = child<QCheckBox>(&dialog, boxes[i].toLatin1().constData());
             QCOMPARE(box->isChecked(), shown[i]);
@@ -213,7 +213,7 @@ private slots:
 
     void portraitIsStoredAsOrientation()
     {
-        SettingDialog dialog(lmrAppServices(), false);
+        SettingDialog dialog(m_app.services(), false);
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonPortrait916"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonOK"), Qt::LeftButton);
         QCOMPARE(stored("Orientation").toBool(), true);
@@ -255,7 +255,7 @@ private slots:
             microphones ? Devices{{"default", "Default"}, {"mic-usb", "USB microphone"}} : Devices{},
             desktopDevices ? Devices{{"default", "Default"}, {"spk-1", "Speakers"}} : Devices{}, "", "");
         settings()->setValue(QStringLiteral("Output/AuxID"), storedAux);
-        SettingDialog dialog(lmrAppServices(), false);
+        SettingDialog dialog(m_app.services(), false);
         for (const char *name : {"comboBoxAux", "comboBoxDesktop"}) {
             auto *box = child<QComboBox>(&dialog, name);
             QVERIFY(box->count() >= 2);
@@ -277,7 +277,7 @@ private slots:
     {
         LMRUplinkSettings uplink(settings());
         QCOMPARE(uplink.store(false, {{"rtmp://a.example/live", "key-a", true}}), QString());
-        SettingDialog dialog(lmrAppServices(), false);
+        SettingDialog dialog(m_app.services(), false);
         dialog.show(); // laid out: the clicks land on the boxes
         QVERIFY(!child<QCheckBox>(&dialog, "checkBoxAdaptive")->isChecked());
         QCOMPARE(child<QLineEdit>(&dialog, "lineEditAddress1")->text(),
@@ -312,7 +312,7 @@ private slots:
     {
         QFETCH(QString, address2);
         QFETCH(QString, problem);
-        SettingDialog dialog(lmrAppServices(), false);
+        SettingDialog dialog(m_app.services(), false);
         dialog.show();
         QTest::mouseClick(child<QPushButton>(&dialog, "buttonSD"), Qt::LeftButton);
         child<QLineEdit>(&dialog, "lineEditAddress1")->setText("rtmp://a.example/live");
@@ -340,7 +340,7 @@ private slots:
 
     void livingLocksTheVideoAndAppliesOnlyAudio()
     {
-        SettingDialog dialog(lmrAppServices(), true);
+        SettingDialog dialog(m_app.services(), true);
         for (const char *name :
              {"buttonUHD", "buttonHD", "buttonSD", "buttonPortrait916", "buttonLandscape169",
               "buttonLandscape43", "buttonExplore", "buttonAutoCheck"})
@@ -362,9 +362,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    return lmrRunAppTest<TestSettingDialog>(argc, argv);
-}
+LMR_WINDOW_TEST_MAIN(TestSettingDialog)
 
 #include "tst_settingdialog.moc"
