@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 
-LMRExternalSignInLoader::LMRExternalSignInLoader(const QString &fileName) : m_loader(fileName)
+LMRExternalSignInLoader::LMRExternalSignInLoader(const QString &fileName)
+    : m_fileName(fileName), m_loader(fileName)
 {
 }
 
@@ -20,7 +21,7 @@ ExternalSignInPage *LMRExternalSignInLoader::page()
     QObject *root = m_loader.instance();
     m_page = qobject_cast<ExternalSignInPage *>(root);
     if (!m_page)
-        qWarning() << "the external sign-in page could not be loaded from" << m_loader.fileName() << ":"
+        qWarning() << "the external sign-in page could not be loaded from" << m_fileName << ":"
                    << (root ? QStringLiteral("not a sign-in page") : m_loader.errorString());
     return m_page;
 }

@@ -21,6 +21,7 @@ public:
     static QString defaultFileName();
 
 private:
+    QString m_fileName; // as asked for: the loader forgets a name it could not find
     QPluginLoader m_loader;
     ExternalSignInPage *m_page = nullptr;
 };

@@ -1,6 +1,7 @@
 // The external sign-in page's library: the program does not map the web engine until the page is asked
 // for, and a missing library is reported instead of taking the program down.
 #include "externalsigninloader.h"
+#include "lmrplatformsimulator.h"
 
 #include <QApplication>
 #include <QFile>
@@ -35,6 +36,21 @@ private slots:
         QVERIFY2(page, qPrintable(loader.errorString()));
         QVERIFY(webEngineMapped());
         QCOMPARE(loader.page(), page);
+    }
+
+    // The web engine started this late (long after the application object) still shows the page: the
+    // simulated platform's page grants a code at once.
+    void theLoadedPageSignsIn()
+    {
+        LMRPlatformSimulator sim;
+        QVERIFY(sim.start());
+        sim.setThirdLoginMode(LMRPlatformSimulator::ThirdLoginMode::AutoCode);
+        LMRExternalSignInLoader loader(QStringLiteral(LMR_WEB_SIGNIN_MODULE_PATH));
+        ExternalSignInPage *page = loader.page();
+        QVERIFY2(page, qPrintable(loader.errorString()));
+        const ExternalSignInResult result = page->run(nullptr, sim.baseUrl(), ExternalSignInPage::Weibo);
+        QVERIFY(!result.code.isEmpty());
+        QVERIFY(result.errorCode.isEmpty());
     }
 
     void missingLibraryGivesNoPage_data()
