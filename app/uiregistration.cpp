@@ -1,11 +1,14 @@
 #include "uiregistration.h"
 
 #include "airadvanceconfigdialog.h"
+#include "externalsigninloader.h"
 #include "liveresultdialog.h"
 #include "logindialog.h"
 #include "lumoraassistantapp.h"
 #include "maindialog.h"
 #include "preairconfigdialog.h"
+
+#include <memory>
 
 namespace {
 
@@ -40,8 +43,11 @@ void lmrRegisterWindows(LumoraAssistantApp &app)
 {
     // One set of services for every window of the program.
     const LMRWindowServices services = app.windowServices();
-    app.setLoginRunner([services] {
+    // Loaded when the user first opens the external sign-in page, not at start.
+    auto externalSignIn = std::make_shared<LMRExternalSignInLoader>();
+    app.setLoginRunner([services, externalSignIn] {
         LoginDialog dialog(services);
+        dialog.setExternalSignIn([externalSignIn] { return externalSignIn->page(); });
         return dialog.exec() == QDialog::Accepted;
     });
     app.setMainWindowFactory([services]() -> QWidget * {

@@ -1,8 +1,8 @@
 # Installation under /usr and the Debian package (CPack's DEB generator).
 #
-# The two programs and the engine library share one private folder,
-# /usr/lib/<multiarch>/lumora-assistant: the assistant starts LuMessage from beside itself and finds
-# liblmr through its RUNPATH ($ORIGIN). /usr/bin/lumora-assistant is the command. Style sheets, images and
+# The two programs, the engine library and the web sign-in page share one private folder,
+# /usr/lib/<multiarch>/lumora-assistant: the assistant starts LuMessage from beside itself, finds
+# liblmr through its RUNPATH ($ORIGIN) and loads the sign-in page from there on first use. /usr/bin/lumora-assistant is the command. Style sheets, images and
 # catalogues are compiled into the programs, so nothing of the source or build tree is read at run time.
 # The build tree keeps running as before (build/bin, build/lib).
 
@@ -17,6 +17,8 @@ set(LMR_PRIVATE_DIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/${LMR_PACKAGE_NAME})
 set_target_properties(LumoraAssistant PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS LumoraAssistant LuMessage RUNTIME DESTINATION ${LMR_PRIVATE_DIR})
 install(TARGETS lmr LIBRARY DESTINATION ${LMR_PRIVATE_DIR} NAMELINK_SKIP)
+# The web sign-in page, loaded from beside the program when it is first shown.
+install(TARGETS lmrwebsignin LIBRARY DESTINATION ${LMR_PRIVATE_DIR})
 file(RELATIVE_PATH LMR_COMMAND_TARGET /usr/bin /usr/${LMR_PRIVATE_DIR}/LumoraAssistant)
 set(gen ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${gen})

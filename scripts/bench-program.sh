@@ -3,10 +3,14 @@
 # platform simulator and a local RTMP server (both on 127.0.0.1), signed in, and prints
 #   - memory at rest after sign-in (peak and steady resident),
 #   - then live with its preview (Start pressed with xdotool, pushing to the local server):
-#     CPU seconds per frame, peak and steady resident memory, and the frames the server received.
+#     CPU seconds per frame, peak and steady resident memory, and the frames the server received;
+#     a live run of 2 minutes or more also prints the memory after 1 minute and at its end, and the
+#     growth between them (the flat-memory check: --live 1800 is the 30-minute one).
 #
 #   bench-program.sh [--rest S] [--live S] [--fps N] [--bitrate K] [--size WxH]
 # Defaults: 30 s at rest, 60 s live, 1280x720 at 30 fps, 2500 kbit/s (the custom output parameters).
+# --live 0 measures at rest only. LMR_BENCH_MAPPINGS=N also lists the N largest mappings (resident, from
+# /proc/<pid>/smaps) at the end of the rest.
 # Needs xdotool and ImageMagick (scripts/install-deps.sh). LMR_BUILD_DIR picks the build (default build);
 # LMR_BENCH_KEEP=1 keeps the run folder (logs, last screenshot).
 set -euo pipefail
@@ -99,17 +103,23 @@ app_pid=$!
 
 kib() { awk -v k="$1" '$1 == k":" {print $2}' "/proc/$app_pid/status"; }
 cpu_ticks() { awk '{print $14 + $15 + $16 + $17}' "/proc/$app_pid/stat"; }
-# Resident memory sampled each second for $1 seconds: prints "steady-MB peak-MB" (steady: the
-# mean of the last half of the samples).
+# Resident memory sampled each second for $1 seconds into the file $2 (one kB figure a line): prints
+# "steady-MB peak-MB" (steady: the mean of the last half of the samples).
 sample_memory() {
-  local samples=()
+  : >"$2"
   for _ in $(seq 1 "$1"); do
-    samples+=("$(kib VmRSS)")
+    kib VmRSS >>"$2"
     sleep 1
   done
-  printf '%s\n' "${samples[@]}" | awk -v peak="$(kib VmHWM)" '
+  awk -v peak="$(kib VmHWM)" '
     { v[NR] = $1 } END { s = 0; c = 0; for (i = int(NR / 2) + 1; i <= NR; i++) { s += v[i]; c++ }
-                         printf "%.1f %.1f\n", s / c / 1024, peak / 1024 }'
+                         printf "%.1f %.1f\n", s / c / 1024, peak / 1024 }' "$2"
+}
+# The largest mappings by resident size, summed per file ([heap], [anon] for anonymous ones).
+largest_mappings() {
+  awk '/^[0-9a-f]+-[0-9a-f]+ / { name = (NF >= 6 ? $6 : "[anon]") } $1 == "Rss:" { rss[name] += $2 }
+       END { for (n in rss) printf "%8.1f MB  %s\n", rss[n] / 1024, n }' "/proc/$app_pid/smaps" |
+    sort -rn | awk -v n="$1" 'NR <= n' # reads to the end: no broken pipe under pipefail
 }
 
 window=""
@@ -120,7 +130,15 @@ for _ in $(seq 1 180); do
   sleep 0.5
 done
 [ -n "$window" ] || { echo "the main window did not appear" >&2; exit 1; }
-read -r rest_steady rest_peak < <(sample_memory "$rest")
+read -r rest_steady rest_peak < <(sample_memory "$rest" "$run_dir/rest-rss.txt")
+if [ -n "${LMR_BENCH_MAPPINGS:-}" ]; then
+  echo "largest mappings at rest:"
+  largest_mappings "$LMR_BENCH_MAPPINGS"
+fi
+if [ "$live" -eq 0 ]; then
+  printf 'at rest, signed in   steady %.1f MB, peak %.1f MB\n' "$rest_steady" "$rest_peak"
+  exit 0
+fi
 
 # Orange buttons on the screen, largest first, as "x y w h" (ImageMagick's connected components).
 orange_buttons() {
@@ -158,7 +176,7 @@ sleep 5 # past the start-up
 hz=$(getconf CLK_TCK)
 ticks0=$(cpu_ticks)
 t0=$(date +%s.%N)
-read -r live_steady live_peak < <(sample_memory "$live")
+read -r live_steady live_peak < <(sample_memory "$live" "$run_dir/live-rss.txt")
 ticks1=$(cpu_ticks)
 t1=$(date +%s.%N)
 helper=0
@@ -180,6 +198,13 @@ awk -v t0="$t0" -v t1="$t1" -v c0="$ticks0" -v c1="$ticks1" -v hz="$hz" -v fps="
     printf "live memory          steady %.1f MB, peak %.1f MB\n", ls, lp
     printf "server received      %s video frames in all\n", n
   }'
+# Flatness: the mean of the second half of the first minute against the mean of the last 30 s.
+awk 'NR >= 31 && NR <= 60 { a += $1; na++ } { v[NR] = $1 }
+     END { if (NR < 120) exit
+           for (i = NR - 29; i <= NR; i++) { b += v[i]; nb++ }
+           printf "live memory at 1 min %.1f MB, at %.0f min %.1f MB (%+.1f %%)\n",
+                  a / na / 1024, NR / 60, b / nb / 1024, (b / nb - a / na) * 100 / (a / na) }' \
+  "$run_dir/live-rss.txt"
 
 # Stop (the same button) and answer its question, if any: libobs logs the lagged frames as the stream
 # ends.

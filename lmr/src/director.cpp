@@ -124,10 +124,23 @@ SourceEntry *Director::makeEnginePlaceholder(int slot)
 void Director::ensurePlaceholders()
 {
     // A slot with neither video nor picture of its own shows the engine's numbered panel, so an
-    // empty cell never looks like a broken video.
+    // empty cell never looks like a broken video. Only director mode shows the cells: the normal
+    // scene does without the panels (an image texture of about 1 MB each).
+    if (m_s.mode != LMR_SCENE_DIRECTOR)
+        return;
     for (int slot = 0; slot < LMR_SLOT_COUNT; ++slot)
         if (slotContent(slot).empty())
             makeEnginePlaceholder(slot);
+}
+
+void Director::dropEnginePlaceholders()
+{
+    for (int slot = 0; slot < LMR_SLOT_COUNT; ++slot) {
+        const std::string name = slotPictureName(slot);
+        const SourceEntry *e = m_s.entry(name);
+        if (e && isEnginePlaceholder(*e))
+            m_library.destroyEntry(name);
+    }
 }
 
 int Director::createPlaceholder(int slot, int type, const void *settings)
@@ -315,6 +328,8 @@ int Director::switchScene(int mode, LMRWindowHandle window, int width, int heigh
             m_s.current.clear();
             m_editor.notifySelection();
         }
+        if (mode == LMR_SCENE_NORMAL)
+            dropEnginePlaceholders();
     }
     relayoutAll();
     routeScenes();

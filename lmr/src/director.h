@@ -76,6 +76,8 @@ private:
     std::string placeholderFolder() const;
     SourceEntry *makeEnginePlaceholder(int slot);
     void ensurePlaceholders();
+    // Leaving director mode: the engine's numbered panels go (the application's own pictures stay).
+    void dropEnginePlaceholders();
     void relayout(bool program);
     void copyScene(Scene &from, Scene &to);
     int templateCellAt(int tpl, double cx, double cy) const;

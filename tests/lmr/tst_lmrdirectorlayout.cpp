@@ -51,9 +51,10 @@ private slots:
     void switchingModesRoutesTheOutput();
     void directorScenesSurviveRestart();
     void normalSceneSurvivesDirectorStart();
+    void numberedPanelsOnlyInDirectorMode();
 
 private:
-    void start(int tpl, int liveTpl);
+    void start(int tpl, int liveTpl, int mode = LMR_SCENE_DIRECTOR);
     int createSlotVideo(int slot, const QString &clip);
     int createPlaceholder(int slot, const QString &picture);
     QString recordFor(int milliseconds);
@@ -78,7 +79,7 @@ void TestLmrDirector::initTestCase()
     m_data.reset(new QTemporaryDir);
 }
 
-void TestLmrDirector::start(int tpl, int liveTpl)
+void TestLmrDirector::start(int tpl, int liveTpl, int mode)
 {
     if (!m_preview) {
         m_preview.reset(new NativeWindow(640, 360));
@@ -101,7 +102,7 @@ void TestLmrDirector::start(int tpl, int liveTpl)
     p.canvasHeight = 1080;
     p.previewWidth = p.programWidth = 640;
     p.previewHeight = p.programHeight = 360;
-    p.sceneMode = LMR_SCENE_DIRECTOR;
+    p.sceneMode = mode;
     p.selectionCallback = &EngineEvents::onSelection;
     p.eventCallback = &EngineEvents::onEvent;
     p.userData = &EngineEvents::instance();
@@ -335,6 +336,34 @@ void TestLmrDirector::switchingModesRoutesTheOutput()
     frame = grabFrame(file, 0.6, &w, &h);
     QVERIFY2(near(pixelAt(frame, w, 320, 180), kRed), qPrintable(describe(pixelAt(frame, w, 320, 180))));
     QCOMPARE(LMRSwitchScene(7, 0, 0, 0), int(LMR_ERROR_INVALID_ARGUMENT));
+}
+
+// The engine's numbered stand-in pictures of empty slots (an image texture each) exist only while
+// director mode shows the cells: a start in the normal scene makes none, leaving director mode drops
+// them, and the application's own slot picture stays.
+void TestLmrDirector::numberedPanelsOnlyInDirectorMode()
+{
+    auto exists = [](const char *name) {
+        int type = -1;
+        void *record = nullptr;
+        const bool found = LMRGetSourceSettingByName(name, &type, &record);
+        if (found)
+            LMRDeleteSourceSetting(type, record);
+        return found;
+    };
+    start(1, 1, LMR_SCENE_NORMAL);
+    for (const char *panel : {"default_image_X1", "default_image_X2", "default_image_X5"})
+        QVERIFY2(!exists(panel), panel);
+    QCOMPARE(LMRSwitchScene(LMR_SCENE_DIRECTOR, m_program->handle(), 640, 360), int(LMR_OK));
+    QVERIFY(exists("default_image_X2"));
+    QVERIFY(exists("default_image_X5"));
+    QCOMPARE(createPlaceholder(0, m_green), 0);
+    QCOMPARE(LMRSwitchScene(LMR_SCENE_NORMAL, 0, 0, 0), int(LMR_OK));
+    QVERIFY(!exists("default_image_X2"));
+    QVERIFY(!exists("default_image_X5"));
+    QVERIFY(exists("default_image_X1"));
+    QCOMPARE(LMRSwitchScene(LMR_SCENE_DIRECTOR, m_program->handle(), 640, 360), int(LMR_OK));
+    QVERIFY(exists("default_image_X2"));
 }
 
 void TestLmrDirector::directorScenesSurviveRestart()

@@ -8,7 +8,6 @@
 #include "logincode.h"
 #include "qedialogs.h"
 #include "qrcodeimage.h"
-#include "thirdlogindialog.h"
 #include "ui_logindialog.h"
 
 #include <QApplication>
@@ -98,15 +97,20 @@ void LoginDialog::didClickedQRCode()
 
 void LoginDialog::didClickedWBLogin()
 {
-    ThirdLoginDialog dialog(m_services.api, this);
-    dialog.setMode(ThirdLoginDialog::Weibo);
-    dialog.load();
-    if (dialog.exec() == QDialog::Accepted) {
-        m_services.api->thirdLogin(dialog.code(), this,
+    ExternalSignInPage *page = m_externalSignIn ? m_externalSignIn() : nullptr;
+    if (!page) {
+        LMRAlertDialog::alert(QApplication::activeWindow(), tr("Error"),
+                              tr("The sign-in page cannot be shown: a part of the program is missing. "
+                                 "Sign in with the QR code, or reinstall the program."));
+        return;
+    }
+    const ExternalSignInResult result = page->run(this, m_services.api->webHost(), ExternalSignInPage::Weibo);
+    if (!result.code.isEmpty()) {
+        m_services.api->thirdLogin(result.code, this,
                                    LMRApiRoute::replies(this, "finishCheckThirdLogin", "errorCheckLogin"));
         return;
     }
-    if (!dialog.errorCode().isEmpty())
+    if (!result.errorCode.isEmpty())
         LMRAlertDialog::alert(QApplication::activeWindow(), tr("Error"), tr("User authrorized failed"));
 }
 

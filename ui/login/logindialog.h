@@ -1,11 +1,13 @@
 #pragma once
 
+#include "externalsignin.h"
 #include "lmrservices.h"
 #include "qenchandler.h"
 
 #include <QDialog>
 #include <QJsonObject>
 #include <QTimer>
+#include <functional>
 
 namespace Ui {
 class LoginDialog;
@@ -39,6 +41,10 @@ public:
     bool isClosing() const { return m_closing; }
     bool isNetworkHintShown() const;
     int failedPolls() const { return m_failedPolls; }
+    // Where the external account's sign-in page comes from; the wiring loads it on first use. Without
+    // one (or when it cannot be loaded) that way of signing in says so and the QR code stays.
+    using ExternalSignInProvider = std::function<ExternalSignInPage *()>;
+    void setExternalSignIn(ExternalSignInProvider provider) { m_externalSignIn = std::move(provider); }
     // Shorter waits for tests; the product always uses the defaults.
     void setPollInterval(int ms) { m_pollTimer.setInterval(ms); }
 
@@ -76,4 +82,5 @@ private:
     int m_failedPolls = 0;
     // One timer for the next poll: however many answers arrive, at most one poll is pending.
     QTimer m_pollTimer;
+    ExternalSignInProvider m_externalSignIn;
 };

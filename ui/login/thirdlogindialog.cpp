@@ -1,16 +1,13 @@
 #include "thirdlogindialog.h"
 
-#include "lmrapiservice.h"
-#include "lmrservices.h"
-#include "qedialogs.h"
 #include "thirdloginwebpage.h"
 #include "ui_thirdlogindialog.h"
 
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
-ThirdLoginDialog::ThirdLoginDialog(LMRApiService *api, QWidget *parent)
-    : QDialog(parent), ui(new Ui::ThirdLoginDialog), m_api(api)
+ThirdLoginDialog::ThirdLoginDialog(const QString &webHost, QWidget *parent)
+    : QDialog(parent), ui(new Ui::ThirdLoginDialog), m_webHost(webHost)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -53,7 +50,7 @@ void ThirdLoginDialog::load()
     if (m_mode != Weibo)
         return;
     ui->labelTitle->setText(tr("Weibo Login"));
-    ui->webEngineView->load(pageUrl(m_api->webHost(), m_mode));
+    ui->webEngineView->load(pageUrl(m_webHost, m_mode));
 }
 
 void ThirdLoginDialog::didClickedCancel()

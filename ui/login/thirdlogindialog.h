@@ -1,10 +1,10 @@
 #pragma once
 
+#include "externalsignin.h"
 #include "qenchandler.h"
 
 #include <QDialog>
 
-class LMRApiService;
 class ThirdLoginWebPage;
 
 namespace Ui {
@@ -19,11 +19,11 @@ class ThirdLoginDialog : public QDialog, public QENCHandler
 
 public:
     enum Mode {
-        Weibo = 1,
+        Weibo = ExternalSignInPage::Weibo,
     };
 
-    // `api` gives the address of the platform's web pages.
-    explicit ThirdLoginDialog(LMRApiService *api, QWidget *parent = nullptr);
+    // `webHost`: the address of the platform's web pages.
+    explicit ThirdLoginDialog(const QString &webHost, QWidget *parent = nullptr);
     ~ThirdLoginDialog() override;
 
     void setMode(int mode) { m_mode = mode; }
@@ -47,7 +47,7 @@ protected:
 
 private:
     Ui::ThirdLoginDialog *ui;
-    LMRApiService *m_api;
+    QString m_webHost;
     QString m_errorCode;
     QString m_code;
     int m_mode = Weibo;

@@ -134,6 +134,10 @@ CameraSelectorDialog::CameraSelectorDialog(const LMRWindowServices &services, QW
 
 CameraSelectorDialog::~CameraSelectorDialog()
 {
+    // Destroyed without an answer (the program quit while it was open): as Cancel, so that neither
+    // the list's preview source nor a half-made source stays in the scene and its file.
+    if (m_opened && !m_closed)
+        finishSelection(QDialog::Rejected);
     releaseList();
     delete ui;
 }
@@ -199,6 +203,7 @@ void CameraSelectorDialog::readSource(const QString &sourceName)
 
 void CameraSelectorDialog::open(const QString &sourceName)
 {
+    m_opened = true;
     LMROBSService *service = engine();
     if (!sourceName.isEmpty()) {
         readSource(sourceName);
@@ -590,10 +595,13 @@ void CameraSelectorDialog::reject()
 
 void CameraSelectorDialog::done(int result)
 {
-    if (m_closed) {
-        QDialog::done(result);
-        return;
-    }
+    if (!m_closed)
+        finishSelection(result);
+    QDialog::done(result);
+}
+
+void CameraSelectorDialog::finishSelection(int result)
+{
     m_closed = true;
     LMROBSService *service = engine();
     // The list's preview source goes first, so what stays selected is the camera source.
@@ -652,5 +660,4 @@ void CameraSelectorDialog::done(int result)
             extras->sync();
         }
     }
-    QDialog::done(result);
 }

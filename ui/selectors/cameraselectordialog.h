@@ -65,6 +65,8 @@ public slots:
     void didCheckedFlip();
 
 private:
+    // What closing does in the engine (done() and, unanswered, the destructor).
+    void finishSelection(int result);
     void readSource(const QString &sourceName);
     void listCameras();
     void listMicrophones();
@@ -88,4 +90,5 @@ private:
     // A camera and a resolution are chosen: effects may be sent.
     bool m_chosen = false;
     bool m_closed = false;
+    bool m_opened = false;
 };

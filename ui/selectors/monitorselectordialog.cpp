@@ -57,6 +57,10 @@ MonitorSelectorDialog::MonitorSelectorDialog(const LMRWindowServices &services, 
 
 MonitorSelectorDialog::~MonitorSelectorDialog()
 {
+    // Destroyed without an answer (the program quit while it was open): as Cancel, so that neither
+    // the list's preview source nor a half-made source stays in the scene and its file.
+    if (m_opened && !m_closed)
+        finishSelection(QDialog::Rejected);
     releaseList();
     delete ui;
 }
@@ -69,6 +73,7 @@ void MonitorSelectorDialog::releaseList()
 
 void MonitorSelectorDialog::open(const QString &sourceName)
 {
+    m_opened = true;
     LMRSelectorCapture::readEdited(engine(), sourceName, LMR_SOURCE_MONITOR,
                                    [this, &sourceName](const void *record) {
                                        const auto *monitor = static_cast<const LMRMonitorSettings *>(record);
@@ -150,10 +155,13 @@ void MonitorSelectorDialog::didClickedCancel()
 
 void MonitorSelectorDialog::done(int result)
 {
-    if (m_closed) {
-        QDialog::done(result);
-        return;
-    }
+    if (!m_closed)
+        finishSelection(result);
+    QDialog::done(result);
+}
+
+void MonitorSelectorDialog::finishSelection(int result)
+{
     m_closed = true;
     releaseList();
     // An added monitor source has its fixed name from the start: nothing to rename.
@@ -168,5 +176,4 @@ void MonitorSelectorDialog::done(int result)
             LMRMonitorRecord monitor(m_params.value(KeyLastMonitorId).toInt(), lastMonitor, false);
             engine()->updateSourceSetting(LMR_SOURCE_MONITOR, monitor.record());
         });
-    QDialog::done(result);
 }

@@ -36,6 +36,8 @@ public slots:
     void done(int result) override;
 
 private:
+    // What closing does in the engine (done() and, unanswered, the destructor).
+    void finishSelection(int result);
     void refresh(bool opening);
     void apply();
     void releaseList();
@@ -44,4 +46,5 @@ private:
     LMRMonitorList m_list{};
     QJsonObject m_params;
     bool m_closed = false;
+    bool m_opened = false;
 };

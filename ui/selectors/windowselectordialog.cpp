@@ -65,6 +65,10 @@ WindowSelectorDialog::WindowSelectorDialog(const LMRWindowServices &services, in
 
 WindowSelectorDialog::~WindowSelectorDialog()
 {
+    // Destroyed without an answer (the program quit while it was open): as Cancel, so that neither
+    // the list's preview source nor a half-made source stays in the scene and its file.
+    if (m_opened && !m_closed)
+        finishSelection(QDialog::Rejected);
     releaseList();
     delete ui;
 }
@@ -98,6 +102,7 @@ void WindowSelectorDialog::releaseList()
 
 void WindowSelectorDialog::open(const QString &sourceName)
 {
+    m_opened = true;
     LMRSelectorCapture::readEdited(engine(), sourceName, m_type, [this, &sourceName](const void *record) {
         // Both settings records start with the window's id and name.
         QString id;
@@ -213,10 +218,13 @@ void WindowSelectorDialog::didClickedCancel()
 
 void WindowSelectorDialog::done(int result)
 {
-    if (m_closed) {
-        QDialog::done(result);
-        return;
-    }
+    if (!m_closed)
+        finishSelection(result);
+    QDialog::done(result);
+}
+
+void WindowSelectorDialog::finishSelection(int result)
+{
     m_closed = true;
     releaseList();
     QString current = m_params.value(KeyLastSourceName).toString();
@@ -233,5 +241,4 @@ void WindowSelectorDialog::done(int result)
                        m_params.value(KeyLastAntiCheat).toBool(), false,
                        [this](const void *record) { engine()->updateSourceSetting(m_type, record); });
         });
-    QDialog::done(result);
 }

@@ -41,6 +41,8 @@ public slots:
     void done(int result) override;
 
 private:
+    // What closing does in the engine (done() and, unanswered, the destructor).
+    void finishSelection(int result);
     bool isGame() const { return m_type == LMR_SOURCE_GAME; }
     // The parameter keys keep each kind's own names: "winId", "lastGameName"...
     QString key(const char *field, bool last = false) const;
@@ -56,4 +58,5 @@ private:
     LMRWindowList m_list{};
     QJsonObject m_params;
     bool m_closed = false;
+    bool m_opened = false;
 };

@@ -43,6 +43,10 @@
         <source>User authrorized failed</source>
         <translation>用户授权失败</translation>
     </message>
+    <message>
+        <source>The sign-in page cannot be shown: a part of the program is missing. Sign in with the QR code, or reinstall the program.</source>
+        <translation>无法显示登录页面：程序缺少一个组成部分。请扫码登录，或重新安装程序。</translation>
+    </message>
 </context>
 <context>
     <name>ThirdLoginDialog</name>

@@ -19,6 +19,22 @@ const QString CheckPath = QStringLiteral("/openapi/qrcode/check_login");
 const QString ThirdPath = QStringLiteral("/openapi/member/pct_wb_login");
 const QString PermissionText =
     QStringLiteral("You don't have authorized to start living.<br/>Please download app to apply.");
+
+// The external sign-in page as the login dialog sees it, without a browser: it answers what it was given.
+class StandInSignInPage : public ExternalSignInPage
+{
+public:
+    ExternalSignInResult answer;
+    QString webHost;
+    int runs = 0;
+
+    ExternalSignInResult run(QWidget *, const QString &host, int) override
+    {
+        ++runs;
+        webHost = host;
+        return answer;
+    }
+};
 } // namespace
 
 class TestLoginDialog : public QObject
@@ -276,6 +292,63 @@ private slots:
         QCOMPARE(answerer.seen().size(), 2);
         QCOMPARE(answerer.seen().last().message, PermissionText);
         QVERIFY(!LMRUserContext::instance()->user());
+        dialog.didClickedCancel();
+    }
+
+    // The page's outcome decides what follows: an exchange of the code, a refusal shown, or nothing
+    // (closed). A page that cannot be loaded is said so, and the QR code stays.
+    void externalPageOutcome_data()
+    {
+        QTest::addColumn<bool>("pageLoads");
+        QTest::addColumn<QString>("errorCode");
+        QTest::addColumn<bool>("grantsCode");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("granted") << true << QString() << true << QString();
+        QTest::newRow("refused") << true << QStringLiteral("21330") << false
+                                 << QStringLiteral("User authrorized failed");
+        QTest::newRow("closed") << true << QString() << false << QString();
+        QTest::newRow("page library missing")
+            << false << QString() << false
+            << QStringLiteral("The sign-in page cannot be shown: a part of the program is missing. Sign in "
+                              "with the QR code, or reinstall the program.");
+    }
+
+    void externalPageOutcome()
+    {
+        QFETCH(bool, pageLoads);
+        QFETCH(QString, errorCode);
+        QFETCH(bool, grantsCode);
+        QFETCH(QString, alert);
+        m_sim.setQrPollsBeforeConfirm(-1);
+        StandInSignInPage page;
+        page.answer.errorCode = errorCode;
+        if (grantsCode)
+            page.answer.code = m_sim.issueThirdLoginCode(QStringLiteral("10001"));
+        LMRAlertAnswerer answerer;
+        LoginDialog dialog(m_app.services(LMRUserContext::instance()));
+        dialog.setExternalSignIn([&]() -> ExternalSignInPage * { return pageLoads ? &page : nullptr; });
+        dialog.show();
+        dialog.prepare();
+        dialog.didClickedWBLogin();
+        QCOMPARE(page.runs, pageLoads ? 1 : 0);
+        if (pageLoads)
+            QCOMPARE(page.webHost, LMRApiService::instance()->webHost());
+        if (grantsCode) {
+            QVERIFY(lmrWaitFor([this] { return LMRUserContext::instance()->user() != nullptr; }, 15000));
+            QCOMPARE(m_sim.requests(ThirdPath).size(), 1);
+            QCOMPARE(m_sim.requests(ThirdPath).first().signedParams.value(QStringLiteral("code")),
+                     page.answer.code);
+        } else {
+            QVERIFY(m_sim.requests(ThirdPath).isEmpty());
+            QVERIFY(!LMRUserContext::instance()->user());
+            QVERIFY(dialog.isVisible());
+        }
+        if (alert.isEmpty()) {
+            QVERIFY(answerer.seen().isEmpty());
+        } else {
+            QCOMPARE(answerer.seen().size(), 1);
+            QCOMPARE(answerer.seen().first().message, alert);
+        }
         dialog.didClickedCancel();
     }
 

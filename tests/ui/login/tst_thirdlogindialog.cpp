@@ -1,4 +1,5 @@
 // The external sign-in page in a real browser view, against the simulated platform's page.
+#include "externalsigninloader.h"
 #include "lmralertanswerer.h"
 #include "lmrapiservice.h"
 #include "lmrplatformsimulator.h"
@@ -28,6 +29,13 @@ class TestThirdLoginDialog : public QObject
 private:
     LMRWindowTestContext m_app;
     LMRPlatformSimulator m_sim;
+    // The sign-in dialog gets the page the way the program does: from the library, loaded on demand.
+    LMRExternalSignInLoader m_pageLibrary{QStringLiteral(LMR_WEB_SIGNIN_MODULE_PATH)};
+
+    void wire(LoginDialog &login)
+    {
+        login.setExternalSignIn([this] { return m_pageLibrary.page(); });
+    }
 
 private slots:
     void initTestCase()
@@ -55,7 +63,7 @@ private slots:
     void grantedCodeAcceptsTheDialog()
     {
         m_sim.setThirdLoginMode(LMRPlatformSimulator::ThirdLoginMode::AutoCode);
-        ThirdLoginDialog dialog(LMRApiService::instance());
+        ThirdLoginDialog dialog(LMRApiService::instance()->webHost());
         dialog.setMode(ThirdLoginDialog::Weibo);
         dialog.load();
         QCOMPARE(lmrExecWithin(dialog, 60000), int(QDialog::Accepted));
@@ -71,7 +79,7 @@ private slots:
     void refusalRejectsTheDialog()
     {
         m_sim.setThirdLoginMode(LMRPlatformSimulator::ThirdLoginMode::AutoError);
-        ThirdLoginDialog dialog(LMRApiService::instance());
+        ThirdLoginDialog dialog(LMRApiService::instance()->webHost());
         dialog.setMode(ThirdLoginDialog::Weibo);
         dialog.load();
         QCOMPARE(lmrExecWithin(dialog, 60000), int(QDialog::Rejected));
@@ -81,7 +89,7 @@ private slots:
 
     void closingBeforeAnyRedirectLeavesBothEmpty()
     {
-        ThirdLoginDialog dialog(LMRApiService::instance());
+        ThirdLoginDialog dialog(LMRApiService::instance()->webHost());
         dialog.setMode(ThirdLoginDialog::Weibo);
         dialog.load();
         QTimer::singleShot(3000, &dialog, &ThirdLoginDialog::didClickedCancel);
@@ -92,7 +100,7 @@ private slots:
 
     void signInStartsWithoutRememberedCookies()
     {
-        ThirdLoginDialog dialog(LMRApiService::instance());
+        ThirdLoginDialog dialog(LMRApiService::instance()->webHost());
         QCOMPARE(dialog.page()->profile()->persistentCookiesPolicy(), QWebEngineProfile::NoPersistentCookies);
     }
 
@@ -101,6 +109,7 @@ private slots:
         m_sim.setQrPollsBeforeConfirm(-1);
         m_sim.setThirdLoginMode(LMRPlatformSimulator::ThirdLoginMode::AutoCode);
         LoginDialog login(m_app.services(LMRUserContext::instance()));
+        wire(login);
         QTimer::singleShot(0, &login, &LoginDialog::didClickedWBLogin);
         QCOMPARE(lmrExecWithin(login, 60000), int(QDialog::Accepted));
         QCOMPARE(m_sim.requests(ExchangePath).size(), 1);
@@ -125,6 +134,7 @@ private slots:
         int result = -1;
         {
             LoginDialog login(m_app.services(LMRUserContext::instance()));
+            wire(login);
             QTimer::singleShot(0, &login, &LoginDialog::didClickedWBLogin);
             result = lmrExecWithin(login, 60000);
         }
@@ -155,6 +165,7 @@ private slots:
         m_sim.setThirdLoginMode(LMRPlatformSimulator::ThirdLoginMode::AutoError);
         LMRAlertAnswerer answerer;
         LoginDialog login(m_app.services(LMRUserContext::instance()));
+        wire(login);
         login.show();
         login.prepare();
         login.didClickedWBLogin();
@@ -171,11 +182,15 @@ private slots:
         m_sim.setQrPollsBeforeConfirm(-1);
         LMRAlertAnswerer answerer;
         LoginDialog login(m_app.services(LMRUserContext::instance()));
+        wire(login);
         login.show();
         login.prepare();
         QTimer::singleShot(3000, &login, [&login] {
-            if (auto *page = login.findChild<ThirdLoginDialog *>())
-                page->didClickedCancel();
+            // The page's class comes from the library, not from this test's copy of it.
+            for (QDialog *page : login.findChildren<QDialog *>()) {
+                if (page->inherits("ThirdLoginDialog"))
+                    page->reject();
+            }
         });
         login.didClickedWBLogin();
         lmrWaitNothingMoreArrives(200);

@@ -140,6 +140,19 @@ private slots:
         QCOMPARE(sceneNames(), (QStringList{CameraSelectorDialog::previewSourceName(), name}));
     }
 
+    // Destroyed without an answer (the program quit with it open): as Cancel, the list's preview source
+    // and the camera it added leave the engine, and the microphone it switched to goes back.
+    void anUnansweredSelectorLeavesTheSceneAsItWas()
+    {
+        giveCameras();
+        {
+            CameraSelectorDialog dialog(m_app.services());
+            dialog.open(QString());
+            QCOMPARE(sceneNames().size(), 2);
+        }
+        QVERIFY(sceneNames().isEmpty());
+    }
+
     void effectsActOnTheCamera()
     {
         giveCameras();

@@ -1,5 +1,6 @@
 // The window, game and screen-region selectors on the engine double.
 #include "freeclipselectordialog.h"
+#include "monitorselectordialog.h"
 #include "selectortestsupport.h"
 #include "windowselectordialog.h"
 
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
+#include <memory>
 
 using namespace selectortest;
 
@@ -45,6 +47,39 @@ QString cropOf(const QString &name)
 }
 
 const QString Region = QStringLiteral("[自由录屏]");
+
+// What a capture source shows: the window id, or the monitor number.
+QString capturedBy(const QString &name)
+{
+    int type = -1;
+    void *record = nullptr;
+    LMROBSService *service = LMROBSService::instance();
+    if (!service->getSourceSettingByName(name, &type, &record))
+        return QStringLiteral("<missing>");
+    QString monitor;
+    if (type == LMR_SOURCE_MONITOR && record)
+        monitor = QString::number(static_cast<LMRMonitorSettings *>(record)->monitor);
+    service->deleteSourceSetting(type, record);
+    return type == LMR_SOURCE_MONITOR ? monitor : windowOf(name);
+}
+
+QString previewSourceOf(int type)
+{
+    return type == LMR_SOURCE_MONITOR ? MonitorSelectorDialog::previewSourceName()
+                                      : WindowSelectorDialog::previewSourceName(type);
+}
+
+std::unique_ptr<QDialog> openSelector(const LMRWindowServices &services, int type, const QString &sourceName)
+{
+    if (type == LMR_SOURCE_MONITOR) {
+        auto dialog = std::make_unique<MonitorSelectorDialog>(services);
+        dialog->open(sourceName);
+        return dialog;
+    }
+    auto dialog = std::make_unique<WindowSelectorDialog>(services, type);
+    dialog->open(sourceName);
+    return dialog;
+}
 
 } // namespace
 
@@ -198,6 +233,49 @@ private slots:
         QCOMPARE(sceneNames(), QStringList{QStringLiteral("game")});
         QCOMPARE(windowOf(QStringLiteral("game"), &antiCheat), QStringLiteral("0x7"));
         QVERIFY(!antiCheat);
+    }
+
+    // A selector destroyed without an answer (the program quit with it open) ends as Cancel: its list's
+    // preview source goes, an added capture goes, an edited one gets its window back. Nothing of it is
+    // left running in the engine or saved with the scene.
+    void anUnansweredSelectorLeavesTheSceneAsItWas_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("screen, adding") << int(LMR_SOURCE_MONITOR) << false;
+        QTest::newRow("screen, editing") << int(LMR_SOURCE_MONITOR) << true;
+        QTest::newRow("window, adding") << int(LMR_SOURCE_WINDOW) << false;
+        QTest::newRow("window, editing") << int(LMR_SOURCE_WINDOW) << true;
+        QTest::newRow("game, adding") << int(LMR_SOURCE_GAME) << false;
+    }
+
+    void anUnansweredSelectorLeavesTheSceneAsItWas()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, editing);
+        lmrfake::setMonitors({{0, "Screen 0"}, {1, "Screen 1"}});
+        QString edited;
+        if (editing) {
+            auto first = openSelector(m_app.services(), type, QString());
+            first->accept();
+            QCOMPARE(sceneNames().size(), 1);
+            edited = sceneNames().first();
+        }
+        const QStringList before = sceneNames();
+        const QString capturedBefore = editing ? capturedBy(edited) : QString();
+        {
+            auto dialog = openSelector(m_app.services(), type, edited);
+            QVERIFY(lmrfake::hasSource(previewSourceOf(type).toStdString()));
+            dialog->findChild<QListWidget *>()->setCurrentRow(1);
+            if (editing)
+                QVERIFY(capturedBy(edited) != capturedBefore);
+            else
+                QCOMPARE(sceneNames().size(), before.size() + 2); // the preview source and the capture
+        }
+        QCOMPARE(sceneNames(), before);
+        QVERIFY(!lmrfake::hasSource(previewSourceOf(type).toStdString()));
+        if (editing)
+            QCOMPARE(capturedBy(edited), capturedBefore);
     }
 
     void aConfirmedRegionBecomesTheCrop()
