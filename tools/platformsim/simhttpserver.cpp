@@ -1,6 +1,7 @@
 #include "simhttpserver.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMetaObject>
 #include <QUrl>
 #include <arpa/inet.h>
@@ -27,6 +28,7 @@ struct SimHttpServer::Gate
     bool paused = false;
     int held = 0;
     quint64 generation = 0;
+    QHash<QString, int> answers; // by path
 };
 
 namespace {
@@ -335,6 +337,12 @@ bool SimHttpServer::isPaused() const
     return m_gate->paused;
 }
 
+int SimHttpServer::answersGiven(const QString &path) const
+{
+    std::lock_guard<std::mutex> lock(m_gate->mutex);
+    return m_gate->answers.value(path);
+}
+
 int SimHttpServer::heldRequests() const
 {
     std::lock_guard<std::mutex> lock(m_gate->mutex);
@@ -383,6 +391,6 @@ SimHttpResponse SimHttpServer::answer(const SimHttpRequest &request)
     if (response.delayMs > 0 && gate->changed.wait_for(lock, std::chrono::milliseconds(response.delayMs),
                                                        [&gate] { return gate->closing; }))
         return dropped;
-    ++m_answersGiven;
+    ++gate->answers[request.path];
     return response;
 }

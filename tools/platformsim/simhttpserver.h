@@ -32,9 +32,9 @@ public:
     bool isPaused() const;
     // Requests read and held by the pause (their clients may have given up meanwhile). Thread-safe.
     int heldRequests() const;
-    // Answers handed to the library for sending, delayed ones once their time has passed, whether or not
-    // their client is still there. Thread-safe.
-    int answersGiven() const { return m_answersGiven.load(); }
+    // Answers to requests for `path` handed to the library for sending, delayed ones once their time has
+    // passed, whether or not their client is still there. Thread-safe.
+    int answersGiven(const QString &path) const;
     // Requests whose path starts with this are served even while paused (the simulator's own controls).
     // Set before listen().
     void setPauseExemptPrefix(const QString &prefix) { m_pauseExemptPrefix = prefix; }
@@ -51,5 +51,4 @@ private:
     std::shared_ptr<Gate> m_gate;
     std::unique_ptr<Listener> m_listener;
     std::atomic<quint16> m_port{0};
-    std::atomic<int> m_answersGiven{0};
 };

@@ -138,15 +138,22 @@ private slots:
     {
         m_sim.setUploadTestDelay(400);
         AutoConfigDialog dialog(new LMRAutoConfig(&m_app, LMRApiService::instance()));
+        const int answeredBefore = m_sim.answersGiven(UploadPath); // earlier runs were answered too
         dialog.autoConfig()->start();
         dialog.show();
+        // Closed while the simulator holds the first upload's answer.
         QVERIFY(QTest::qWaitFor(
-            [&dialog] { return dialog.checker()->isRunning() && !dialog.checker()->nodes().isEmpty(); },
-            10000));
+            [&] { return dialog.checker()->isRunning() && !m_sim.requests(UploadPath).isEmpty(); }, 10000));
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("buttonClose")), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!dialog.checker()->isRunning());
-        QTest::qWait(800); // the simulator's late answer must change nothing
+        // The late answer goes out and must change nothing.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return m_sim.answersGiven(UploadPath) - answeredBefore >= m_sim.requests(UploadPath).size();
+            },
+            10000));
+        QCoreApplication::processEvents();
         QCOMPARE(stored("Quality").toString(), QStringLiteral("UHD"));
         QCOMPARE(m_app.applyCount, 0);
     }
