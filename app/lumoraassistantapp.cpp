@@ -107,7 +107,8 @@ LumoraAssistantApp::LumoraAssistantApp(int &argc, char **argv)
 
 LMRWindowServices LumoraAssistantApp::windowServices() const
 {
-    return {m_context, LMROBSService::instance(), LMRApiService::instance(), LMRUserContext::instance()};
+    return {m_context, LMROBSService::instance(), LMRApiService::instance(), LMRUserContext::instance(),
+            LMRThemeService::instance()};
 }
 
 LumoraAssistantApp::~LumoraAssistantApp()

@@ -9,6 +9,7 @@ class QSettings;
 class LMROBSService;
 class LMRApiService;
 class LMRUserContext;
+class LMRThemeService;
 
 // What a window may ask of the running program: settings files, the output profile and the
 // command-line switches. The application provides the real one; tests
@@ -57,4 +58,5 @@ struct LMRWindowServices
     LMROBSService *engine = nullptr;
     LMRApiService *api = nullptr;
     LMRUserContext *user = nullptr;
+    LMRThemeService *themes = nullptr;
 };

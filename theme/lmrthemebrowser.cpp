@@ -7,10 +7,10 @@
 #include <QNetworkReply>
 #include <QUrl>
 
-LMRThemeBrowser::LMRThemeBrowser(LMRApiService *api, QObject *parent) : QObject(parent), m_api(api)
+LMRThemeBrowser::LMRThemeBrowser(LMRThemeService *service, LMRApiService *api, QObject *parent)
+    : QObject(parent), m_service(service), m_api(api)
 {
     m_request = QJsonObject{{"pageIndex", 0}, {"isEnd", false}, {"screen", 0}};
-    LMRThemeService *service = LMRThemeService::instance();
     connect(service, &LMRThemeService::themeDownloadProgress, this,
             &LMRThemeBrowser::didThemeDownloadProgress);
     connect(service, &LMRThemeService::themeDownloadFinished, this,
@@ -28,7 +28,7 @@ void LMRThemeBrowser::showTab(int tab)
     m_themes = QJsonArray();
     emit themesCleared();
     if (tab == LocalTab) {
-        append(LMRThemeService::instance()->localThemeList(false));
+        append(m_service->localThemeList(false));
         return;
     }
     m_request = QJsonObject{{"pageIndex", 0}, {"isEnd", false}, {"screen", tab == VerticalTab ? 1 : 0}};
@@ -70,7 +70,7 @@ void LMRThemeBrowser::finishedGetThemeList(int result, QJsonObject *resObject)
     if (list.isEmpty())
         return;
     m_request.insert(QStringLiteral("pageIndex"), m_request.value(QLatin1String("pageIndex")).toInt() + 1);
-    LMRThemeService::instance()->mergeLocalThemes(list);
+    m_service->mergeLocalThemes(list);
     append(list);
 }
 
@@ -107,7 +107,7 @@ bool LMRThemeBrowser::download(int row)
     const QJsonObject theme = m_themes.at(row).toObject();
     const int uid = LMRThemeService::themeId(theme.value(QLatin1String("id")));
     const QUrl url(theme.value(QLatin1String("file_url")).toString());
-    return LMRThemeService::instance()->downloadTheme(uid, url) != nullptr;
+    return m_service->downloadTheme(uid, url) != nullptr;
 }
 
 QString LMRThemeBrowser::descriptionPath(int row) const
@@ -132,7 +132,7 @@ void LMRThemeBrowser::didThemeDownloadFinished(int uid, bool isSucceed)
     if (row < 0)
         return;
     if (isSucceed) {
-        LMRThemeService *service = LMRThemeService::instance();
+        LMRThemeService *service = m_service;
         service->localThemeList(true);
         const QJsonObject local = service->localTheme(uid);
         if (local.isEmpty())

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class LMRApiService;
+class LMRThemeService;
 
 // The work behind the theme panel: the themes of the shown tab, paged loading of the platform's
 // theme list, downloads of packages and which theme a download belongs to.
@@ -18,7 +19,7 @@ public:
     enum Tab { LocalTab = 0, HorizontalTab = 1, VerticalTab = 2 };
 
     // The platform's theme list comes from api; without one only the local tab has themes.
-    explicit LMRThemeBrowser(LMRApiService *api, QObject *parent = nullptr);
+    LMRThemeBrowser(LMRThemeService *service, LMRApiService *api, QObject *parent = nullptr);
 
     const QJsonArray &themes() const { return m_themes; }
     QJsonObject theme(int row) const { return m_themes.at(row).toObject(); }
@@ -58,6 +59,7 @@ private:
     void setLoading(bool loading);
     void append(const QJsonArray &list);
 
+    LMRThemeService *m_service;
     QPointer<LMRApiService> m_api;
     QJsonArray m_themes;
     QJsonObject m_request;

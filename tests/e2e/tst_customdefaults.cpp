@@ -103,7 +103,9 @@ private slots:
         QVERIFY2(live.ok, qPrintable(live.error));
         QCOMPARE(live.videoCodec, QStringLiteral("h264"));
         // Three keyframe intervals' worth of frames.
-        QVERIFY(lmrWaitForFramesSent(LMR_EVENT_TYPE_STREAM, 7 * fps));
+        const qint64 sent = liveFramesSent(LMR_EVENT_TYPE_STREAM);
+        QVERIFY(sent >= 0);
+        QVERIFY(waitForFramesSent(LMR_EVENT_TYPE_STREAM, sent + 7 * fps));
 
         alerts.expectStopQuestion();
         QTest::mouseClick(m_fixture.startButton(), Qt::LeftButton);

@@ -82,7 +82,7 @@ private slots:
             auto *aux = d->findChild<QComboBox *>(QStringLiteral("comboBoxAux"));
             aux->showPopup();
             QAbstractItemView *view = aux->view();
-            QTest::qWaitForWindowExposed(view->window());
+            QVERIFY(QTest::qWaitForWindowExposed(view->window()));
             const QImage shown = view->grab().toImage();
             rows = aux->count();
             for (int row = 0; row < rows; ++row) {

@@ -14,6 +14,8 @@ public:
     QSize resolution{1280, 720};
     // The output's orientation as the settings chose it ("Output/Orientation").
     bool portrait = false;
+    // Handed to the windows that show themes (the live panel's theme panel); none unless a test sets it.
+    LMRThemeService *themes = nullptr;
     // What the window last asked of the desktop sound: -1 nothing yet, 0 off, 1 on.
     int desktopAudio = -1;
 
@@ -35,6 +37,6 @@ public:
     // (the main window) are handed the user context too.
     LMRWindowServices services(LMRUserContext *user = nullptr)
     {
-        return {this, LMROBSService::instance(), LMRApiService::instance(), user};
+        return {this, LMROBSService::instance(), LMRApiService::instance(), user, themes};
     }
 };

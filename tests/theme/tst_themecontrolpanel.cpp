@@ -74,8 +74,9 @@ private:
     }
     void openPanel()
     {
-        m_panel.reset(new ThemeControlPanel(
-            LMRWindowServices{&m_context, LMROBSService::instance(), LMRApiService::instance(), nullptr}));
+        m_panel.reset(new ThemeControlPanel(LMRWindowServices{&m_context, LMROBSService::instance(),
+                                                              LMRApiService::instance(), nullptr,
+                                                              LMRThemeService::instance()}));
         m_panel->setApplyDelay(0);
         m_panel->show();
     }

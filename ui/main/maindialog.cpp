@@ -82,9 +82,8 @@ void MainDialog::connectSession()
         [this](const QJsonObject &permissions) { return runLiveConfig(permissions); });
     m_session->setQuestionHook([this](LiveSession::Question question) { return m_prompts.ask(question); });
     // The viewer may cover the display on the right: the preview, or the program in director mode.
-    m_session->setViewerPlace([this] {
-        return lmrViewerPlaceOf(this, isDirectorMode() ? m_programDisplay.data() : m_previewDisplay.data());
-    });
+    m_session->setViewerPlace(
+        [this] { return lmrViewerPlaceOf(this, isDirectorMode() ? programDisplay() : previewDisplay()); });
     connect(m_session, &LiveSession::livingChanged, this, [this](bool living) {
         m_userCard->setLivePage(living, QUrl(m_session->broadcast().pageUrl));
         m_modePanels->setLiving(living);

@@ -58,6 +58,7 @@ private:
 
     Ui::ThemeControlPanel *ui;
     LMRWindowServices m_services;
+    LMRThemeService *m_themes;
     LMRThemeBrowser *m_browser;
     int m_applyDelayMs = 100;
 };

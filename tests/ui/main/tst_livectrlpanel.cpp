@@ -17,6 +17,7 @@
 #include "lmrpanelfixture.h"
 #include "lmrservices.h"
 #include "lmrtestwait.h"
+#include "lmrthemeservice.h"
 #include "lmrverticalslider.h"
 #include "lmrwindowtestcontext.h"
 #include "mobileselectordialog.h"
@@ -71,6 +72,7 @@ private slots:
     void init()
     {
         lmrFreshEngineDouble();
+        m_app.themes = LMRThemeService::instance();
         m_panel.reset(new LiveCtrlPanel(m_app.services(), nullptr));
         m_display = new LMRDisplay(nullptr, Qt::FramelessWindowHint);
         m_panel->setDisplay(m_display);
