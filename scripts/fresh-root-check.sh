@@ -57,11 +57,16 @@ checkout=/work/lumora
 step() { echo "== $(date +%T) $*"; }
 fail() { echo "FRESH-ROOT CHECK FAILED: $*" >&2; exit 1; }
 
-# Processes whose root is the fresh one: only ever ours.
+# Processes whose root is the fresh one, or that run in a mount namespace of ours (see offline):
+# only ever ours.
 inside_pids() {
-  local p
+  local p namespaces=""
+  [ ! -f "$log_dir/namespaces" ] || namespaces=$(cat "$log_dir/namespaces")
   for p in /proc/[0-9]*; do
-    [ "$(readlink "$p/root" 2>/dev/null)" = "$fresh" ] && echo "${p#/proc/}"
+    if [ "$(readlink "$p/root" 2>/dev/null)" = "$fresh" ] ||
+      { [ -n "$namespaces" ] && grep -qxF "$(readlink "$p/ns/mnt" 2>/dev/null)" <<<"$namespaces"; }; then
+      echo "${p#/proc/}"
+    fi
   done
   return 0
 }
@@ -112,12 +117,18 @@ in_root() { # in_root <user> <command>: a clean login-like environment inside th
 
 # offline <user> <command>: in_root in a network namespace of its own. It has loopback and one link
 # that leads nowhere (a veth pair): the program sees a network, as on a machine that has one, but
-# nothing leaves the namespace.
+# nothing leaves the namespace. It also runs in a mount namespace whose root IS the fresh root
+# (pivot_root), not a chroot inside the host's: the kernel refuses user namespaces to a chrooted
+# process, and the suite makes its small file systems in one, as it does on a real machine.
 offline() {
   local net="ip link set lo up && ip link add lmr0 type veth peer name lmr1 &&
     ip addr add 10.254.254.1/30 dev lmr0 && ip link set lmr1 up && ip link set lmr0 up &&
     ip route add default via 10.254.254.2"
-  unshare --net -- bash -c "$net && $(declare -f in_root); $(declare -p fresh ccache_dir checkout); in_root \"\$@\"" _ "$@"
+  local root="readlink /proc/self/ns/mnt >>\"\$namespaces\" && mount --make-rprivate / &&
+    mount --rbind \"\$fresh\" \"\$fresh\" && cd \"\$fresh\" && mkdir -p .host-root &&
+    pivot_root . .host-root && cd / && umount -l /.host-root && { rmdir /.host-root || true; } && fresh=/"
+  unshare --net --mount -- bash -c "$net && $(declare -f in_root); $(declare -p fresh ccache_dir checkout);
+    namespaces=$log_dir/namespaces; $root && in_root \"\$@\"" _ "$@"
 }
 
 # The names of our processes still running in the fresh root, after giving them 15 s to end.
