@@ -1,24 +1,13 @@
 #include "qelevelmeter.h"
 
-#include <QElapsedTimer>
+#include "qemonotonic.h"
+
 #include <QPainter>
 #include <QStyleOption>
 #include <algorithm>
 
-namespace {
-
-qint64 monotonicMs()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
-
-} // namespace
-
 QELevelMeter::QELevelMeter(QWidget *parent, Qt::Orientation orientation)
-    : QWidget(parent), m_orientation(orientation), m_now(monotonicMs)
+    : QWidget(parent), m_orientation(orientation), m_now(qeMonotonicMs)
 {
     setAttribute(Qt::WA_StyledBackground);
     setSizePolicy(orientation == Qt::Horizontal ? QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed)

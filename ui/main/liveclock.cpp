@@ -1,22 +1,11 @@
 #include "liveclock.h"
 
-#include <QElapsedTimer>
+#include "qemonotonic.h"
+
 #include <QLabel>
 #include <QTimer>
 
-namespace {
-
-qint64 monotonicMs()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
-
-} // namespace
-
-LiveClock::LiveClock(QLabel *label, QObject *parent) : QObject(parent), m_label(label), m_now(monotonicMs)
+LiveClock::LiveClock(QLabel *label, QObject *parent) : QObject(parent), m_label(label), m_now(qeMonotonicMs)
 {
 }
 
