@@ -21,6 +21,7 @@ struct BenchConfig
     int destinations = 0;  // extra destinations (to the same server, keys of their own)
     int previewWidth = 0;  // a preview display of this size, as the program shows (0: none)
     int previewHeight = 0;
+    int reportEverySeconds = 60; // a memory and lag line this often
 };
 
 // What a run measured.

@@ -4,6 +4,7 @@
 //
 //   lmr_bench [--seconds N] [--baseline] [--size WxH] [--fps N] [--bitrate kbps] [--server URL]
 //             [--stats-every MS] [--levels-every MS] [--destinations N] [--destination-cost] [--preview WxH]
+//             [--report-every S]
 // "--destinations" streams to N extra destinations beside the stream (the same local server under
 // keys of their own); "--destination-cost" runs the scene with no extra destination and then with one
 // and prints what the extra one costs in CPU, relative to the single-destination run.
@@ -11,9 +12,9 @@
 // "--levels-every" reads the signal levels (LMRGetAudioLevels) at that interval, as the program's
 // meters do (50 ms), and prints what the reading cost.
 // "--stats-every" reads the output figures (LMRGetOutputStats) at that interval, as the program's
-// health mark does, and prints what the reading cost. Every minute (and at the end) a line gives
-// the resident and peak memory and the frames lagged since the previous line, so a long run shows
-// whether memory stays flat.
+// health mark does, and prints what the reading cost. Every minute (or every "--report-every"
+// seconds) and at the end a line gives the resident and peak memory and the frames lagged since the
+// previous line, so a long run shows whether memory stays flat and when frames lagged.
 #include "bench.h"
 
 #include <X11/Xlib.h>
@@ -189,7 +190,7 @@ BenchResult runEngine(const BenchConfig &cfg)
     using Clock = std::chrono::steady_clock;
     const auto end = start + std::chrono::seconds(cfg.seconds);
     auto nextStats = start;
-    auto nextReport = start + std::chrono::minutes(1);
+    auto nextReport = start + std::chrono::seconds(cfg.reportEverySeconds);
     unsigned long long renderedAtReport = rendered0, laggedAtReport = lagged0;
     double statsCpu = 0;
     long statsCalls = 0;
@@ -230,7 +231,7 @@ BenchResult runEngine(const BenchConfig &cfg)
         }
         if (now >= nextReport) {
             report(now);
-            nextReport += std::chrono::minutes(1);
+            nextReport += std::chrono::seconds(cfg.reportEverySeconds);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(cfg.levelsEveryMs > 0 ? 5 : 20));
     }
@@ -264,11 +265,12 @@ BenchResult runEngine(const BenchConfig &cfg)
 
 void usage(const char *argv0)
 {
-    std::fprintf(stderr,
-                 "usage: %s [--seconds N] [--baseline] [--size WxH] [--fps N] [--bitrate kbps] "
-                 "[--server rtmp://...] [--stats-every MS] [--levels-every MS] [--destinations N] "
-                 "[--destination-cost] [--preview WxH]\n",
-                 argv0);
+    std::fprintf(
+        stderr,
+        "usage: %s [--seconds N] [--baseline] [--size WxH] [--fps N] [--bitrate kbps] "
+        "[--server rtmp://...] [--stats-every MS] [--levels-every MS] [--report-every S] [--destinations N] "
+        "[--destination-cost] [--preview WxH]\n",
+        argv0);
 }
 
 } // namespace
@@ -320,6 +322,8 @@ int main(int argc, char **argv)
             cfg.bitrate = std::max(100, std::atoi(v));
         } else if (a == "--stats-every" && (v = next())) {
             cfg.statsEveryMs = std::max(0, std::atoi(v));
+        } else if (a == "--report-every" && (v = next())) {
+            cfg.reportEverySeconds = std::max(1, std::atoi(v));
         } else if (a == "--levels-every" && (v = next())) {
             cfg.levelsEveryMs = std::max(0, std::atoi(v));
         } else if (a == "--destinations" && (v = next())) {

@@ -109,6 +109,8 @@ void Engine::uninit()
             obs_source_filter_remove(kv.second->source, f.filter);
         if (kv.second->textBox)
             obs_source_filter_remove(kv.second->source, kv.second->textBox);
+        if (kv.second->directDraw)
+            obs_source_filter_remove(kv.second->source, kv.second->directDraw);
         obs_source_remove(kv.second->source);
     }
     s.sources.clear();

@@ -30,7 +30,8 @@ struct SourceEntry
     int type = -1;
     OBSData config;
     OBSSource source;
-    OBSSource textBox; // text sources only
+    OBSSource textBox;    // text sources only
+    OBSSource directDraw; // video sources that fill large areas
     std::vector<FilterState> filters;
     int volume = 100;
     bool muted = false;

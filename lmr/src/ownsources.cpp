@@ -238,6 +238,33 @@ const char *textBoxName(void *)
     return "Text box";
 }
 
+// ---- Direct draw: the source drawn straight into the scene, without the sRGB round trip. ----
+// Without it libobs samples the picture as sRGB, filters and blends in linear light and encodes
+// again; on llvmpipe that decode and encode cost as much as the draw itself. For an opaque picture
+// the two give the same pixels at 1:1, and differ only in how a scaled picture is filtered. It
+// renders no texture of its own: the source draws directly, as without a filter.
+
+const char *directDrawName(void *)
+{
+    return "Direct draw";
+}
+
+void *directDrawCreate(obs_data_t *, obs_source_t *source)
+{
+    return source;
+}
+
+void directDrawDestroy(void *)
+{
+}
+
+void directDrawRender(void *data, gs_effect_t *)
+{
+    const bool previous = gs_set_linear_srgb(false);
+    obs_source_skip_video_filter(static_cast<obs_source_t *>(data));
+    gs_set_linear_srgb(previous);
+}
+
 } // namespace
 
 void registerOwnTypes()
@@ -275,6 +302,16 @@ void registerOwnTypes()
     box.get_height = textBoxHeight;
     box.video_render = textBoxRender;
     obs_register_source(&box);
+
+    obs_source_info direct = {};
+    direct.id = kDirectDrawFilterId;
+    direct.type = OBS_SOURCE_TYPE_FILTER;
+    direct.output_flags = OBS_SOURCE_VIDEO;
+    direct.get_name = directDrawName;
+    direct.create = directDrawCreate;
+    direct.destroy = directDrawDestroy;
+    direct.video_render = directDrawRender;
+    obs_register_source(&direct);
 }
 
 } // namespace lmr

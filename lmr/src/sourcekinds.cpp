@@ -400,6 +400,21 @@ const char *obsSourceId(int type)
     }
 }
 
+bool drawnDirect(int type)
+{
+    switch (type) {
+    case LMR_SOURCE_MEDIA:
+    case LMR_SOURCE_MOBILE:
+    case LMR_SOURCE_CAMERA:
+    case LMR_SOURCE_MONITOR:
+    case LMR_SOURCE_WINDOW:
+    case LMR_SOURCE_GAME:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int mobileListenPort()
 {
     return LMR_MOBILE_PORT;

@@ -28,6 +28,11 @@ bool recordVisible(int type, const void *record);
 
 // libobs source id and settings for the config.
 const char *obsSourceId(int type);
+
+// Whether the type's picture is drawn into the scene without the sRGB round trip: video, camera and
+// capture pictures are opaque and usually large, and on a machine without a GPU the round trip
+// doubles what their draw costs. Pictures and text keep it, for their soft edges.
+bool drawnDirect(int type);
 OBSData obsSettings(int type, obs_data_t *config);
 
 // The text sources' companion filter (background, fixed box, alignment) settings.

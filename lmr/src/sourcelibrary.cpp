@@ -61,6 +61,13 @@ SourceEntry *SourceLibrary::createEntry(int type, const std::string &name, obs_d
     m_s.sources[name] = std::move(e);
     if (type == LMR_SOURCE_TEXT)
         applyConfig(*ref);
+    if (kinds::drawnDirect(type)) {
+        // Added first, so it stays under every filter the user adds later.
+        OBSSourceAutoRelease f = obs_source_create_private(kDirectDrawFilterId, "lmr_direct_draw", nullptr);
+        ref->directDraw = f.Get();
+        if (ref->directDraw)
+            obs_source_filter_add(ref->source, ref->directDraw);
+    }
     m_mixer.applyVolume(*ref);
     return ref;
 }

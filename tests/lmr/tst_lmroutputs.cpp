@@ -36,6 +36,22 @@ int createImageAt(const char *name, const QString &file, const QRect &r)
     return rc;
 }
 
+// A looping clip at a canvas rectangle: video sources take another draw path than pictures.
+int createClipAt(const char *name, const QString &file, const QRect &r)
+{
+    QByteArray path = file.toUtf8();
+    LMRMediaSettings s = {};
+    s.input = path.constData();
+    s.isLocalFile = 1;
+    s.looping = 1;
+    s.visible = 1;
+    s.boundType = LMR_BOUND_FREE;
+    int rc = CreateSource(LMR_SOURCE_MEDIA, name, &s, 1, -1);
+    if (rc >= 0 && !LMRSetSourceTransformInfo(name, r.x(), r.y(), r.width(), r.height()))
+        return -100;
+    return rc;
+}
+
 using lmrtest::near;
 
 using lmrtest::describe;
@@ -52,6 +68,7 @@ private slots:
     void cleanup();
 
     void streamAndRecordTogether();
+    void sceneShowsInTheOutput_data();
     void sceneShowsInTheOutput();
     void audioFormatFollowsProfile_data();
     void audioFormatFollowsProfile();
@@ -67,6 +84,7 @@ private slots:
 private:
     QTemporaryDir m_media;
     QString m_clip, m_red, m_grey, m_white;
+    QString m_redClip, m_greyClip, m_whiteClip;
     std::unique_ptr<QTemporaryDir> m_data;
     std::unique_ptr<EngineSession> m_session;
 };
@@ -82,6 +100,12 @@ void TestLmrOutputs::initTestCase()
     QVERIFY(makeImage(m_red, "0xFF0000", 200, 100));
     QVERIFY(makeImage(m_grey, "0x808080", 100, 100));
     QVERIFY(makeImage(m_white, "0xFFFFFF", 100, 100));
+    m_redClip = m_media.filePath("red.mp4");
+    m_greyClip = m_media.filePath("grey.mp4");
+    m_whiteClip = m_media.filePath("white.mp4");
+    QVERIFY(makeColourClip(m_redClip, "0xFF0000", 4));
+    QVERIFY(makeColourClip(m_greyClip, "0x808080", 4));
+    QVERIFY(makeColourClip(m_whiteClip, "0xFFFFFF", 4));
 }
 
 void TestLmrOutputs::init()
@@ -166,15 +190,28 @@ void TestLmrOutputs::streamAndRecordTogether()
     }
 }
 
+void TestLmrOutputs::sceneShowsInTheOutput_data()
+{
+    QTest::addColumn<bool>("video");
+    QTest::newRow("pictures") << false;
+    // Video is drawn without the sRGB round trip: mid grey must stay mid grey, and the user's
+    // filters must still act on it.
+    QTest::newRow("video") << true;
+}
+
 void TestLmrOutputs::sceneShowsInTheOutput()
 {
+    QFETCH(bool, video);
+    auto createAt = [&](const char *name, const QString &image, const QString &clip, const QRect &r) {
+        return video ? createClipAt(name, clip, r) : createImageAt(name, image, r);
+    };
     // Canvas pixels map onto the output: a 1920x1080 canvas recorded at 640x360 is a third.
     QString folder = m_data->path() + "/rec";
-    QVERIFY(createImageAt("red", m_red, QRect(960, 540, 600, 300)) >= 0);
-    QVERIFY(createImageAt("plain", m_grey, QRect(0, 0, 300, 300)) >= 0);
-    QVERIFY(createImageAt("whitened", m_grey, QRect(300, 0, 300, 300)) >= 0);
-    QVERIFY(createImageAt("faded", m_white, QRect(600, 0, 300, 300)) >= 0);
-    QVERIFY(createImageAt("hidden", m_white, QRect(900, 0, 300, 300)) >= 0);
+    QVERIFY(createAt("red", m_red, m_redClip, QRect(960, 540, 600, 300)) >= 0);
+    QVERIFY(createAt("plain", m_grey, m_greyClip, QRect(0, 0, 300, 300)) >= 0);
+    QVERIFY(createAt("whitened", m_grey, m_greyClip, QRect(300, 0, 300, 300)) >= 0);
+    QVERIFY(createAt("faded", m_white, m_whiteClip, QRect(600, 0, 300, 300)) >= 0);
+    QVERIFY(createAt("hidden", m_white, m_whiteClip, QRect(900, 0, 300, 300)) >= 0);
     QCOMPARE(LMRSourcesVisible("hidden", false), int(LMR_OK));
     LMRColorFilterSettings whiten = {0xFFFFFF, 0, 100, 0, 0.5, 0};
     QCOMPARE(UpdateFilterSetting(LMR_FILTER_COLOR, &whiten, "beautyWhite", "whitened"), int(LMR_OK));
