@@ -7,8 +7,10 @@
 #     a live run of 2 minutes or more also prints the memory after 1 minute and at its end, and the
 #     growth between them (the flat-memory check: --live 1800 is the 30-minute one).
 #
-#   bench-program.sh [--rest S] [--live S] [--fps N] [--bitrate K] [--size WxH]
-# Defaults: 30 s at rest, 60 s live, 1280x720 at 30 fps, 2500 kbit/s (the custom output parameters).
+#   bench-program.sh [--rest S] [--live S] [--fps N] [--bitrate K] [--size WxH] [--scene typical|empty]
+# Defaults: 30 s at rest, 60 s live, 1280x720 at 30 fps, 2500 kbit/s (the custom output parameters), and
+# lmr_bench's typical scene (a looping clip over the canvas, a picture and a line of text), saved by
+# "lmr_bench --save-scene" as the program's scene file before it starts; --scene empty starts without.
 # --live 0 measures at rest only. LMR_BENCH_MAPPINGS=N also lists the N largest mappings (resident, from
 # /proc/<pid>/smaps) at the end of the rest.
 # Needs xdotool and ImageMagick (scripts/install-deps.sh). LMR_BUILD_DIR picks the build (default build);
@@ -18,7 +20,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LMR_BUILD_DIR:-$root/build}
 app="$build/bin/LumoraAssistant"
 sim="$build/bin/lumora-platform-sim"
-rest=30 live=60 fps=30 bitrate=2500 size=1280x720
+bench="$build/bin/lmr_bench"
+rest=30 live=60 fps=30 bitrate=2500 size=1280x720 scene=typical
 while [ $# -gt 0 ]; do
   case "$1" in
     --rest) rest=$2; shift 2 ;;
@@ -26,10 +29,13 @@ while [ $# -gt 0 ]; do
     --fps) fps=$2; shift 2 ;;
     --bitrate) bitrate=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
-    *) echo "usage: $0 [--rest S] [--live S] [--fps N] [--bitrate K] [--size WxH]" >&2; exit 2 ;;
+    --scene) scene=$2; shift 2 ;;
+    *) echo "usage: $0 [--rest S] [--live S] [--fps N] [--bitrate K] [--size WxH] [--scene typical|empty]" >&2
+       exit 2 ;;
   esac
 done
-for f in "$app" "$sim"; do [ -x "$f" ] || { echo "missing $f (build it first)" >&2; exit 1; }; done
+case "$scene" in typical|empty) ;; *) echo "--scene is typical or empty" >&2; exit 2 ;; esac
+for f in "$app" "$sim" "$bench"; do [ -x "$f" ] || { echo "missing $f (build it first)" >&2; exit 1; }; done
 for t in xdotool import convert Xvfb python3; do
   command -v "$t" >/dev/null || { echo "missing $t" >&2; exit 1; }
 done
@@ -95,6 +101,10 @@ Adv_VBitrate=$bitrate
 Adv_VFPS=$fps
 Adv_OutputSize=${size/x/*}
 EOF
+if [ "$scene" = typical ]; then
+  XDG_DATA_HOME="$home/data" TMPDIR="$home/tmp" "$bench" --save-scene "$home/media" >"$run_dir/scene.log" 2>&1 ||
+    { cat "$run_dir/scene.log" >&2; echo "the scene could not be saved" >&2; exit 1; }
+fi
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
   TMPDIR="$home/tmp" LMR_OBS_LOG=info \
@@ -188,9 +198,9 @@ received=$(ffprobe -v error -select_streams v -count_packets -show_entries strea
 
 awk -v t0="$t0" -v t1="$t1" -v c0="$ticks0" -v c1="$ticks1" -v hz="$hz" -v fps="$fps" -v h="$helper" \
   -v rs="$rest_steady" -v rp="$rest_peak" -v ls="$live_steady" -v lp="$live_peak" -v n="$received" \
-  -v size="$size" -v br="$bitrate" 'BEGIN {
+  -v size="$size" -v br="$bitrate" -v sc="$scene" 'BEGIN {
     secs = t1 - t0; frames = secs * fps
-    printf "output               %s @ %d fps, %d kbit/s, stream + record, preview shown\n", size, fps, br
+    printf "output               %s @ %d fps, %d kbit/s, stream + record, preview shown, %s scene\n", size, fps, br, sc
     printf "at rest, signed in   steady %.1f MB, peak %.1f MB\n", rs, rp
     printf "live for             %.1f s\n", secs
     printf "cpu seconds / frame  %.4f (program %.2f s over %d frames due; recording helper %.2f s in all)\n",

@@ -4,10 +4,12 @@
 //
 //   lmr_bench [--seconds N] [--baseline] [--size WxH] [--fps N] [--bitrate kbps] [--server URL]
 //             [--stats-every MS] [--levels-every MS] [--destinations N] [--destination-cost] [--preview WxH]
-//             [--report-every S]
+//             [--report-every S] [--save-scene FOLDER]
 // "--destinations" streams to N extra destinations beside the stream (the same local server under
 // keys of their own); "--destination-cost" runs the scene with no extra destination and then with one
 // and prints what the extra one costs in CPU, relative to the single-destination run.
+// "--save-scene" only writes the scene's media into FOLDER and saves the scene as the program's scene
+// file (LMRSave, in the data folder XDG_DATA_HOME names), for the whole-program benchmark.
 // "--preview" shows the composition in a window of that size, as the program's main window does.
 // "--levels-every" reads the signal levels (LMRGetAudioLevels) at that interval, as the program's
 // meters do (50 ms), and prints what the reading cost.
@@ -106,6 +108,33 @@ struct PreviewWindow
     }
 };
 
+// The program's typical scene: a looping clip over the whole canvas, a picture at the top right and a
+// line of text at the bottom.
+void buildScene(const BenchConfig &cfg, int canvasWidth)
+{
+    LMRMediaSettings m = {};
+    m.input = cfg.clip.c_str();
+    m.isLocalFile = 1;
+    m.looping = 1;
+    m.visible = 1;
+    CreateSource(LMR_SOURCE_MEDIA, "video", &m, 1, -1);
+    LMRImageSettings img = {};
+    img.file = cfg.image.c_str();
+    img.visible = 1;
+    CreateSource(LMR_SOURCE_IMAGE, "picture", &img, 1, -1);
+    LMRSetSourceTransformInfo("picture", canvasWidth - 420, 20, 400, 200);
+    LMRTextSettings t = {};
+    t.text = "Benchmark 基准";
+    t.face = "Sans";
+    t.fontSize = 64;
+    t.align = "left";
+    t.color = 0xFFFFFF;
+    t.opacity = 100;
+    t.visible = 1;
+    CreateSource(LMR_SOURCE_TEXT, "title", &t, 1, -1);
+    LMRSetSourceTransformInfo("title", 40, 960, 600, 80);
+}
+
 BenchResult runEngine(const BenchConfig &cfg)
 {
     BenchResult r;
@@ -140,27 +169,7 @@ BenchResult runEngine(const BenchConfig &cfg)
     o.recordMode = 2;
     LMRSetNewSettings(LMR_SETTINGS_OUTPUT, &o);
 
-    LMRMediaSettings m = {};
-    m.input = cfg.clip.c_str();
-    m.isLocalFile = 1;
-    m.looping = 1;
-    m.visible = 1;
-    CreateSource(LMR_SOURCE_MEDIA, "video", &m, 1, -1);
-    LMRImageSettings img = {};
-    img.file = cfg.image.c_str();
-    img.visible = 1;
-    CreateSource(LMR_SOURCE_IMAGE, "picture", &img, 1, -1);
-    LMRSetSourceTransformInfo("picture", p.canvasWidth - 420, 20, 400, 200);
-    LMRTextSettings t = {};
-    t.text = "Benchmark 基准";
-    t.face = "Sans";
-    t.fontSize = 64;
-    t.align = "left";
-    t.color = 0xFFFFFF;
-    t.opacity = 100;
-    t.visible = 1;
-    CreateSource(LMR_SOURCE_TEXT, "title", &t, 1, -1);
-    LMRSetSourceTransformInfo("title", 40, 960, 600, 80);
+    buildScene(cfg, p.canvasWidth);
 
     LMRStreamSettings s = {};
     s.server = cfg.server.c_str();
@@ -263,13 +272,34 @@ BenchResult runEngine(const BenchConfig &cfg)
     return r;
 }
 
+// Saves the typical scene as the program's own scene file (in the data folder XDG_DATA_HOME names), so
+// that the whole program can be measured on the same scene.
+int saveScene(const BenchConfig &cfg)
+{
+    LMRInitParam p = {};
+    p.canvasWidth = static_cast<int>(1080.0f * cfg.width / cfg.height);
+    p.canvasHeight = 1080;
+    if (LMRInit(&p) != LMR_OK) {
+        std::fprintf(stderr, "LMRInit failed\n");
+        return 1;
+    }
+    buildScene(cfg, p.canvasWidth);
+    const int saved = LMRSave();
+    LMRUnInit();
+    if (saved != LMR_OK) {
+        std::fprintf(stderr, "the scene could not be saved\n");
+        return 1;
+    }
+    return 0;
+}
+
 void usage(const char *argv0)
 {
     std::fprintf(
         stderr,
         "usage: %s [--seconds N] [--baseline] [--size WxH] [--fps N] [--bitrate kbps] "
         "[--server rtmp://...] [--stats-every MS] [--levels-every MS] [--report-every S] [--destinations N] "
-        "[--destination-cost] [--preview WxH]\n",
+        "[--destination-cost] [--preview WxH] [--save-scene FOLDER]\n",
         argv0);
 }
 
@@ -303,6 +333,7 @@ int main(int argc, char **argv)
     BenchConfig cfg;
     bool baseline = false;
     bool destinationCost = false;
+    std::string sceneFolder;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> const char * { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -338,14 +369,16 @@ int main(int argc, char **argv)
             }
         } else if (a == "--server" && (v = next())) {
             cfg.server = v;
+        } else if (a == "--save-scene" && (v = next())) {
+            sceneFolder = v;
         } else {
             usage(argv[0]);
             return 2;
         }
     }
 
-    std::string work = makeTempDir();
-    if (work.empty()) {
+    std::string work = sceneFolder.empty() ? makeTempDir() : sceneFolder;
+    if (work.empty() || (!sceneFolder.empty() && run("mkdir -p '" + work + "'") != 0)) {
         std::fprintf(stderr, "cannot make a work folder\n");
         return 1;
     }
@@ -360,6 +393,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "ffmpeg could not make the test media\n");
         return 1;
     }
+    if (!sceneFolder.empty())
+        return saveScene(cfg);
     std::string script = std::string(LMR_BENCH_SOURCE_DIR) + "/scripts/rtmp-server.sh";
     bool ownServer = cfg.server.empty();
     if (ownServer) {
