@@ -180,6 +180,26 @@ void Display::drawSelection(int fittedW) const
     }
 }
 
+// The composed picture, drawn as it is: libobs' own call decodes it from sRGB, blends it over the
+// cleared display and encodes it again, which on llvmpipe costs more than the draw itself. The picture
+// is opaque, so neither changes a pixel at 1:1; scaled, it is filtered as the stored values.
+void Display::drawComposedPicture()
+{
+    gs_texture_t *tex = obs_get_main_texture();
+    if (!tex)
+        return;
+    gs_effect_t *effect = obs_get_base_effect(OBS_EFFECT_DEFAULT);
+    gs_effect_set_texture(gs_effect_get_param_by_name(effect, "image"), tex);
+    const bool previousSrgb = gs_framebuffer_srgb_enabled();
+    gs_enable_framebuffer_srgb(false);
+    gs_blend_state_push();
+    gs_enable_blending(false);
+    while (gs_effect_loop(effect, "Draw"))
+        gs_draw_sprite(tex, 0, 0, 0);
+    gs_blend_state_pop();
+    gs_enable_framebuffer_srgb(previousSrgb);
+}
+
 void Display::draw(void *data, uint32_t, uint32_t)
 {
     auto self = static_cast<Display *>(data);
@@ -203,7 +223,7 @@ void Display::draw(void *data, uint32_t, uint32_t)
         if (self->m_source)
             obs_source_video_render(self->m_source);
         else
-            obs_render_main_texture();
+            drawComposedPicture();
         if (self->m_selected) {
             gs_ortho(0.f, static_cast<float>(self->m_canvasW), 0.f, static_cast<float>(self->m_canvasH),
                      -100.f, 100.f);

@@ -38,6 +38,7 @@ public:
 
 private:
     static void draw(void *data, uint32_t cx, uint32_t cy);
+    static void drawComposedPicture();
     void fit(int *x, int *y, int *w, int *h) const;
     void contentSize(int *w, int *h) const;
     void drawSelection(int fittedW) const;

@@ -73,7 +73,7 @@ private:
     void start(int width, int height);
 
     QTemporaryDir m_media;
-    QString m_red, m_blue;
+    QString m_red, m_blue, m_grey;
     std::unique_ptr<QTemporaryDir> m_data;
     std::unique_ptr<NativeWindow> m_window;
     std::unique_ptr<EngineSession> m_session;
@@ -85,6 +85,8 @@ void TestLmrPreview::initTestCase()
     m_blue = m_media.filePath("blue.png");
     QVERIFY(makeImage(m_red, "0xFF0000", 200, 100));
     QVERIFY(makeImage(m_blue, "0x0000FF", 200, 100));
+    m_grey = m_media.filePath("grey.png");
+    QVERIFY(makeImage(m_grey, "0x808080", 200, 100));
 }
 
 void TestLmrPreview::start(int width, int height)
@@ -133,9 +135,11 @@ void TestLmrPreview::previewFitsTheCanvas()
     QFETCH(QSize, window);
     QFETCH(QRect, fitted);
     start(window.width(), window.height());
-    // Red in the canvas' top-left quarter, blue in its bottom-right quarter.
+    // Red in the canvas' top-left quarter, blue in its bottom-right quarter, mid grey in its bottom-left
+    // one (the picture reaches the window without a gamma step on the way).
     QVERIFY(addImage("red", m_red, QRect(0, 0, 960, 540)) >= 0);
     QVERIFY(addImage("blue", m_blue, QRect(960, 540, 960, 540)) >= 0);
+    QVERIFY(addImage("grey", m_grey, QRect(0, 540, 960, 540)) >= 0);
     LMRSourcesItemSelectionChanged(nullptr);
 
     auto at = [&](double fx, double fy) {
@@ -145,6 +149,7 @@ void TestLmrPreview::previewFitsTheCanvas()
     QVERIFY2(showsColour(*m_window, at(0.25, 0.25), QColor(255, 0, 0), &got), qPrintable(describe(got)));
     QVERIFY2(showsColour(*m_window, at(0.75, 0.75), QColor(0, 0, 255), &got), qPrintable(describe(got)));
     QVERIFY2(showsColour(*m_window, at(0.75, 0.25), QColor(0, 0, 0), &got), qPrintable(describe(got)));
+    QVERIFY2(showsColour(*m_window, at(0.25, 0.75), QColor(128, 128, 128), &got), qPrintable(describe(got)));
     // Outside the fitted canvas: the display's own background, not the scene.
     QPoint bar = fitted.x() > 0 ? QPoint(fitted.x() / 2, window.height() / 2)
                                 : QPoint(window.width() / 2, fitted.y() / 2);
