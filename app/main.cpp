@@ -1,8 +1,10 @@
 #include "lumoraassistantapp.h"
+#include "platform.h"
 #include "uiregistration.h"
 
 int main(int argc, char *argv[])
 {
+    lmrTuneMemory();
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     // The web pages (external sign-in) render through shared GL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -13,3 +13,7 @@ bool lmrGraphicsRuntimeAvailable();
 
 // Where the user can download the graphics runtime (empty where none is needed).
 QString lmrGraphicsRuntimeUrl();
+
+// Process-wide memory policy, set first thing in main: large buffers (video frames, textures) go
+// straight back to the system when freed instead of staying in the heap.
+void lmrTuneMemory();

@@ -32,3 +32,7 @@ QString lmrGraphicsRuntimeUrl()
 {
     return QStringLiteral("https://www.microsoft.com/en-us/download/details.aspx?id=8109");
 }
+
+void lmrTuneMemory()
+{
+}

@@ -12,7 +12,7 @@
 # lmr_bench's typical scene (a looping clip over the canvas, a picture and a line of text), saved by
 # "lmr_bench --save-scene" as the program's scene file before it starts; --scene empty starts without.
 # --live 0 measures at rest only. LMR_BENCH_MAPPINGS=N also lists the N largest mappings (resident, from
-# /proc/<pid>/smaps) at the end of the rest.
+# /proc/<pid>/smaps) at the end of the rest and of the live run.
 # Needs xdotool and ImageMagick (scripts/install-deps.sh). LMR_BUILD_DIR picks the build (default build);
 # LMR_BENCH_KEEP=1 keeps the run folder (logs, last screenshot).
 set -euo pipefail
@@ -187,6 +187,10 @@ hz=$(getconf CLK_TCK)
 ticks0=$(cpu_ticks)
 t0=$(date +%s.%N)
 read -r live_steady live_peak < <(sample_memory "$live" "$run_dir/live-rss.txt")
+if [ -n "${LMR_BENCH_MAPPINGS:-}" ]; then
+  echo "largest mappings live:"
+  largest_mappings "$LMR_BENCH_MAPPINGS"
+fi
 ticks1=$(cpu_ticks)
 t1=$(date +%s.%N)
 helper=0

@@ -19,6 +19,13 @@ EncoderFit fitEncoder(unsigned cores, uint64_t renderNs, uint64_t frameNs)
     return fit;
 }
 
+std::string x264Options(const EncoderFit &fit)
+{
+    if (fit.threads <= 0)
+        return std::string();
+    return "threads=" + std::to_string(fit.threads) + " sync-lookahead=0";
+}
+
 const char *presetName(int preset)
 {
     return preset == LMR_ENCODER_PRESET_SUPERFAST ? "superfast" : "veryfast";

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <lmr/lmr.h>
+#include <string>
 
 namespace lmr {
 
@@ -24,6 +25,11 @@ constexpr unsigned kPlentyOfCores = 8;
 // frameNs: the frame interval. Never below superfast: ultrafast drops CABAC and the deblocking
 // filter, and its blocks show at streaming bitrates.
 EncoderFit fitEncoder(unsigned cores, uint64_t renderNs, uint64_t frameNs);
+
+// The x264 options of the fit ("" when x264 decides). A fitted encoder also runs its look-ahead in
+// the encoding thread: x264's own look-ahead thread buffers threads + B-frames more frames (about
+// 9 MB at 720p) and only competes for the same cores; the picture does not change.
+std::string x264Options(const EncoderFit &fit);
 
 // The x264 preset name for LMR_ENCODER_PRESET_* ("veryfast" for anything else).
 const char *presetName(int preset);

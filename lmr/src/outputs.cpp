@@ -164,9 +164,7 @@ void Outputs::applyEncoderSettings()
     obs_data_set_int(v, "keyint_sec",
                      m_settings.keyframeSeconds > 0 ? m_settings.keyframeSeconds : LMR_AUTO_KEYFRAME_SECONDS);
     obs_data_set_string(v, "preset", presetName(m_fit.preset));
-    const std::string threads =
-        m_fit.threads > 0 ? "threads=" + std::to_string(m_fit.threads) : std::string();
-    obs_data_set_string(v, "x264opts", threads.c_str());
+    obs_data_set_string(v, "x264opts", x264Options(m_fit).c_str());
     obs_data_set_string(v, "profile", "main");
     obs_data_set_string(v, "tune", "");
     obs_encoder_update(m_video, v);

@@ -42,6 +42,22 @@ private slots:
         QCOMPARE(fit.threads, threads);
     }
 
+    void optionsFollowTheFit_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<QString>("options");
+        QTest::newRow("fitted to two cores") << 2 << "threads=2 sync-lookahead=0";
+        QTest::newRow("x264 decides") << 0 << "";
+    }
+    void optionsFollowTheFit()
+    {
+        QFETCH(int, threads);
+        QFETCH(QString, options);
+        lmr::EncoderFit fit;
+        fit.threads = threads;
+        QCOMPARE(QString::fromStdString(lmr::x264Options(fit)), options);
+    }
+
     void presetNamesAreX264s_data()
     {
         QTest::addColumn<int>("preset");
