@@ -30,8 +30,9 @@ bool recordVisible(int type, const void *record);
 const char *obsSourceId(int type);
 
 // Whether the type's picture is drawn into the scene without the sRGB round trip: video, camera and
-// capture pictures are opaque and usually large, and on a machine without a GPU the round trip
-// doubles what their draw costs. Pictures and text keep it, for their soft edges.
+// capture pictures are large and nearly always opaque, and on a machine without a GPU the round trip
+// doubles what their draw costs (a translucent edge, as in a GIF, blends on the stored values, as
+// players do). Pictures and text keep it, for their soft edges.
 bool drawnDirect(int type);
 OBSData obsSettings(int type, obs_data_t *config);
 
