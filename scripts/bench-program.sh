@@ -194,8 +194,13 @@ fi
 ticks1=$(cpu_ticks)
 t1=$(date +%s.%N)
 helper=0
-for p in $(pgrep -P "$app_pid" obs-ffmpeg-mux || true); do
-  helper=$(awk '{print $14 + $15}' "/proc/$p/stat")
+# libobs starts the recording helper through a shell: it is a child's child.
+for p in $(pgrep -x obs-ffmpeg-mux || true); do
+  parent=$(awk '{print $4}' "/proc/$p/stat" 2>/dev/null || echo 0)
+  grandparent=$(awk '{print $4}' "/proc/$parent/stat" 2>/dev/null || echo 0)
+  if [ "$parent" = "$app_pid" ] || [ "$grandparent" = "$app_pid" ]; then
+    helper=$(awk '{print $14 + $15}' "/proc/$p/stat")
+  fi
 done
 received=$(ffprobe -v error -select_streams v -count_packets -show_entries stream=nb_read_packets \
   -of csv=p=0 "$(ls "$run_dir/rtmp/record/"*.flv | head -n 1)" 2>/dev/null || echo "?")

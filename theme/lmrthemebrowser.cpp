@@ -132,9 +132,8 @@ void LMRThemeBrowser::didThemeDownloadFinished(int uid, bool isSucceed)
     if (row < 0)
         return;
     if (isSucceed) {
-        LMRThemeService *service = m_service;
-        service->localThemeList(true);
-        const QJsonObject local = service->localTheme(uid);
+        m_service->localThemeList(true);
+        const QJsonObject local = m_service->localTheme(uid);
         if (local.isEmpty())
             isSucceed = false;
         else

@@ -205,7 +205,6 @@ private slots:
         auto checker = newChecker();
         QSignalSpy finished(checker.get(), &LMRCDNChecker::finishedSpeedTest);
         QSignalSpy errors(checker.get(), &LMRCDNChecker::errorSpeedTest);
-        const int answeredBefore = m_sim.answersGiven(UploadPath); // earlier runs were answered too
         checker->startCheck();
         // Cancelled while the simulator holds the upload: its answer is due 600 ms after it arrived.
         QVERIFY(QTest::qWaitFor([this] { return !m_sim.requests(UploadPath).isEmpty(); }, 10000));
@@ -213,11 +212,7 @@ private slots:
         checker->cancel();
         QVERIFY(!checker->isRunning());
         // The simulator's late answer goes out; nothing of it may reach the checker.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return m_sim.answersGiven(UploadPath) - answeredBefore >= m_sim.requests(UploadPath).size();
-            },
-            10000));
+        QVERIFY(QTest::qWaitFor([this] { return m_sim.answersPending(UploadPath) == 0; }, 10000));
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         QVERIFY(finished.isEmpty());

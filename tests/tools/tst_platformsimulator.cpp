@@ -74,6 +74,7 @@ void TestPlatformSimulator::pauseStallsThePlatform()
     QNetworkReply *held = manager.get(QNetworkRequest(QUrl(m_client->url(cdnList))));
     QTRY_COMPARE(m_sim.heldRequests(), 1);
     QVERIFY(m_sim.requests(cdnPath).isEmpty());
+    QCOMPARE(m_sim.answersPending(cdnPath), 1);
     QCOMPARE(m_client->get(QStringLiteral("/__sim/state")).json().value("paused").toBool(), true);
     QVERIFY(!held->isFinished());
 
@@ -82,6 +83,7 @@ void TestPlatformSimulator::pauseStallsThePlatform()
     QTRY_VERIFY(held->isFinished());
     QCOMPARE(held->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     QCOMPARE(m_sim.requests(cdnPath).size(), 1);
+    QCOMPARE(m_sim.answersPending(cdnPath), 0);
     delete held;
 
     // Pausing right after a request: that one is answered, the next one waits.

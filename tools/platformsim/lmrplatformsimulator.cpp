@@ -277,9 +277,9 @@ int LMRPlatformSimulator::heldRequests() const
     return m_server ? m_server->heldRequests() : 0;
 }
 
-int LMRPlatformSimulator::answersGiven(const QString &path) const
+int LMRPlatformSimulator::answersPending(const QString &path) const
 {
-    return m_server ? m_server->answersGiven(path) : 0;
+    return m_server ? m_server->answersPending(path) : 0;
 }
 
 void LMRPlatformSimulator::pauseAfterNext(const QString &path)

@@ -125,8 +125,8 @@ public:
     // under "/__sim/" are still served, so that a demo can resume.
     void setPaused(bool paused);
     bool isPaused() const;
-    int heldRequests() const;                    // requests waiting for the resume
-    int answersGiven(const QString &path) const; // answers out, delayed ones once their time has passed
+    int heldRequests() const;                      // requests waiting for the resume
+    int answersPending(const QString &path) const; // requests read, answer not out yet (held or delayed)
     // Pauses as soon as the next request of `path` has been handled: its answer still goes out, the
     // requests after it are held (a platform that stalls right after answering a status poll).
     void pauseAfterNext(const QString &path);

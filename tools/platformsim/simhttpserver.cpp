@@ -28,7 +28,7 @@ struct SimHttpServer::Gate
     bool paused = false;
     int held = 0;
     quint64 generation = 0;
-    QHash<QString, int> answers; // by path
+    QHash<QString, int> pending; // by path: read, answer not yet handed out
 };
 
 namespace {
@@ -337,10 +337,10 @@ bool SimHttpServer::isPaused() const
     return m_gate->paused;
 }
 
-int SimHttpServer::answersGiven(const QString &path) const
+int SimHttpServer::answersPending(const QString &path) const
 {
     std::lock_guard<std::mutex> lock(m_gate->mutex);
-    return m_gate->answers.value(path);
+    return m_gate->pending.value(path);
 }
 
 int SimHttpServer::heldRequests() const
@@ -356,6 +356,14 @@ SimHttpResponse SimHttpServer::answer(const SimHttpRequest &request)
     // Closing: the connection is being dropped, whatever goes back is lost.
     const SimHttpResponse dropped = SimHttpResponse::error(503, QStringLiteral("Service Unavailable"));
     std::unique_lock<std::mutex> lock(gate->mutex);
+    // Counted until this returns, whichever way (left before the lock, so under it).
+    struct Pending
+    {
+        QHash<QString, int> &byPath;
+        const QString &path;
+        ~Pending() { --byPath[path]; }
+    } pending{gate->pending, request.path};
+    ++gate->pending[request.path];
     const bool exempt = !m_pauseExemptPrefix.isEmpty() && request.path.startsWith(m_pauseExemptPrefix);
     if (gate->paused && !gate->closing && !exempt) {
         ++gate->held;
@@ -391,6 +399,5 @@ SimHttpResponse SimHttpServer::answer(const SimHttpRequest &request)
     if (response.delayMs > 0 && gate->changed.wait_for(lock, std::chrono::milliseconds(response.delayMs),
                                                        [&gate] { return gate->closing; }))
         return dropped;
-    ++gate->answers[request.path];
     return response;
 }

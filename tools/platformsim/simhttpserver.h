@@ -32,9 +32,9 @@ public:
     bool isPaused() const;
     // Requests read and held by the pause (their clients may have given up meanwhile). Thread-safe.
     int heldRequests() const;
-    // Answers to requests for `path` handed to the library for sending, delayed ones once their time has
-    // passed, whether or not their client is still there. Thread-safe.
-    int answersGiven(const QString &path) const;
+    // Requests for `path` read whose answer has not been handed to the library for sending yet: held,
+    // being handled or delayed. Thread-safe.
+    int answersPending(const QString &path) const;
     // Requests whose path starts with this are served even while paused (the simulator's own controls).
     // Set before listen().
     void setPauseExemptPrefix(const QString &prefix) { m_pauseExemptPrefix = prefix; }

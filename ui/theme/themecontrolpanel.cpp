@@ -23,7 +23,7 @@ const QSize TileSize(200, 174);
 } // namespace
 
 ThemeControlPanel::ThemeControlPanel(const LMRWindowServices &services, QWidget *parent)
-    : QWidget(parent), ui(new Ui::ThemeControlPanel), m_services(services), m_themes(services.themes),
+    : QWidget(parent), ui(new Ui::ThemeControlPanel), m_services(services),
       m_browser(new LMRThemeBrowser(services.themes, services.api, this))
 {
     setWindowFlags(windowFlags() | Qt::Window | Qt::FramelessWindowHint);
@@ -192,7 +192,7 @@ bool ThemeControlPanel::themeUsable(const QString &path)
 void ThemeControlPanel::applyTheme(const QString &path)
 {
     QString error;
-    if (!m_themes->themeControl()->importTheme(path, &error))
+    if (!m_services.themes->themeControl()->importTheme(path, &error))
         LMRAlertDialog::alert(this, tr("Tips"),
                               tr("The theme cannot be applied.<br/>%1").arg(error.toHtmlEscaped()));
 }
@@ -219,7 +219,7 @@ void ThemeControlPanel::didClickedSaveLabel()
     QString directory;
     if (QEDialogs::openDirectory(tr("Save Theme"), directory) != QDialog::Accepted || directory.isEmpty())
         return;
-    if (m_themes->themeControl()->exportTheme(directory))
+    if (m_services.themes->themeControl()->exportTheme(directory))
         QEToast::showToast(tr("Save successfully!"), this, 500);
 }
 

@@ -58,7 +58,6 @@ private:
 
     Ui::ThemeControlPanel *ui;
     LMRWindowServices m_services;
-    LMRThemeService *m_themes;
     LMRThemeBrowser *m_browser;
     int m_applyDelayMs = 100;
 };

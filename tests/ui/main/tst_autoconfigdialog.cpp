@@ -138,7 +138,6 @@ private slots:
     {
         m_sim.setUploadTestDelay(400);
         AutoConfigDialog dialog(new LMRAutoConfig(&m_app, LMRApiService::instance()));
-        const int answeredBefore = m_sim.answersGiven(UploadPath); // earlier runs were answered too
         dialog.autoConfig()->start();
         dialog.show();
         // Closed while the simulator holds the first upload's answer.
@@ -148,11 +147,7 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!dialog.checker()->isRunning());
         // The late answer goes out and must change nothing.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return m_sim.answersGiven(UploadPath) - answeredBefore >= m_sim.requests(UploadPath).size();
-            },
-            10000));
+        QVERIFY(QTest::qWaitFor([this] { return m_sim.answersPending(UploadPath) == 0; }, 10000));
         QCoreApplication::processEvents();
         QCOMPARE(stored("Quality").toString(), QStringLiteral("UHD"));
         QCOMPARE(m_app.applyCount, 0);
