@@ -111,6 +111,8 @@ void Engine::uninit()
             obs_source_filter_remove(kv.second->source, kv.second->textBox);
         if (kv.second->directDraw)
             obs_source_filter_remove(kv.second->source, kv.second->directDraw);
+        if (kv.second->rgbFrames)
+            obs_source_filter_remove(kv.second->source, kv.second->rgbFrames);
         obs_source_remove(kv.second->source);
     }
     s.sources.clear();

@@ -32,6 +32,7 @@ struct SourceEntry
     OBSSource source;
     OBSSource textBox;    // text sources only
     OBSSource directDraw; // video sources that fill large areas
+    OBSSource rgbFrames;  // sources that deliver decoded frames (clips, cameras)
     std::vector<FilterState> filters;
     int volume = 100;
     bool muted = false;

@@ -1,8 +1,12 @@
 #include "ownsources.h"
 
+#include "yuvtorgba.h"
+
+#include <algorithm>
 #include <graphics/vec4.h>
 #include <obs.h>
 #include <string>
+#include <util/threading.h>
 
 namespace lmr {
 namespace {
@@ -265,6 +269,111 @@ void directDrawRender(void *data, gs_effect_t *)
     gs_set_linear_srgb(previous);
 }
 
+// ---- RGB frames: a decoded 4:2:0 frame turned into RGBA on the CPU, before libobs uploads it. ----
+// libobs otherwise converts every new frame in a GPU pass of its own. On the software GL that pass
+// costs several times what the same conversion costs on the CPU, and the texture it fills is
+// drawn again right after. The filter gives libobs an RGBA frame it uploads as it is.
+//
+// The frame handed on belongs to the filter: libobs drops and takes back references on it as on its
+// own frames, and whoever lets go of the last reference frees it.
+
+struct RgbFrames
+{
+    obs_source_t *context = nullptr;
+    obs_source_frame *frame = nullptr; // the converted picture, one reference held here
+};
+
+void dropFrame(obs_source_frame *frame)
+{
+    if (frame && os_atomic_dec_long(&frame->refs) == 0)
+        obs_source_frame_destroy(frame);
+}
+
+bool convertible(const obs_source_frame *in, obs_source_t *parent)
+{
+    // HDR frames and deinterlacing keep libobs' own path.
+    return in->format == VIDEO_FORMAT_I420 && in->width && in->height &&
+           (in->trc == VIDEO_TRC_DEFAULT || in->trc == VIDEO_TRC_SRGB) &&
+           obs_source_get_deinterlace_mode(parent) == OBS_DEINTERLACE_MODE_DISABLE;
+}
+
+const char *rgbFramesName(void *)
+{
+    return "RGB frames";
+}
+
+void *rgbFramesCreate(obs_data_t *, obs_source_t *source)
+{
+    auto r = new RgbFrames;
+    r->context = source;
+    return r;
+}
+
+void rgbFramesDestroy(void *data)
+{
+    auto r = static_cast<RgbFrames *>(data);
+    dropFrame(r->frame);
+    delete r;
+}
+
+obs_source_frame *rgbFramesVideo(void *data, obs_source_frame *in)
+{
+    auto r = static_cast<RgbFrames *>(data);
+    obs_source_t *parent = obs_filter_get_parent(r->context);
+    if (!parent || !convertible(in, parent))
+        return in;
+    if (r->frame && (r->frame->width != in->width || r->frame->height != in->height)) {
+        dropFrame(r->frame);
+        r->frame = nullptr;
+    }
+    if (!r->frame) {
+        r->frame = obs_source_frame_create(VIDEO_FORMAT_RGBA, in->width, in->height);
+        if (!r->frame)
+            return in;
+        r->frame->refs = 1;
+    }
+    I420Planes planes;
+    planes.y = in->data[0];
+    planes.u = in->data[1];
+    planes.v = in->data[2];
+    planes.yStride = in->linesize[0];
+    planes.uStride = in->linesize[1];
+    planes.vStride = in->linesize[2];
+    planes.width = in->width;
+    planes.height = in->height;
+    YuvToRgb colour;
+    std::copy(std::begin(in->color_matrix), std::end(in->color_matrix), colour.matrix);
+    std::copy(std::begin(in->color_range_min), std::end(in->color_range_min), colour.rangeMin);
+    std::copy(std::begin(in->color_range_max), std::end(in->color_range_max), colour.rangeMax);
+    obs_source_frame *out = r->frame;
+    convertI420ToRgba(planes, colour, out->data[0], out->linesize[0]);
+    out->timestamp = in->timestamp;
+    out->flip = in->flip;
+    out->flags = in->flags;
+    out->full_range = true; // RGB as it is: no range expansion pass
+    out->trc = VIDEO_TRC_DEFAULT;
+    out->max_luminance = in->max_luminance;
+    // The decoded frame goes back to its source's pool now; the caller drops one reference on
+    // what the chain returns, so the one taken here stays the caller's.
+    obs_source_release_frame(parent, in);
+    os_atomic_inc_long(&out->refs);
+    return out;
+}
+
+void rgbFramesRemove(void *data, obs_source_t *parent)
+{
+    // The source may still be about to show our frame: take it back, so libobs never reaches it once
+    // the filter is gone. If the render thread took it first, its release frees it after ours.
+    auto r = static_cast<RgbFrames *>(data);
+    obs_source_frame *pending = obs_source_get_frame(parent);
+    if (!pending)
+        return;
+    if (pending == r->frame)
+        os_atomic_dec_long(&pending->refs);
+    else
+        obs_source_release_frame(parent, pending);
+}
+
 } // namespace
 
 void registerOwnTypes()
@@ -312,6 +421,17 @@ void registerOwnTypes()
     direct.destroy = directDrawDestroy;
     direct.video_render = directDrawRender;
     obs_register_source(&direct);
+
+    obs_source_info rgb = {};
+    rgb.id = kRgbFramesFilterId;
+    rgb.type = OBS_SOURCE_TYPE_FILTER;
+    rgb.output_flags = OBS_SOURCE_ASYNC_VIDEO;
+    rgb.get_name = rgbFramesName;
+    rgb.create = rgbFramesCreate;
+    rgb.destroy = rgbFramesDestroy;
+    rgb.filter_video = rgbFramesVideo;
+    rgb.filter_remove = rgbFramesRemove;
+    obs_register_source(&rgb);
 }
 
 } // namespace lmr

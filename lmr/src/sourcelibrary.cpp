@@ -68,6 +68,13 @@ SourceEntry *SourceLibrary::createEntry(int type, const std::string &name, obs_d
         if (ref->directDraw)
             obs_source_filter_add(ref->source, ref->directDraw);
     }
+    // Decoded frames reach libobs as RGBA, converted on the CPU (cheaper than libobs' GPU pass).
+    if (obs_source_get_output_flags(ref->source) & OBS_SOURCE_ASYNC) {
+        OBSSourceAutoRelease f = obs_source_create_private(kRgbFramesFilterId, "lmr_rgb_frames", nullptr);
+        ref->rgbFrames = f.Get();
+        if (ref->rgbFrames)
+            obs_source_filter_add(ref->source, ref->rgbFrames);
+    }
     m_mixer.applyVolume(*ref);
     return ref;
 }
