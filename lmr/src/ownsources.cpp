@@ -269,7 +269,7 @@ void directDrawRender(void *data, gs_effect_t *)
     gs_set_linear_srgb(previous);
 }
 
-// ---- RGB frames: a decoded 4:2:0 frame turned into RGBA on the CPU, before libobs uploads it. ----
+// ---- RGB frames: a decoded frame (4:2:0, or a camera's 4:2:2) turned into RGBA on the CPU. ----
 // libobs otherwise converts every new frame in a GPU pass of its own. On the software GL that pass
 // costs several times what the same conversion costs on the CPU, and the texture it fills is
 // drawn again right after. The filter gives libobs an RGBA frame it uploads as it is.
@@ -292,7 +292,7 @@ void dropFrame(obs_source_frame *frame)
 bool convertible(const obs_source_frame *in, obs_source_t *parent)
 {
     // HDR frames and deinterlacing keep libobs' own path.
-    return in->format == VIDEO_FORMAT_I420 && in->width && in->height &&
+    return (in->format == VIDEO_FORMAT_I420 || in->format == VIDEO_FORMAT_YUY2) && in->width && in->height &&
            (in->trc == VIDEO_TRC_DEFAULT || in->trc == VIDEO_TRC_SRGB) &&
            obs_source_get_deinterlace_mode(parent) == OBS_DEINTERLACE_MODE_DISABLE;
 }
@@ -332,21 +332,30 @@ obs_source_frame *rgbFramesVideo(void *data, obs_source_frame *in)
             return in;
         r->frame->refs = 1;
     }
-    I420Planes planes;
-    planes.y = in->data[0];
-    planes.u = in->data[1];
-    planes.v = in->data[2];
-    planes.yStride = in->linesize[0];
-    planes.uStride = in->linesize[1];
-    planes.vStride = in->linesize[2];
-    planes.width = in->width;
-    planes.height = in->height;
     YuvToRgb colour;
     std::copy(std::begin(in->color_matrix), std::end(in->color_matrix), colour.matrix);
     std::copy(std::begin(in->color_range_min), std::end(in->color_range_min), colour.rangeMin);
     std::copy(std::begin(in->color_range_max), std::end(in->color_range_max), colour.rangeMax);
     obs_source_frame *out = r->frame;
-    convertI420ToRgba(planes, colour, out->data[0], out->linesize[0]);
+    if (in->format == VIDEO_FORMAT_YUY2) {
+        Yuy2Picture packed;
+        packed.data = in->data[0];
+        packed.stride = in->linesize[0];
+        packed.width = in->width;
+        packed.height = in->height;
+        convertYuy2ToRgba(packed, colour, out->data[0], out->linesize[0]);
+    } else {
+        I420Planes planes;
+        planes.y = in->data[0];
+        planes.u = in->data[1];
+        planes.v = in->data[2];
+        planes.yStride = in->linesize[0];
+        planes.uStride = in->linesize[1];
+        planes.vStride = in->linesize[2];
+        planes.width = in->width;
+        planes.height = in->height;
+        convertI420ToRgba(planes, colour, out->data[0], out->linesize[0]);
+    }
     out->timestamp = in->timestamp;
     out->flip = in->flip;
     out->flags = in->flags;

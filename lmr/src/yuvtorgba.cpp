@@ -91,4 +91,28 @@ void convertI420ToRgba(const I420Planes &in, const YuvToRgb &colour, uint8_t *ou
     }
 }
 
+void convertYuy2ToRgba(const Yuy2Picture &in, const YuvToRgb &colour, uint8_t *out, uint32_t outStride)
+{
+    if (!in.width || !in.height)
+        return;
+    const uint32_t chromaWidth = (in.width + 1) / 2;
+    std::vector<float> scratch(2 * chromaWidth + 2 * in.width);
+    float *u = scratch.data();
+    float *v = u + chromaWidth;
+    float *uWide = v + chromaWidth;
+    float *vWide = uWide + in.width;
+    std::vector<uint8_t> luma(in.width);
+    for (uint32_t row = 0; row < in.height; ++row) {
+        // Y0 U Y1 V per pair of pixels; each row has its own chroma, so only the horizontal step.
+        const uint8_t *p = in.data + size_t(row) * in.stride;
+        for (uint32_t x = 0; x < in.width; ++x)
+            luma[x] = p[2 * x];
+        for (uint32_t i = 0; i < chromaWidth; ++i) {
+            u[i] = p[4 * i + 1];
+            v[i] = p[4 * i + 3];
+        }
+        convertRow(luma.data(), u, v, in.width, colour, uWide, vWide, out + size_t(row) * outStride);
+    }
+}
+
 } // namespace lmr

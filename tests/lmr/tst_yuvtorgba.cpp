@@ -1,6 +1,6 @@
-// Decoded 4:2:0 frames turned into RGBA on the CPU, with libobs' own colour parameters: the colours
-// the standards give, chroma sited and interpolated as libobs' GPU pass does, and frames whose rows
-// are padded or whose size is odd.
+// Decoded 4:2:0 frames and cameras' packed 4:2:2 turned into RGBA on the CPU, with libobs' own colour
+// parameters: the colours the standards give, chroma sited and interpolated as libobs' GPU pass does,
+// and frames whose rows are padded or whose size is odd.
 #include "yuvtorgba.h"
 
 #include <QColor>
@@ -67,11 +67,41 @@ void encode(const QColor &rgb, bool bt709, bool full, int *y, int *u, int *v)
     *v = byte(128 + (full ? 255 : 224) * pr);
 }
 
-std::vector<uint8_t> convert(const Frame &f, const lmr::YuvToRgb &colour, int outPadding = 0)
+// The picture as a camera's packed 4:2:2 (Y0 U Y1 V): each pair of rows shares the 4:2:0 chroma row,
+// padded at the end of each row.
+std::vector<uint8_t> packYuy2(const Frame &f, int padding, uint32_t *stride)
+{
+    const int pairs = (f.width + 1) / 2;
+    *stride = uint32_t(pairs * 4 + padding);
+    std::vector<uint8_t> packed(size_t(*stride) * f.height, 0x00);
+    for (int row = 0; row < f.height; ++row) {
+        uint8_t *p = packed.data() + size_t(row) * *stride;
+        for (int i = 0; i < pairs; ++i) {
+            const int x1 = std::min(2 * i + 1, f.width - 1);
+            p[4 * i] = f.y[size_t(row) * f.yStride + 2 * i];
+            p[4 * i + 1] = f.u[size_t(row / 2) * f.cStride + i];
+            p[4 * i + 2] = f.y[size_t(row) * f.yStride + x1];
+            p[4 * i + 3] = f.v[size_t(row / 2) * f.cStride + i];
+        }
+    }
+    return packed;
+}
+
+std::vector<uint8_t> convert(const Frame &f, const lmr::YuvToRgb &colour, int outPadding = 0,
+                             bool yuy2 = false)
 {
     const uint32_t stride = uint32_t(f.width * 4 + outPadding);
     std::vector<uint8_t> out(size_t(stride) * f.height, 0xAB);
-    lmr::convertI420ToRgba(f.planes(), colour, out.data(), stride);
+    if (yuy2) {
+        lmr::Yuy2Picture picture;
+        const auto packed = packYuy2(f, 8, &picture.stride);
+        picture.data = packed.data();
+        picture.width = uint32_t(f.width);
+        picture.height = uint32_t(f.height);
+        lmr::convertYuy2ToRgba(picture, colour, out.data(), stride);
+    } else {
+        lmr::convertI420ToRgba(f.planes(), colour, out.data(), stride);
+    }
     return out;
 }
 
@@ -104,30 +134,36 @@ private slots:
         QTest::addColumn<bool>("bt709");
         QTest::addColumn<bool>("full");
         QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("yuy2");
         const QColor orange(249, 116, 58);
-        QTest::newRow("709 limited red") << true << false << QColor(Qt::red);
-        QTest::newRow("709 limited green") << true << false << QColor(Qt::green);
-        QTest::newRow("709 limited blue") << true << false << QColor(Qt::blue);
-        QTest::newRow("709 limited orange") << true << false << orange;
-        QTest::newRow("709 limited white") << true << false << QColor(Qt::white);
-        QTest::newRow("709 limited black") << true << false << QColor(Qt::black);
-        QTest::newRow("709 limited mid grey") << true << false << QColor(128, 128, 128);
-        QTest::newRow("601 limited red") << false << false << QColor(Qt::red);
-        QTest::newRow("601 limited orange") << false << false << orange;
-        QTest::newRow("709 full blue") << true << true << QColor(Qt::blue);
-        QTest::newRow("601 full orange") << false << true << orange;
+        QTest::newRow("709 limited red") << true << false << QColor(Qt::red) << false;
+        QTest::newRow("709 limited green") << true << false << QColor(Qt::green) << false;
+        QTest::newRow("709 limited blue") << true << false << QColor(Qt::blue) << false;
+        QTest::newRow("709 limited orange") << true << false << orange << false;
+        QTest::newRow("709 limited white") << true << false << QColor(Qt::white) << false;
+        QTest::newRow("709 limited black") << true << false << QColor(Qt::black) << false;
+        QTest::newRow("709 limited mid grey") << true << false << QColor(128, 128, 128) << false;
+        QTest::newRow("601 limited red") << false << false << QColor(Qt::red) << false;
+        QTest::newRow("601 limited orange") << false << false << orange << false;
+        QTest::newRow("709 full blue") << true << true << QColor(Qt::blue) << false;
+        QTest::newRow("601 full orange") << false << true << orange << false;
+        QTest::newRow("packed 4:2:2, 601 limited orange") << false << false << orange << true;
+        QTest::newRow("packed 4:2:2, 709 limited blue") << true << false << QColor(Qt::blue) << true;
     }
     void coloursAsTheStandardsGive()
     {
         QFETCH(bool, bt709);
         QFETCH(bool, full);
         QFETCH(QColor, colour);
+        QFETCH(bool, yuy2);
         int y, u, v;
         encode(colour, bt709, full, &y, &u, &v);
         Frame f(6, 4);
         f.fill(y, u, v);
-        const auto out = convert(f, libobsColour(bt709 ? VIDEO_CS_709 : VIDEO_CS_601,
-                                                 full ? VIDEO_RANGE_FULL : VIDEO_RANGE_PARTIAL));
+        const auto out = convert(
+            f,
+            libobsColour(bt709 ? VIDEO_CS_709 : VIDEO_CS_601, full ? VIDEO_RANGE_FULL : VIDEO_RANGE_PARTIAL),
+            0, yuy2);
         for (int row = 0; row < f.height; ++row)
             for (int x = 0; x < f.width; ++x) {
                 const QColor got = pixel(out, f.width * 4, x, row);
@@ -154,16 +190,21 @@ private slots:
     }
 
     // Chroma belongs to the top left pixel of its 2x2 block; the pixel between two chroma samples
-    // gets their mean, and the last row and column repeat the last sample.
+    // gets their mean, and the last row and column repeat the last sample. Packed 4:2:2 has chroma on
+    // every row, so only across a row is there a pixel between two samples.
     void chromaSitedTopLeft_data()
     {
         QTest::addColumn<bool>("across");
-        QTest::newRow("across a row") << true;
-        QTest::newRow("down a column") << false;
+        QTest::addColumn<bool>("yuy2");
+        QTest::newRow("across a row") << true << false;
+        QTest::newRow("down a column") << false << false;
+        QTest::newRow("packed 4:2:2, across a row") << true << true;
+        QTest::newRow("packed 4:2:2, down a column") << false << true;
     }
     void chromaSitedTopLeft()
     {
         QFETCH(bool, across);
+        QFETCH(bool, yuy2);
         const auto colour = libobsColour(VIDEO_CS_709, VIDEO_RANGE_PARTIAL);
         auto blueOfUniform = [&](int u) {
             Frame f(2, 2);
@@ -174,10 +215,13 @@ private slots:
         f.fill(126, 64, 128);
         for (int i = 0; i < 2; ++i) // the second chroma column (or row) is bluer
             f.chromaU(across ? 1 : i, across ? i : 1) = 192;
-        const auto out = convert(f, colour);
+        const auto out = convert(f, colour, 0, yuy2);
         auto blueAt = [&](int step) { return pixel(out, 16, across ? step : 0, across ? 0 : step).blue(); };
         QCOMPARE(blueAt(0), blueOfUniform(64));
-        QVERIFY2(std::abs(blueAt(1) - blueOfUniform(128)) <= 1, QByteArray::number(blueAt(1)));
+        if (yuy2 && !across)
+            QCOMPARE(blueAt(1), blueOfUniform(64)); // the row's own chroma
+        else
+            QVERIFY2(std::abs(blueAt(1) - blueOfUniform(128)) <= 1, QByteArray::number(blueAt(1)));
         QCOMPARE(blueAt(2), blueOfUniform(192));
         QCOMPARE(blueAt(3), blueOfUniform(192));
     }
@@ -186,18 +230,21 @@ private slots:
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
-        QTest::newRow("5x3, padded") << 5 << 3;
-        QTest::newRow("1x1, padded") << 1 << 1;
-        QTest::newRow("7x2, padded") << 7 << 2;
+        QTest::addColumn<bool>("yuy2");
+        QTest::newRow("5x3, padded") << 5 << 3 << false;
+        QTest::newRow("1x1, padded") << 1 << 1 << false;
+        QTest::newRow("7x2, padded") << 7 << 2 << false;
+        QTest::newRow("packed 4:2:2, 6x3, padded") << 6 << 3 << true;
     }
     void oddSizesAndPaddedRows()
     {
         QFETCH(int, width);
         QFETCH(int, height);
+        QFETCH(bool, yuy2);
         const int outPadding = 12;
         Frame f(width, height, 3); // padding: luma 0, chroma 255, far from the picture
         f.fill(126, 128, 128);
-        const auto out = convert(f, libobsColour(VIDEO_CS_709, VIDEO_RANGE_PARTIAL), outPadding);
+        const auto out = convert(f, libobsColour(VIDEO_CS_709, VIDEO_RANGE_PARTIAL), outPadding, yuy2);
         const int stride = width * 4 + outPadding;
         for (int row = 0; row < height; ++row) {
             for (int x = 0; x < width; ++x)
