@@ -62,6 +62,18 @@ LMR_ROW_CLONES void convertRow(const uint8_t *__restrict y, const float *__restr
     }
 }
 
+// One row's chroma, at its own width and widened to the picture's, reused from row to row.
+struct RowScratch
+{
+    explicit RowScratch(uint32_t width)
+        : buffer(2 * ((width + 1) / 2) + 2 * size_t(width)), u(buffer.data()), v(u + (width + 1) / 2),
+          uWide(v + (width + 1) / 2), vWide(uWide + width)
+    {
+    }
+    std::vector<float> buffer;
+    float *u, *v, *uWide, *vWide;
+};
+
 } // namespace
 
 void convertI420ToRgba(const I420Planes &in, const YuvToRgb &colour, uint8_t *out, uint32_t outStride)
@@ -70,11 +82,8 @@ void convertI420ToRgba(const I420Planes &in, const YuvToRgb &colour, uint8_t *ou
         return;
     const uint32_t chromaWidth = (in.width + 1) / 2;
     const uint32_t chromaHeight = (in.height + 1) / 2;
-    std::vector<float> scratch(2 * chromaWidth + 2 * in.width);
-    float *u = scratch.data();
-    float *v = u + chromaWidth;
-    float *uWide = v + chromaWidth;
-    float *vWide = uWide + in.width;
+    RowScratch rows(in.width);
+    float *u = rows.u, *v = rows.v;
     for (uint32_t row = 0; row < in.height; ++row) {
         const uint32_t top = row / 2;
         const uint32_t bottom = std::min(top + (row & 1u), chromaHeight - 1);
@@ -86,7 +95,7 @@ void convertI420ToRgba(const I420Planes &in, const YuvToRgb &colour, uint8_t *ou
             u[x] = (float(u0[x]) + float(u1[x])) * 0.5f;
             v[x] = (float(v0[x]) + float(v1[x])) * 0.5f;
         }
-        convertRow(in.y + size_t(row) * in.yStride, u, v, in.width, colour, uWide, vWide,
+        convertRow(in.y + size_t(row) * in.yStride, u, v, in.width, colour, rows.uWide, rows.vWide,
                    out + size_t(row) * outStride);
     }
 }
@@ -96,11 +105,8 @@ void convertYuy2ToRgba(const Yuy2Picture &in, const YuvToRgb &colour, uint8_t *o
     if (!in.width || !in.height)
         return;
     const uint32_t chromaWidth = (in.width + 1) / 2;
-    std::vector<float> scratch(2 * chromaWidth + 2 * in.width);
-    float *u = scratch.data();
-    float *v = u + chromaWidth;
-    float *uWide = v + chromaWidth;
-    float *vWide = uWide + in.width;
+    RowScratch rows(in.width);
+    float *u = rows.u, *v = rows.v;
     std::vector<uint8_t> luma(in.width);
     for (uint32_t row = 0; row < in.height; ++row) {
         // Y0 U Y1 V per pair of pixels; each row has its own chroma, so only the horizontal step.
@@ -111,7 +117,8 @@ void convertYuy2ToRgba(const Yuy2Picture &in, const YuvToRgb &colour, uint8_t *o
             u[i] = p[4 * i + 1];
             v[i] = p[4 * i + 3];
         }
-        convertRow(luma.data(), u, v, in.width, colour, uWide, vWide, out + size_t(row) * outStride);
+        convertRow(luma.data(), u, v, in.width, colour, rows.uWide, rows.vWide,
+                   out + size_t(row) * outStride);
     }
 }
 
