@@ -439,7 +439,9 @@ OBSData obsSettings(int type, obs_data_t *c)
         obs_data_set_bool(s, "looping", obs_data_get_bool(c, "looping"));
         obs_data_set_bool(s, "restart_on_activate", obs_data_get_bool(c, "restartOnActivate"));
         obs_data_set_bool(s, "hw_decode", false);
-        obs_data_set_bool(s, "close_when_inactive", false);
+        // Set for files so the source keeps no preloaded frame: libobs shows that frame by a path that
+        // passes no filter, and it would then upload the RGB filter's next frame as the file's format.
+        obs_data_set_bool(s, "close_when_inactive", local);
         obs_data_set_bool(s, "clear_on_media_end", !local);
         obs_data_set_int(s, "reconnect_delay_sec", 3);
         break;
