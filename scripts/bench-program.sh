@@ -3,7 +3,8 @@
 # platform simulator and a local RTMP server (both on 127.0.0.1), signed in, and prints
 #   - memory at rest after sign-in (peak and steady resident),
 #   - then live with its preview (Start pressed with xdotool, pushing to the local server):
-#     CPU seconds per frame, peak and steady resident memory, and the frames the server received;
+#     CPU seconds per frame, peak and steady resident memory, the frames the server received, the
+#     frames libobs logged as lagged and the x264 preset the engine picked;
 #     a live run of 2 minutes or more also prints the memory after 1 minute and at its end, and the
 #     growth between them (the flat-memory check: --live 1800 is the 30-minute one).
 #
@@ -241,3 +242,7 @@ for _ in $(seq 1 40); do
   fi
 done
 echo "frames lagged        ${lagged:-not logged (the stream did not stop)} over the whole broadcast"
+# The engine picks x264's preset from the render time when the outputs start (veryfast, or superfast
+# when rendering is tight); the two differ in CPU and in memory, so each run says which it had.
+preset=$(sed -n "s/.*\[x264 encoder: 'lmr_video'\] preset: //p" "$run_dir/app.log" | tail -n 1)
+echo "x264 preset          ${preset:-not logged}"
