@@ -15,7 +15,9 @@
 # --live 0 measures at rest only. LMR_BENCH_MAPPINGS=N also lists the N largest mappings (resident, from
 # /proc/<pid>/smaps) at the end of the rest and of the live run.
 # Needs xdotool and ImageMagick (scripts/install-deps.sh). LMR_BUILD_DIR picks the build (default build);
-# LMR_BENCH_KEEP=1 keeps the run folder (logs, last screenshot).
+# LMR_BENCH_KEEP=1 keeps the run folder (logs, last screenshot). Each run starts with an empty cache
+# folder, as a first launch does: the GL driver compiles every shader then, and holds about 10 MB more.
+# LMR_BENCH_CACHE=DIR keeps the cache folder in DIR instead, so a second run measures a later launch.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LMR_BUILD_DIR:-$root/build}
@@ -88,7 +90,10 @@ for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 # A home of its own, signed in before (the stored session the program checks at start), recording on,
 # the custom output parameters set to the benchmark's.
 home="$run_dir/home"
-mkdir -p "$home/data/LMRToolApp" "$home/config" "$home/cache" "$home/videos" "$home/tmp"
+cache=${LMR_BENCH_CACHE:-$home/cache}
+cache_state="empty (a first launch)"
+[ -z "$(ls -A "$cache" 2>/dev/null)" ] || cache_state="kept (a later launch)"
+mkdir -p "$home/data/LMRToolApp" "$home/config" "$cache" "$home/videos" "$home/tmp"
 cat >"$home/data/LMRToolApp/app.ini" <<EOF
 [LMRGeneral]
 UserSession="{\"login_member_id\":10001,\"login_nickname\":\"Demo\",\"login_avatar\":\"\",\"accesstoken\":\"$token\"}"
@@ -107,7 +112,7 @@ if [ "$scene" = typical ]; then
     { cat "$run_dir/scene.log" >&2; echo "the scene could not be saved" >&2; exit 1; }
 fi
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
-HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$cache" \
   TMPDIR="$home/tmp" LMR_OBS_LOG=info \
   "$app" --apihost "http://127.0.0.1:$sim_port" --advconfig 1 >"$run_dir/app.log" 2>&1 &
 app_pid=$!
@@ -147,6 +152,7 @@ if [ -n "${LMR_BENCH_MAPPINGS:-}" ]; then
   largest_mappings "$LMR_BENCH_MAPPINGS"
 fi
 if [ "$live" -eq 0 ]; then
+  echo "shader cache         $cache_state"
   printf 'at rest, signed in   steady %.1f MB, peak %.1f MB\n' "$rest_steady" "$rest_peak"
   exit 0
 fi
@@ -246,3 +252,4 @@ echo "frames lagged        ${lagged:-not logged (the stream did not stop)} over 
 # when rendering is tight); the two differ in CPU and in memory, so each run says which it had.
 preset=$(sed -n "s/.*\[x264 encoder: 'lmr_video'\] preset: //p" "$run_dir/app.log" | tail -n 1)
 echo "x264 preset          ${preset:-not logged}"
+echo "shader cache         $cache_state"
