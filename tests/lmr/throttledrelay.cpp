@@ -9,12 +9,20 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 // Small socket buffers, so that a slow relay is felt by the sender at once instead of after
 // megabytes of kernel buffering.
 const int kSocketBuffer = 16 * 1024;
+// The client's side gets a little more, and is read half of it at a time when throttled. With a
+// smaller window opened in small bites, the sender's next segment never fits the window, the kernel
+// counts the connection as stuck in zero-window probes, and the 15 s TCP user timeout libobs sets
+// aborts a connection that is still carrying data. A congested path does not close the receiver's
+// window like that.
+const int kClientBuffer = 64 * 1024;
+const double kThrottledRead = kClientBuffer / 2;
 
 void closeFd(int &fd)
 {
@@ -69,7 +77,7 @@ bool ThrottledRelay::openListener()
         return false;
     int one = 1;
     ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    ::setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &kSocketBuffer, sizeof kSocketBuffer);
+    ::setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &kClientBuffer, sizeof kClientBuffer);
     sockaddr_in a = {};
     a.sin_family = AF_INET;
     a.sin_port = htons(uint16_t(m_port));
@@ -99,7 +107,7 @@ void ThrottledRelay::loop()
     int client = -1, server = -1;
     double tokens = 0;
     Clock::time_point last = Clock::now();
-    char buffer[16 * 1024];
+    std::vector<char> buffer(kClientBuffer);
     while (!m_quit) {
         if (m_down) {
             closeFd(client);
@@ -116,8 +124,8 @@ void ThrottledRelay::loop()
         const Clock::time_point now = Clock::now();
         const double elapsed = std::chrono::duration<double>(now - last).count();
         last = now;
-        tokens = limit > 0 ? std::min(tokens + elapsed * limit, limit / 20.0) : 0;
-        const bool mayRead = limit <= 0 || tokens >= 1;
+        tokens = limit > 0 ? std::min(tokens + elapsed * limit, std::max(limit / 20.0, kThrottledRead)) : 0;
+        const bool mayRead = limit <= 0 || tokens >= kThrottledRead;
 
         pollfd fds[3] = {
             {m_listener, POLLIN, 0}, {client, short(mayRead ? POLLIN : 0), 0}, {server, POLLIN, 0}};
@@ -140,11 +148,11 @@ void ThrottledRelay::loop()
             continue; // the other entries of fds were polled for the sockets just replaced
         }
         if (client >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-            size_t want = sizeof buffer;
+            size_t want = buffer.size();
             if (limit > 0)
                 want = std::min(want, size_t(tokens));
-            ssize_t n = ::recv(client, buffer, want, 0);
-            if (n <= 0 || !writeAll(server, buffer, n)) {
+            ssize_t n = ::recv(client, buffer.data(), want, 0);
+            if (n <= 0 || !writeAll(server, buffer.data(), n)) {
                 closeFd(client);
                 closeFd(server);
             } else {
@@ -154,8 +162,8 @@ void ThrottledRelay::loop()
             }
         }
         if (server >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
-            ssize_t n = ::recv(server, buffer, sizeof buffer, 0);
-            if (n <= 0 || !writeAll(client, buffer, n)) {
+            ssize_t n = ::recv(server, buffer.data(), buffer.size(), 0);
+            if (n <= 0 || !writeAll(client, buffer.data(), n)) {
                 closeFd(client);
                 closeFd(server);
             }
