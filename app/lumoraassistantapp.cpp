@@ -5,6 +5,7 @@
 #include "lmralertdialog.h"
 #include "lmrapiroute.h"
 #include "lmrapiservice.h"
+#include "lmrinstancelock.h"
 #include "lmrnetworkchecker.h"
 #include "lmrobsservice.h"
 #include "lmrservices.h"
@@ -17,7 +18,6 @@
 #include "qedialogs.h"
 #include "qelabel.h"
 #include "settingsstore.h"
-#include "singleinstance.h"
 #include "startupsequence.h"
 
 #include <QColorDialog>
@@ -129,15 +129,17 @@ LumoraAssistantApp *LumoraAssistantApp::instance()
 int LumoraAssistantApp::run()
 {
     if (initialise()) {
-        LMRSingleInstance single{QString::fromLatin1(InstanceKey)};
-        switch (single.acquire()) {
-        case LMRSingleInstance::AlreadyRunning:
+        LMRInstanceLock single{QString::fromLatin1(InstanceKey)};
+        const LMRInstanceLock::Result lock = single.acquire();
+        if (lock == LMRInstanceLock::AlreadyHeld) {
             LMRAlertDialog::alert(nullptr, QString::fromUtf8("提示"),
                                   QString::fromUtf8("Lumora开播工具正在运行中..."));
-            break;
-        case LMRSingleInstance::Failed:
-            break;
-        case LMRSingleInstance::Acquired:
+        } else {
+            // Without the mark the program still runs: a streamer is better served by it than by a
+            // start that ends without a word.
+            if (lock == LMRInstanceLock::Failed)
+                qWarning("Cannot mark the running copy (%s); a second copy would not be stopped.",
+                         qPrintable(single.errorString()));
             // Only the copy that runs tells about its settings files.
             reportSettingsProblems();
             reportWebSandboxProblem();
@@ -148,7 +150,6 @@ int LumoraAssistantApp::run()
                 delete m_mainWindow;
             }
             single.release();
-            break;
         }
     }
     shutdown();

@@ -1,7 +1,7 @@
+#include "lmrinstancelock.h"
 #include "lmrwebsandbox.h"
 #include "lumessage.h"
 #include "lumessageplacement.h"
-#include "lumessagesingleinstance.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -69,18 +69,21 @@ int main(int argc, char *argv[])
     if (!advUrl.isEmpty())
         return runWindow(app, advUrl, true, placement);
 
-    LuMessageSingleInstance instance;
+    // One message-mode viewer at a time.
+    LMRInstanceLock instance(QStringLiteral("LUMORA_LU_MESSAGE"));
     switch (instance.acquire()) {
-    case LuMessageSingleInstance::AlreadyRunning: {
+    case LMRInstanceLock::AlreadyHeld: {
         QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
                         QStringLiteral("Lumora开播工具正在运行中..."));
         box.layout()->setSizeConstraint(QLayout::SetFixedSize);
         box.exec();
         return 0;
     }
-    case LuMessageSingleInstance::Failed:
-        return 0;
-    case LuMessageSingleInstance::First:
+    case LMRInstanceLock::Failed:
+        // The viewer is still wanted; only a second one would not be stopped.
+        qWarning("Cannot mark the running viewer (%s).", qPrintable(instance.errorString()));
+        break;
+    case LMRInstanceLock::Acquired:
         break;
     }
     return runWindow(app, url, false, placement);

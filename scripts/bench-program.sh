@@ -94,6 +94,7 @@ cache=${LMR_BENCH_CACHE:-$home/cache}
 cache_state="empty (a first launch)"
 [ -z "$(ls -A "$cache" 2>/dev/null)" ] || cache_state="kept (a later launch)"
 mkdir -p "$home/data/LMRToolApp" "$home/config" "$cache" "$home/videos" "$home/tmp"
+mkdir -m 700 "$home/runtime"
 cat >"$home/data/LMRToolApp/app.ini" <<EOF
 [LMRGeneral]
 UserSession="{\"login_member_id\":10001,\"login_nickname\":\"Demo\",\"login_avatar\":\"\",\"accesstoken\":\"$token\"}"
@@ -113,7 +114,7 @@ if [ "$scene" = typical ]; then
 fi
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$cache" \
-  TMPDIR="$home/tmp" LMR_OBS_LOG=info \
+  TMPDIR="$home/tmp" XDG_RUNTIME_DIR="$home/runtime" LMR_OBS_LOG=info \
   "$app" --apihost "http://127.0.0.1:$sim_port" --advconfig 1 >"$run_dir/app.log" 2>&1 &
 app_pid=$!
 

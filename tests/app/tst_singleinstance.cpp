@@ -1,9 +1,9 @@
 // Two copies of the program on one X display: the second shows only the "running" alert and ends,
 // the first goes on.
+#include "lmrinstancelock.h"
 #include "lmrtestprocess.h"
 
 #include <QProcess>
-#include <QSharedMemory>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -16,11 +16,8 @@ const char Key[] = "LUMORA_PC_TOOLS";
 
 bool lockHeld()
 {
-    QSharedMemory probe(QString::fromLatin1(Key));
-    if (!probe.attach())
-        return false;
-    probe.detach();
-    return true;
+    LMRInstanceLock probe(QString::fromLatin1(Key));
+    return probe.acquire() == LMRInstanceLock::AlreadyHeld;
 }
 
 } // namespace
@@ -81,13 +78,17 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        // Private home, data folder and temporary folder (the lock's key file lives there), shared by the
-        // copies started below and by this test.
+        // Private home, data, temporary and runtime folders (the running copy's mark lives in the
+        // last), shared by the copies started below and by this test.
         qputenv("HOME", m_home.path().toUtf8());
         qputenv("XDG_DATA_HOME", (m_home.path() + QStringLiteral("/data")).toUtf8());
         qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toUtf8());
         QDir().mkpath(m_home.path() + QStringLiteral("/tmp"));
         qputenv("TMPDIR", (m_home.path() + QStringLiteral("/tmp")).toUtf8());
+        const QString runtime = m_home.path() + QStringLiteral("/runtime");
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
         QVERIFY(!qEnvironmentVariableIsEmpty("DISPLAY"));
 
         m_program = qEnvironmentVariable("LMR_BIN_DIR") + QStringLiteral("/LumoraAssistant");
@@ -145,12 +146,25 @@ private slots:
         stopCopy(third);
     }
 
-    void cleanupTestCase()
+    void copyStartsWithoutItsMark()
     {
-        // Leave no segment behind for the next run.
-        QSharedMemory probe(QString::fromLatin1(Key));
-        if (probe.attach())
-            probe.detach();
+        // A folder where the mark's file would be: the mark cannot be made, and the copy still goes
+        // on to the platform instead of ending without a word.
+        const QString mark = LMRInstanceLock::location(QString::fromLatin1(Key));
+        // Earlier copies left the mark's (unlocked) file.
+        QFile::remove(mark);
+        QVERIFY(QDir().mkpath(mark));
+        acceptWaitingClients();
+        const int requestsBefore = m_clients.size();
+        QProcess copy;
+        startCopy(copy);
+        QTRY_VERIFY_WITH_TIMEOUT(m_clients.size() > requestsBefore || copy.state() == QProcess::NotRunning,
+                                 20000);
+        const bool running = copy.state() == QProcess::Running;
+        stopCopy(copy);
+        QVERIFY(QDir().rmdir(mark));
+        QVERIFY2(running, "the copy ended");
+        QVERIFY(m_clients.size() > requestsBefore);
     }
 };
 

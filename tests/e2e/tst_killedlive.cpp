@@ -16,7 +16,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
-#include <QSharedMemory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -64,9 +63,10 @@ private:
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
-        // The single-instance lock lives in the temporary folder: a private one keeps other copies
-        // of the program (other tests) out of this test's way.
+        // The running copy's mark lives in the runtime folder: a private one keeps other copies of the
+        // program (other tests) out of this test's way.
         env.insert(QStringLiteral("TMPDIR"), m_home.filePath(QStringLiteral("tmp")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("runtime")));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -121,6 +121,9 @@ private slots:
         QVERIFY(LMRBroadcastServers::writeViewerStub(viewer));
         m_viewerArgs = viewer + QStringLiteral(".args");
         QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("tmp"))));
+        const QString runtime = m_home.filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QVERIFY(QDir().mkpath(videoFolder()));
 
         // Signed in before (the stored session the program checks at start), recording on.
@@ -138,24 +141,7 @@ private slots:
         QCOMPARE(settings.status(), QSettings::NoError);
     }
 
-    void cleanupTestCase()
-    {
-        // The killed copies leave their single-instance segment behind (the program clears a stale
-        // one at its next start); remove it as the program would. Its key lives in their temporary
-        // folder.
-        const QByteArray tmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", m_home.filePath(QStringLiteral("tmp")).toUtf8());
-        {
-            QSharedMemory stale(QStringLiteral("LUMORA_PC_TOOLS"));
-            if (stale.attach())
-                stale.detach();
-        }
-        if (tmp.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", tmp);
-        m_servers.stop();
-    }
+    void cleanupTestCase() { m_servers.stop(); }
 
     void killedWhileLiveKeepsRecordingAndOffersResume()
     {
@@ -244,11 +230,24 @@ private slots:
 
         // The next start asks about it: answering yes resumes that very broadcast.
         const int statusChecks = requestsFor(StatusPath, scid);
+        const int requestsBefore = m_sim->requests().size();
         const std::unique_ptr<QProcess> secondCopy = makeChildProcess();
         QProcess &second = *secondCopy;
         startProgram(second);
         // It asks the platform about the broadcast it finds in the marker, then the user.
-        QVERIFY(QTest::qWaitFor([&] { return requestsFor(StatusPath, scid) > statusChecks; }, 90000));
+        const bool asked =
+            QTest::qWaitFor([&] { return requestsFor(StatusPath, scid) > statusChecks; }, 90000);
+        if (!asked) {
+            m_screen.saveScreen(QStringLiteral("second.png"));
+            qWarning("windows of the second copy: %s",
+                     qPrintable(m_screen.titles(second.processId()).join(QStringLiteral(" | "))));
+            QStringList paths;
+            for (const LMRSimRequest &r : m_sim->requests().mid(requestsBefore))
+                paths.append(r.path);
+            qWarning("its requests: %s", qPrintable(paths.join(QStringLiteral(", "))));
+        }
+        QVERIFY2(asked, second.state() == QProcess::Running ? "the second copy runs but did not ask"
+                                                            : "the second copy ended without asking");
         const QString question = m_screen.waitForWindow(QString::fromUtf8("提示"), 90000, second.processId());
         if (question.isEmpty())
             m_screen.saveScreen(QStringLiteral("question.png"));

@@ -1,10 +1,10 @@
 // The viewer program as the main program starts it: command line, single instance, commands.
 #include "lmrcommandchannel.h"
+#include "lmrinstancelock.h"
 #include "lmrtestwait.h"
 #include "xwindows.h"
 
 #include <QProcess>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -29,6 +29,7 @@ private slots:
     void consoleModeSkipsTheInstanceCheck();
     void secondViewerShowsRunningBox();
     void crashedViewerDoesNotBlockTheNext();
+    void viewerOpensWithoutItsMark();
     void commandFromThePageReachesTheMainProgram();
 
 private:
@@ -46,9 +47,13 @@ void TestLuMessage::initTestCase()
 {
     QVERIFY(m_temp.isValid());
     QVERIFY2(m_x.isOpen(), "needs an X server");
-    // Shared memory key files and the command socket live in the temporary folder; a private one
-    // is shared with the viewers started here and nobody else.
+    // The command socket lives in the temporary folder and the running viewer's mark in the runtime
+    // folder; private ones are shared with the viewers started here and nobody else.
     qputenv("TMPDIR", m_temp.path().toUtf8());
+    const QString runtime = m_temp.filePath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkdir(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     QVERIFY(QFile::exists(QString::fromLocal8Bit(qgetenv("LMR_BIN_DIR")) + QStringLiteral("/LuMessage")));
     m_page = writePage(QStringLiteral("plain.html"), QStringLiteral("<p>messages</p>"));
 }
@@ -63,10 +68,6 @@ void TestLuMessage::cleanup()
         delete p;
     }
     m_processes.clear();
-    // A killed viewer leaves its segment; attaching and detaching here removes it.
-    QSharedMemory leftover(QStringLiteral("LUMORA_LU_MESSAGE"));
-    if (leftover.attach())
-        leftover.detach();
 }
 
 QString TestLuMessage::writePage(const QString &name, const QString &body)
@@ -120,8 +121,8 @@ void TestLuMessage::noAddressExitsWithMinusOne()
 void TestLuMessage::consoleModeSkipsTheInstanceCheck()
 {
     // As if a message-mode viewer were running.
-    QSharedMemory running(QStringLiteral("LUMORA_LU_MESSAGE"));
-    QVERIFY(running.create(1));
+    LMRInstanceLock running(QStringLiteral("LUMORA_LU_MESSAGE"));
+    QCOMPARE(running.acquire(), LMRInstanceLock::Acquired);
 
     QProcess *console = start({QStringLiteral("--url"), m_page, QStringLiteral("--advurl"), m_page});
     const unsigned long window = m_x.waitFor(ConsoleTitle, WindowTimeout);
@@ -168,6 +169,20 @@ void TestLuMessage::crashedViewerDoesNotBlockTheNext()
     QVERIFY(window);
     QVERIFY(m_x.find(RunningTitle).isEmpty());
     closeAndExpectExit(next, window);
+}
+
+void TestLuMessage::viewerOpensWithoutItsMark()
+{
+    // A folder where the mark's file would be: the mark cannot be made, the viewer is still wanted.
+    const QString mark = LMRInstanceLock::location(QStringLiteral("LUMORA_LU_MESSAGE"));
+    // Earlier copies left the mark's (unlocked) file.
+    QFile::remove(mark);
+    QVERIFY(QDir().mkpath(mark));
+    QProcess *viewer = start({QStringLiteral("--url"), m_page});
+    const unsigned long window = m_x.waitFor(MessageTitle, WindowTimeout);
+    QVERIFY(QDir().rmdir(mark));
+    QVERIFY(window);
+    closeAndExpectExit(viewer, window);
 }
 
 void TestLuMessage::commandFromThePageReachesTheMainProgram()

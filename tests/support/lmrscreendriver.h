@@ -43,6 +43,18 @@ public:
         return named;
     }
 
+    // Titles of the visible windows of process `pid`, to tell what a stuck program shows.
+    QStringList titles(qint64 pid) const
+    {
+        const QString ids =
+            lmrRunForOutput(m_xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--pid"), QString::number(pid)});
+        QStringList names;
+        for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            names.append(lmrRunForOutput(m_xdotool, {QStringLiteral("getwindowname"), id}));
+        return names;
+    }
+
     QString waitForWindow(const QString &title, int timeoutMs, qint64 pid = 0) const
     {
         QStringList found;
