@@ -86,8 +86,7 @@ private slots:
         QDir().mkpath(m_home.path() + QStringLiteral("/tmp"));
         qputenv("TMPDIR", (m_home.path() + QStringLiteral("/tmp")).toUtf8());
         const QString runtime = m_home.path() + QStringLiteral("/runtime");
-        QVERIFY(QDir().mkpath(runtime));
-        QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(lmrMakeRuntimeFolder(runtime));
         qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
         QVERIFY(!qEnvironmentVariableIsEmpty("DISPLAY"));
 

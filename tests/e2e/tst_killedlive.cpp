@@ -122,8 +122,7 @@ private slots:
         m_viewerArgs = viewer + QStringLiteral(".args");
         QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("tmp"))));
         const QString runtime = m_home.filePath(QStringLiteral("runtime"));
-        QVERIFY(QDir().mkpath(runtime));
-        QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(lmrMakeRuntimeFolder(runtime));
         QVERIFY(QDir().mkpath(videoFolder()));
 
         // Signed in before (the stored session the program checks at start), recording on.

@@ -1,6 +1,7 @@
 // The viewer program as the main program starts it: command line, single instance, commands.
 #include "lmrcommandchannel.h"
 #include "lmrinstancelock.h"
+#include "lmrtestprocess.h"
 #include "lmrtestwait.h"
 #include "xwindows.h"
 
@@ -51,8 +52,7 @@ void TestLuMessage::initTestCase()
     // folder; private ones are shared with the viewers started here and nobody else.
     qputenv("TMPDIR", m_temp.path().toUtf8());
     const QString runtime = m_temp.filePath(QStringLiteral("runtime"));
-    QVERIFY(QDir().mkdir(runtime));
-    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(lmrMakeRuntimeFolder(runtime));
     qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     QVERIFY(QFile::exists(QString::fromLocal8Bit(qgetenv("LMR_BIN_DIR")) + QStringLiteral("/LuMessage")));
     m_page = writePage(QStringLiteral("plain.html"), QStringLiteral("<p>messages</p>"));

@@ -1,6 +1,8 @@
 #pragma once
 
 // Helper programs run by tests (xdotool, ImageMagick) to their end.
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -18,4 +20,13 @@ inline QString lmrRunForOutput(const QString &program, const QStringList &args, 
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QString();
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// A runtime folder for the programs a test starts (XDG_RUNTIME_DIR): where a program marks its running
+// copy, so a private one keeps other tests' copies and the developer's own out of the way. Qt wants it
+// readable by its owner alone.
+inline bool lmrMakeRuntimeFolder(const QString &path)
+{
+    return QDir().mkpath(path) &&
+           QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
