@@ -13,10 +13,13 @@ trap 'rm -rf "$run_dir"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 mkdir -p "$run_dir/home" "$run_dir/tmp"
+# The runtime folder holds the running copies' marks and the viewer's command socket: the developer's
+# own running program keeps its own.
+mkdir -m 700 "$run_dir/runtime"
 export HOME_BEFORE_TESTS="$HOME"
 # Tests that build (the fuzz targets) keep using the developer's compiler cache.
 if command -v ccache >/dev/null; then export CCACHE_DIR=${CCACHE_DIR:-$(ccache -k cache_dir)}; fi
-export HOME="$run_dir/home" TMPDIR="$run_dir/tmp"
+export HOME="$run_dir/home" TMPDIR="$run_dir/tmp" XDG_RUNTIME_DIR="$run_dir/runtime"
 export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
 unset DISPLAY WAYLAND_DISPLAY
 ctest --output-on-failure -j"$(nproc)" "$@"

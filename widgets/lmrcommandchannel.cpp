@@ -1,5 +1,7 @@
 #include "lmrcommandchannel.h"
 
+#include "lmruserruntime.h"
+
 #include <QDataStream>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -15,6 +17,11 @@ const char *DroppedProperty = "lmrDropped";
 QString LMRCommandChannel::defaultName()
 {
     return QStringLiteral("LumoraAssistant");
+}
+
+QString LMRCommandChannel::location(const QString &name)
+{
+    return name.contains(QLatin1Char('/')) ? name : lmrUserRuntimePath(name);
 }
 
 QByteArray LMRCommandChannel::encode(const QUrl &url)
@@ -34,9 +41,15 @@ bool lmrSendCommand(const QUrl &url, const QString &name, int timeoutMs)
     if (frame.size() - HeaderSize > LMRCommandChannel::MaxPayload)
         return false;
     QLocalSocket socket;
-    socket.connectToServer(name, QIODevice::WriteOnly);
+    socket.connectToServer(LMRCommandChannel::location(name), QIODevice::WriteOnly);
     if (!socket.waitForConnected(timeoutMs))
         return false;
+    // Where the channel lies in the shared temporary folder, another user may be listening on it.
+    if (!lmrPeerIsThisUser(socket.socketDescriptor())) {
+        socket.abort();
+        qWarning("command channel %s: run by another user, nothing sent", qPrintable(socket.serverName()));
+        return false;
+    }
     socket.write(frame);
     bool ok = true;
     while (ok && socket.bytesToWrite() > 0)
@@ -63,16 +76,17 @@ LMRCommandServer::~LMRCommandServer()
 bool LMRCommandServer::listen(const QString &name)
 {
     close();
+    const QString path = LMRCommandChannel::location(name);
     // Binding with access options replaces an existing socket file, so a running owner has to be
     // asked first; a file nobody answers on is left over from a program that ended abnormally.
     QLocalSocket probe;
-    probe.connectToServer(name);
+    probe.connectToServer(path);
     if (probe.waitForConnected(500)) {
         probe.abort();
         return false;
     }
-    QLocalServer::removeServer(name);
-    return m_server->listen(name);
+    QLocalServer::removeServer(path);
+    return m_server->listen(path);
 }
 
 void LMRCommandServer::close()

@@ -15,6 +15,9 @@ const int MaxPayload = 64 * 1024;
 const int ClientTimeoutMs = 5000;
 const int MaxClients = 16;
 QString defaultName(); // "LumoraAssistant"
+// The socket of the channel `name` (a path as it is): in the user's runtime folder, so that another user
+// of the machine can neither take the name nor receive the commands.
+QString location(const QString &name = defaultName());
 QByteArray encode(const QUrl &url);
 
 // Reading one frame from the front of the bytes received so far.
@@ -27,7 +30,8 @@ enum class FrameStatus {
 FrameStatus decodeFrame(const QByteArray &bytes, int *consumed, QUrl *url);
 } // namespace LMRCommandChannel
 
-// Sends one command; false, silently, when nothing listens under that name.
+// Sends one command; false, silently, when nothing listens under that name. Nothing is sent to a
+// channel another user runs.
 bool lmrSendCommand(const QUrl &url, const QString &name = LMRCommandChannel::defaultName(),
                     int timeoutMs = 1000);
 

@@ -1,12 +1,12 @@
 #include "lmrinstancelock.h"
+#include "lmruserruntime.h"
 
-#include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // A lock on a file in the user's runtime folder. The kernel drops it when its holder ends, and
@@ -29,12 +29,7 @@ LMRInstanceLock::~LMRInstanceLock()
 
 QString LMRInstanceLock::location(const QString &key)
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty())
-        return runtime + QLatin1Char('/') + key + QStringLiteral(".lock");
-    // No usable runtime folder: the shared temporary folder, one file per user.
-    return QDir::tempPath() + QLatin1Char('/') + key + QLatin1Char('-') + QString::number(getuid()) +
-           QStringLiteral(".lock");
+    return lmrUserRuntimePath(key, QStringLiteral(".lock"));
 }
 
 LMRInstanceLock::Result LMRInstanceLock::acquire()
@@ -43,9 +38,18 @@ LMRInstanceLock::Result LMRInstanceLock::acquire()
         return Acquired;
     m_error.clear();
     const QString path = location(m_key);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         m_error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return Failed;
+    }
+    // In the shared temporary folder another user may have made the file first and could hold its
+    // lock to keep this program from starting: such a file is not this user's mark.
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || status.st_uid != ::getuid()) {
+        ::close(fd);
+        m_error = QStringLiteral("%1: belongs to another user").arg(path);
         return Failed;
     }
     int locked;

@@ -48,8 +48,8 @@ void TestLuMessage::initTestCase()
 {
     QVERIFY(m_temp.isValid());
     QVERIFY2(m_x.isOpen(), "needs an X server");
-    // The command socket lives in the temporary folder and the running viewer's mark in the runtime
-    // folder; private ones are shared with the viewers started here and nobody else.
+    // The command socket and the running viewer's mark live in the runtime folder; private ones are
+    // shared with the viewers started here and nobody else.
     qputenv("TMPDIR", m_temp.path().toUtf8());
     const QString runtime = m_temp.filePath(QStringLiteral("runtime"));
     QVERIFY(lmrMakeRuntimeFolder(runtime));

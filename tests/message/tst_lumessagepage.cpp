@@ -3,6 +3,7 @@
 #include "lmrapiservice.h"
 #include "lmrcommandchannel.h"
 #include "lmrplatformsimulator.h"
+#include "lmrtestprocess.h"
 #include "lumessage.h"
 #include "luwebview.h"
 #include "webviewdriver.h"
@@ -29,7 +30,11 @@ private:
 void TestLuMessagePage::initTestCase()
 {
     QVERIFY(m_temp.isValid());
+    // The command channel's socket lives in the runtime folder: a private one keeps it to this test.
     qputenv("TMPDIR", m_temp.path().toUtf8());
+    const QString runtime = m_temp.filePath(QStringLiteral("runtime"));
+    QVERIFY(lmrMakeRuntimeFolder(runtime));
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     QVERIFY(m_sim.start());
     LMRApiService::instance()->setWebHost(m_sim.baseUrl());
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "open");

@@ -1,5 +1,6 @@
 #include "browserhandoff.h"
 #include "lmrcommandchannel.h"
+#include "lmrtestprocess.h"
 #include "lumessage.h"
 #include "luwebpage.h"
 #include "luwebview.h"
@@ -68,7 +69,11 @@ private:
 void TestLuWebPage::initTestCase()
 {
     QVERIFY(m_temp.isValid());
-    qputenv("TMPDIR", m_temp.path().toUtf8()); // private command channel
+    // The command channel's socket lives in the runtime folder: a private one keeps it to this test.
+    qputenv("TMPDIR", m_temp.path().toUtf8());
+    const QString runtime = m_temp.filePath(QStringLiteral("runtime"));
+    QVERIFY(lmrMakeRuntimeFolder(runtime));
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open");
     QFile page(m_site.filePath(QStringLiteral("message.html")));

@@ -3,6 +3,8 @@
 // Everything a test's program parts write under the user's folders (settings, data folder, caches,
 // local sockets) goes to a private home that is removed afterwards: the developer's own files are
 // never touched. Made before the application object, kept until after it.
+#include "lmrtestprocess.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,6 +19,10 @@ public:
         qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
         qputenv("XDG_CACHE_HOME", m_home.filePath(QStringLiteral("cache")).toUtf8());
         qputenv("TMPDIR", m_home.path().toUtf8());
+        // The running copy's mark and the viewer's command socket.
+        const QString runtime = m_home.filePath(QStringLiteral("runtime"));
+        if (lmrMakeRuntimeFolder(runtime))
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
 
 private:

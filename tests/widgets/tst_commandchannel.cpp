@@ -1,12 +1,18 @@
 #include "lmrcommandchannel.h"
+#include "lmrtestprocess.h"
 #include "lmrtestwait.h"
 
 #include <QDataStream>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <cstring>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -48,11 +54,14 @@ private slots:
     void stalledClientDoesNotBlockOthers();
     void secondServerDoesNotStealTheName();
     void staleSocketFileIsReplaced();
+    void nothingSentToAnotherUsersChannel();
+    void untrustedRuntimeFolderFallsBackToANamedSocket();
     void parse_data();
     void parse();
 
 private:
     QTemporaryDir m_temp;
+    QString m_runtime;
     QString m_name;
     LMRCommandServer *m_server = nullptr;
 };
@@ -60,8 +69,11 @@ private:
 void TestCommandChannel::initTestCase()
 {
     QVERIFY(m_temp.isValid());
-    // The socket lives in the temporary folder: a private one keeps parallel tests apart.
-    qputenv("TMPDIR", m_temp.path().toUtf8());
+    // The socket lives in the user's runtime folder: a private one keeps parallel tests apart.
+    m_runtime = m_temp.filePath(QStringLiteral("runtime"));
+    QVERIFY(lmrMakeRuntimeFolder(m_runtime));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime));
+    qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
     m_name = LMRCommandChannel::defaultName();
     QCOMPARE(m_name, QStringLiteral("LumoraAssistant"));
 }
@@ -70,7 +82,7 @@ void TestCommandChannel::init()
 {
     m_server = new LMRCommandServer;
     QVERIFY(m_server->listen());
-    QVERIFY(m_server->fullServerName().startsWith(QDir::tempPath()));
+    QCOMPARE(m_server->fullServerName(), m_runtime + QStringLiteral("/LumoraAssistant"));
 }
 
 void TestCommandChannel::cleanup()
@@ -132,7 +144,7 @@ void TestCommandChannel::badFramesIgnored()
     QSignalSpy received(m_server, &LMRCommandServer::commandReceived);
     {
         QLocalSocket socket;
-        QVERIFY(writeRaw(socket, m_name, bytes));
+        QVERIFY(writeRaw(socket, LMRCommandChannel::location(), bytes));
         lmrWaitNothingMoreArrives(150); // the server reads the frame while the client is still there
         socket.disconnectFromServer();
     }
@@ -149,7 +161,8 @@ void TestCommandChannel::stalledClientDoesNotBlockOthers()
     QList<QLocalSocket *> stalled;
     for (int i = 0; i < LMRCommandChannel::MaxClients + 4; ++i) {
         auto *socket = new QLocalSocket(this);
-        QVERIFY(writeRaw(*socket, m_name, frame(0x56, 200, QByteArray("lumoratool://x"))));
+        QVERIFY(
+            writeRaw(*socket, LMRCommandChannel::location(), frame(0x56, 200, QByteArray("lumoratool://x"))));
         stalled.append(socket);
     }
     lmrLetItRun(200); // the stalled clients take their slots
@@ -186,7 +199,7 @@ void TestCommandChannel::staleSocketFileIsReplaced()
     delete m_server;
     m_server = nullptr;
     // A bound socket file that nobody serves, as a killed program leaves it.
-    const QByteArray path = QFile::encodeName(QDir::tempPath() + QStringLiteral("/LumoraAssistant"));
+    const QByteArray path = QFile::encodeName(LMRCommandChannel::location());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     QVERIFY(fd >= 0);
     sockaddr_un address = {};
@@ -201,6 +214,103 @@ void TestCommandChannel::staleSocketFileIsReplaced()
     QSignalSpy received(m_server, &LMRCommandServer::commandReceived);
     QVERIFY(lmrSendCommand(QUrl(QString::fromLatin1(SeiLink))));
     QTRY_COMPARE(received.count(), 1);
+}
+
+// Where there is no runtime folder, the channel lies in the shared temporary folder, and another user
+// may have taken its name first: the viewer's commands must not reach that user.
+void TestCommandChannel::nothingSentToAnotherUsersChannel()
+{
+    if (::geteuid() != 0)
+        QSKIP("running a listener as another user needs root");
+    // A folder like /tmp, which the other user can reach: the test's own temporary folder is private.
+    QTemporaryDir shared(QStringLiteral("/tmp/lmr-shared-XXXXXX"));
+    QVERIFY(shared.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    const QByteArray path = QFile::encodeName(shared.filePath(QStringLiteral("LumoraAssistant-0")));
+
+    int ready[2], result[2];
+    QCOMPARE(::pipe(ready), 0);
+    QCOMPARE(::pipe(result), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Another user's listener that counts what it is sent. Only async-signal-safe calls here; the
+        // alarm ends it if no client comes.
+        ::alarm(20);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 ||
+            ::listen(fd, 4) != 0)
+            ::_exit(3);
+        if (::write(ready[1], "r", 1) != 1)
+            ::_exit(4);
+        const int client = ::accept(fd, nullptr, nullptr);
+        char buffer[256];
+        int total = 0;
+        ssize_t n;
+        while (client >= 0 && (n = ::read(client, buffer, sizeof buffer)) > 0)
+            total += int(n);
+        const unsigned char count = total > 255 ? 255 : static_cast<unsigned char>(total);
+        ::_exit(::write(result[1], &count, 1) == 1 ? 0 : 5);
+    }
+    ::close(ready[1]);
+    ::close(result[1]);
+    char signal = 0;
+    const bool listening = ::read(ready[0], &signal, 1) == 1;
+    bool sent = true;
+    if (listening)
+        sent = lmrSendCommand(QUrl(QString::fromLatin1(SeiLink)), QFile::decodeName(path));
+    unsigned char received = 255;
+    const bool counted = listening && ::read(result[0], &received, 1) == 1;
+    if (!counted)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    ::close(result[0]);
+    QVERIFY2(listening, "the other user's listener did not start");
+    QVERIFY(!sent);
+    QVERIFY(counted);
+    QCOMPARE(int(received), 0);
+}
+
+// With no runtime folder the user can trust (none given, and the one Qt would make in the temporary
+// folder taken by another user), the channel takes the user's id in its name instead.
+void TestCommandChannel::untrustedRuntimeFolderFallsBackToANamedSocket()
+{
+    if (::geteuid() != 0)
+        QSKIP("giving a folder to another user needs root");
+    delete m_server;
+    m_server = nullptr;
+    const passwd *user = ::getpwuid(::getuid());
+    QVERIFY(user);
+    const QString taken =
+        QDir::tempPath() + QStringLiteral("/runtime-") + QString::fromLocal8Bit(user->pw_name);
+    QVERIFY(QDir().mkpath(taken));
+    QCOMPARE(::chown(QFile::encodeName(taken).constData(), 65534, 65534), 0);
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString expected =
+        QDir::tempPath() + QStringLiteral("/LumoraAssistant-") + QString::number(::getuid());
+    const QString location = LMRCommandChannel::location();
+
+    LMRCommandServer server;
+    const bool listening = server.listen();
+    QSignalSpy received(&server, &LMRCommandServer::commandReceived);
+    const bool sent = lmrSendCommand(QUrl(QString::fromLatin1(SeiLink)));
+    const bool arrived = sent && QTest::qWaitFor([&] { return received.count() == 1; }, 5000);
+    const QString serverName = server.fullServerName();
+    server.close();
+    QDir(taken).removeRecursively();
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime));
+    m_server = new LMRCommandServer; // cleanup() deletes one
+    QCOMPARE(location, expected);
+    QVERIFY(listening);
+    QCOMPARE(serverName, expected);
+    QVERIFY(arrived);
 }
 
 void TestCommandChannel::parse_data()

@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 class TestInstanceLock : public QObject
 {
@@ -112,17 +113,40 @@ private slots:
         QCOMPARE(after, LMRInstanceLock::Acquired);
     }
 
+    void failsWhereTheMarkCannotBeMade_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        QTest::newRow("a folder in its place") << "folder";
+        // In the shared temporary folder another user may have put these first.
+        QTest::newRow("a link in its place") << "link";
+        QTest::newRow("another user's file") << "foreign";
+    }
+
     void failsWhereTheMarkCannotBeMade()
     {
-        // Something else in the mark's place.
-        const QString key = QStringLiteral("blocked");
+        QFETCH(QString, blocker);
+        const QString key = QStringLiteral("blocked-") + blocker;
         const QString location = LMRInstanceLock::location(key);
-        QVERIFY(QDir().mkpath(location));
+        if (blocker == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(location));
+        } else if (blocker == QLatin1String("link")) {
+            const QString target = m_runtime.filePath(QStringLiteral("elsewhere"));
+            QVERIFY(QFile(target).open(QIODevice::WriteOnly));
+            QVERIFY(QFile::link(target, location));
+        } else {
+            if (::geteuid() != 0)
+                QSKIP("giving a file to another user needs root");
+            QFile file(location);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            QCOMPARE(::chown(QFile::encodeName(location).constData(), 65534, 65534), 0);
+        }
         LMRInstanceLock lock(key);
         QCOMPARE(lock.acquire(), LMRInstanceLock::Failed);
         QVERIFY(!lock.isHeld());
         QVERIFY2(lock.errorString().contains(location), qPrintable(lock.errorString()));
-        QVERIFY(QDir().rmdir(location));
+
+        QVERIFY(QDir().rmdir(location) || QFile::remove(location));
         QCOMPARE(lock.acquire(), LMRInstanceLock::Acquired);
         QVERIFY(lock.errorString().isEmpty());
     }
