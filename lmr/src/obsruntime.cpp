@@ -1,5 +1,6 @@
 #include "obsruntime.h"
 
+#include "decoderfit.h"
 #include "ownsources.h"
 
 #include <X11/Xlib.h>
@@ -117,6 +118,8 @@ bool ObsRuntime::start(const VideoFormat &video, const AudioFormat &audio, const
     // GLX asserts in this libobs; EGL on X11 works.
     obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
     obs_set_nix_platform_display(dpy);
+
+    fitDecoders();
 
     // Plugins keep their settings under the module configuration folder; without one they
     // write into whatever the current directory is.

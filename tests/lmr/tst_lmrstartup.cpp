@@ -7,7 +7,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <dlfcn.h>
 #include <lmr/lmr.h>
+#include <sched.h>
 
 class TestLmrStartup : public QObject
 {
@@ -17,6 +19,7 @@ private slots:
     void pluginsWriteIntoTheDataFolder();
     void startKilledWhileRestoringIsReported();
     void normalStartLeavesNoMarker();
+    void decodersFitFewCores();
 
 private:
     int runChild(const QString &folder, const QStringList &extra, bool dieInRestore);
@@ -120,6 +123,26 @@ void TestLmrStartup::normalStartLeavesNoMarker()
     QVERIFY(waitUntil([] { return !LMRSceneRestoreInterrupted(); }, 10000));
     QVERIFY(LMRGetSourceSettingByName("label", nullptr, nullptr));
     LMRUnInit();
+}
+
+// On two cores a clip's decoder threads only compete with the render thread and x264 and hold frames:
+// the engine tells FFmpeg, which libobs brought into the process, to give each decoder one thread.
+void TestLmrStartup::decodersFitFewCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    QCOMPARE(sched_getaffinity(0, sizeof set, &set), 0);
+    const int cores = CPU_COUNT(&set);
+
+    LMRInitParam p = {};
+    p.canvasWidth = 1280;
+    p.canvasHeight = 720;
+    QCOMPARE(LMRInit(&p), int(LMR_OK));
+    const auto cpuCount = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "av_cpu_count"));
+    QVERIFY2(cpuCount, "FFmpeg is not in the process");
+    const int seen = cpuCount();
+    LMRUnInit();
+    QCOMPARE(seen, cores <= 2 ? 1 : cores);
 }
 
 QTEST_GUILESS_MAIN(TestLmrStartup)
