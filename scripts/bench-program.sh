@@ -249,6 +249,11 @@ for _ in $(seq 1 40); do
   fi
 done
 echo "frames lagged        ${lagged:-not logged (the stream did not stop)} over the whole broadcast"
+if [ -z "$lagged" ]; then
+  # What the screen and the log showed is the only trace of why: keep them.
+  import -window root "$run_dir/after-stop.png" 2>/dev/null || true
+  LMR_BENCH_KEEP=1
+fi
 # The engine picks x264's preset from the render time when the outputs start (veryfast, or superfast
 # when rendering is tight); the two differ in CPU and in memory, so each run says which it had.
 preset=$(sed -n "s/.*\[x264 encoder: 'lmr_video'\] preset: //p" "$run_dir/app.log" | tail -n 1)
