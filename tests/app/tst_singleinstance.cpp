@@ -86,8 +86,7 @@ private slots:
         QDir().mkpath(m_home.path() + QStringLiteral("/tmp"));
         qputenv("TMPDIR", (m_home.path() + QStringLiteral("/tmp")).toUtf8());
         const QString runtime = m_home.path() + QStringLiteral("/runtime");
-        QVERIFY(lmrMakeRuntimeFolder(runtime));
-        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+        QVERIFY(lmrUseRuntimeFolder(runtime));
         QVERIFY(!qEnvironmentVariableIsEmpty("DISPLAY"));
 
         m_program = qEnvironmentVariable("LMR_BIN_DIR") + QStringLiteral("/LumoraAssistant");

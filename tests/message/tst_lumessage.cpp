@@ -52,8 +52,7 @@ void TestLuMessage::initTestCase()
     // shared with the viewers started here and nobody else.
     qputenv("TMPDIR", m_temp.path().toUtf8());
     const QString runtime = m_temp.filePath(QStringLiteral("runtime"));
-    QVERIFY(lmrMakeRuntimeFolder(runtime));
-    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    QVERIFY(lmrUseRuntimeFolder(runtime));
     QVERIFY(QFile::exists(QString::fromLocal8Bit(qgetenv("LMR_BIN_DIR")) + QStringLiteral("/LuMessage")));
     m_page = writePage(QStringLiteral("plain.html"), QStringLiteral("<p>messages</p>"));
 }

@@ -33,8 +33,7 @@ void TestLuMessagePage::initTestCase()
     // The command channel's socket lives in the runtime folder: a private one keeps it to this test.
     qputenv("TMPDIR", m_temp.path().toUtf8());
     const QString runtime = m_temp.filePath(QStringLiteral("runtime"));
-    QVERIFY(lmrMakeRuntimeFolder(runtime));
-    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    QVERIFY(lmrUseRuntimeFolder(runtime));
     QVERIFY(m_sim.start());
     LMRApiService::instance()->setWebHost(m_sim.baseUrl());
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "open");

@@ -72,8 +72,7 @@ void TestLuWebPage::initTestCase()
     // The command channel's socket lives in the runtime folder: a private one keeps it to this test.
     qputenv("TMPDIR", m_temp.path().toUtf8());
     const QString runtime = m_temp.filePath(QStringLiteral("runtime"));
-    QVERIFY(lmrMakeRuntimeFolder(runtime));
-    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    QVERIFY(lmrUseRuntimeFolder(runtime));
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_browser, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_browser, "open");
     QFile page(m_site.filePath(QStringLiteral("message.html")));

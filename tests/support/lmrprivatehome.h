@@ -20,9 +20,7 @@ public:
         qputenv("XDG_CACHE_HOME", m_home.filePath(QStringLiteral("cache")).toUtf8());
         qputenv("TMPDIR", m_home.path().toUtf8());
         // The running copy's mark and the viewer's command socket.
-        const QString runtime = m_home.filePath(QStringLiteral("runtime"));
-        if (lmrMakeRuntimeFolder(runtime))
-            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        lmrUseRuntimeFolder(m_home.filePath(QStringLiteral("runtime")));
     }
 
 private:

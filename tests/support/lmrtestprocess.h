@@ -30,3 +30,9 @@ inline bool lmrMakeRuntimeFolder(const QString &path)
     return QDir().mkpath(path) &&
            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
+
+// Makes that folder the runtime folder of this process and of the programs it starts from now on.
+inline bool lmrUseRuntimeFolder(const QString &path)
+{
+    return lmrMakeRuntimeFolder(path) && qputenv("XDG_RUNTIME_DIR", QFile::encodeName(path));
+}

@@ -71,8 +71,7 @@ void TestCommandChannel::initTestCase()
     QVERIFY(m_temp.isValid());
     // The socket lives in the user's runtime folder: a private one keeps parallel tests apart.
     m_runtime = m_temp.filePath(QStringLiteral("runtime"));
-    QVERIFY(lmrMakeRuntimeFolder(m_runtime));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime));
+    QVERIFY(lmrUseRuntimeFolder(m_runtime));
     qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
     m_name = LMRCommandChannel::defaultName();
     QCOMPARE(m_name, QStringLiteral("LumoraAssistant"));
