@@ -5,11 +5,6 @@
 
 namespace lmr {
 
-int decoderCpuCount(int cores)
-{
-    return cores > 0 && cores <= static_cast<int>(kDecoderThreadCores) ? 1 : 0;
-}
-
 void fitDecoders()
 {
     // libobs links FFmpeg; the engine is not built against FFmpeg's headers, so the two calls are
@@ -21,11 +16,10 @@ void fitDecoders()
     if (!cpuCount || !forceCpuCount)
         return;
     const int cores = cpuCount();
-    const int count = decoderCpuCount(cores);
-    if (count > 0 && count != cores) {
-        forceCpuCount(count);
-        blog(LOG_INFO, "decoders: one thread each on %d cores", cores);
-    }
+    if (cores <= 1 || cores > kDecoderThreadCores)
+        return;
+    forceCpuCount(1);
+    blog(LOG_INFO, "decoders: one thread each on %d cores", cores);
 }
 
 } // namespace lmr
